@@ -1,0 +1,69 @@
+#pragma once
+// Small helpers the original class library gave every module: exception classes, rounding,
+// guarded float-to-integer conversion, date-times, the program-wide decimal separator and
+// Windows-1252 text.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zkt {
+
+// The general exception class; the message text is part of the interface.
+class Exception : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ERangeError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A stream delivered fewer bytes than an exact read asked for.
+class EReadError : public Exception {
+public:
+    EReadError() : Exception("Stream read error") {}
+};
+
+class EWriteError : public Exception {
+public:
+    EWriteError() : Exception("Stream write error") {}
+};
+
+// A file could not be opened or created; the message names the file and the reason.
+class EFOpenError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Round to the nearest integer, halves to the even neighbour (the original's Round).
+double RoundHalfEven(double x);
+
+// Integer part of a finite value that fits the target type; nothing for NaN, infinities and
+// values out of range, where a plain cast would be undefined.
+std::optional<int32_t> TryTrunc32(double x);
+std::optional<int32_t> TryRound32(double x);
+std::optional<int64_t> TryRound64(double x);
+
+// Date-time: days since 1899-12-30 00:00 local time, the fraction being the time of day.
+using TDateTime = double;
+TDateTime Now();
+TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                         int millisecond = 0);
+struct TDateTimeParts {
+    int Year, Month, Day, Hour, Minute, Second, Millisecond;
+};
+TDateTimeParts DecodeDateTime(TDateTime t);
+
+// Decimal separator of formatted numbers; the programs fill it from the user's locale at start.
+extern char DecimalSeparator;
+
+// Text in files and streams is Windows-1252 bytes; windows show UTF-8.
+std::string Cp1252ToUtf8(std::string_view bytes);
+// Characters without a Windows-1252 form become '?'.
+std::string Utf8ToCp1252(std::string_view utf8);
+
+}  // namespace zkt
