@@ -2,7 +2,11 @@
 // The logger's command codes and the queued form of one command.
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
+
+#include "rcComm.h"
 
 namespace zkt {
 
@@ -36,5 +40,19 @@ struct TCommRecord {
     std::vector<uint8_t> Data;  // parameter bytes, possibly none
     uint8_t Cmd = 0;
 };
+
+// Discards the bytes waiting on the channel, so that a late echo or reply of an earlier command
+// is never taken for the next one's. Gives up after one read time-out on a peer that keeps
+// sending.
+void DrainInput(ICommChannel& comm);
+
+// The echo-acknowledged exchange: writes the command byte and the parameters in chunks of at most
+// 8 bytes, awaiting the echo of the command byte after each chunk (once without parameters).
+// Other bytes before an echo are discarded, for at most one read time-out: ETimeOutError then,
+// as when the echo does not come.
+void SendEchoedCommand(ICommChannel& comm, uint8_t cmd, std::span<const uint8_t> params);
+
+// The identification request: no echo, answered by a NUL-terminated text.
+std::string RequestIdentification(ICommChannel& comm);
 
 }  // namespace zkt
