@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <tuple>
 
 namespace zkt {
@@ -426,7 +427,7 @@ TEST(DataLogStore, TruncatedNotesBlockFailsAndLeavesTheStoreAlone)
     for (size_t length = 4; length < kNotesBlock.size(); ++length) {
         SCOPED_TRACE(length);
         TDataLogStore store = TwoRuns();
-        TMemoryStream stream(std::vector<uint8_t>(kNotesBlock.begin(), kNotesBlock.begin() + static_cast<long>(length)));
+        TBytesView stream(std::span<const uint8_t>(kNotesBlock).first(length));
         EXPECT_THROW(store.LoadNotes(stream), EReadError);
         std::string note;
         store.GetRunNote(1, note);
