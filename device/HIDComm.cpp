@@ -120,7 +120,8 @@ void THIDComm::WriteRawReport(const void* bytes, int count)
     SendPending(device);
     const int n = std::clamp(count, 0, kMaxPayload);
     report_[1] = 0;
-    std::memcpy(report_.data() + 2, bytes, static_cast<size_t>(n));
+    if (n > 0)
+        std::memcpy(report_.data() + 2, bytes, static_cast<size_t>(n));
     std::fill(report_.begin() + 2 + n, report_.end(), uint8_t{0});
     WriteReport(device);
 }

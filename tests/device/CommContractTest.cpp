@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "LinkFixture.h"
@@ -23,12 +24,7 @@ protected:
     std::unique_ptr<TLink> link_ = GetParam().Make();
     ICommChannel& channel_ = *link_->Channel();
 
-    std::string ReadBytes(int count)
-    {
-        std::string bytes(static_cast<size_t>(count), '\0');
-        channel_.Read(bytes.data(), count);
-        return bytes;
-    }
+    std::string ReadBytes(int count) { return test::ReadBytes(channel_, count); }
 };
 
 TEST_P(CommContract, ReadsTakeExactlyTheBytesAskedForInOrder)
@@ -109,20 +105,8 @@ TEST_P(CommContract, ClosedChannelRefusesWritesAndReadsAndOpensAgain)
 {
     channel_.SetOpen(false);
     EXPECT_FALSE(channel_.IsOpen());
-    const std::string expected = link_->ClosedText();
-    for (const std::function<void()>& use : std::initializer_list<std::function<void()>>{
-             [&] { channel_.Write("x", 1, true); },
-             [&] { ReadBytes(1); },
-         }) {
-        try {
-            use();
-            ADD_FAILURE() << "no exception";
-        } catch (const ETimeOutError& e) {
-            ADD_FAILURE() << "time-out instead: " << e.what();
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.what(), expected);
-        }
-    }
+    EXPECT_EQ(FailureOf([&] { channel_.Write("x", 1, true); }), link_->ClosedText());
+    EXPECT_EQ(FailureOf([&] { ReadBytes(1); }), link_->ClosedText());
 
     link_->Reopen();
     ASSERT_TRUE(channel_.IsOpen());

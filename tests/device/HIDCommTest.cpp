@@ -34,23 +34,7 @@ protected:
         comm_.SetReadTimeout(500);
     }
 
-    std::string ReadBytes(int count)
-    {
-        std::string bytes(static_cast<size_t>(count), '\0');
-        comm_.Read(bytes.data(), count);
-        return bytes;
-    }
-
-    template <typename F>
-    static std::string FailureOf(F f)
-    {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "no exception";
-    }
+    std::string ReadBytes(int count) { return test::ReadBytes(comm_, count); }
 };
 
 TEST_F(HIDComm, BytesArePackedIntoReportsOf63)

@@ -50,6 +50,13 @@ bool WaitForInCount(ICommChannel& channel, int count, std::chrono::milliseconds 
     return true;
 }
 
+std::string ReadBytes(ICommChannel& channel, int count)
+{
+    std::string bytes(static_cast<size_t>(count), '\0');
+    channel.Read(bytes.data(), count);
+    return bytes;
+}
+
 std::string Pattern(size_t count, size_t first)
 {
     std::string bytes(count, '\0');

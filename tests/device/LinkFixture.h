@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <exception>
 
 #include "FakeHid.h"
 #include "PtyPair.h"
@@ -58,6 +59,21 @@ private:
 
 // Waits until the channel holds at least count bytes; false after a generous wait.
 bool WaitForInCount(ICommChannel& channel, int count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Reads exactly count bytes through the channel.
+std::string ReadBytes(ICommChannel& channel, int count);
+
+// The message of the exception f raises, or "no exception".
+template <typename F>
+std::string FailureOf(F f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no exception";
+}
 
 // count bytes 0, 1, 2, ... wrapping at 251, so that a lost or repeated byte shows.
 std::string Pattern(size_t count, size_t first = 0);

@@ -15,13 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string ReadBytes(ICommChannel& channel, int count)
-{
-    std::string bytes(static_cast<size_t>(count), '\0');
-    channel.Read(bytes.data(), count);
-    return bytes;
-}
-
 TEST(SComm, FailedOpenRaisesNothingAndTheNextOpenWorks)
 {
     TPtyPair pty;
@@ -118,16 +111,9 @@ TEST(SComm, HangUpDuringAReadIsACommError)
         std::this_thread::sleep_for(100ms);
         pty->HangUp();
     });
-    try {
-        ReadBytes(comm, 10);
-        ADD_FAILURE() << "no error";
-    } catch (const ETimeOutError& e) {
-        ADD_FAILURE() << "time-out instead: " << e.what();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "COMM error");
-    }
+    EXPECT_EQ(FailureOf([&] { ReadBytes(comm, 10); }), "COMM error");
     cable.join();
-    EXPECT_THROW(comm.Write("x", 1, true), Exception);
+    EXPECT_EQ(FailureOf([&] { comm.Write("x", 1, true); }), "Comm write error");
 
     // The channel opens again on a port that works.
     pty = std::make_unique<TPtyPair>();
