@@ -75,13 +75,12 @@ void TSCommThread::SetOpen(bool value)
 
 void TSCommThread::Open(const std::string& port, const std::string& extra, uint32_t param, int bufSize)
 {
-    Close();
     OpenPort(port + extra, param, bufSize);
 }
 
 void TSCommThread::OpenPort(const std::string& deviceName, uint32_t baudRate, int bufSize)
 {
-    Close();
+    Close();  // an open port is closed first
     ring_.Allocate(bufSize);
     portName_ = deviceName;
     handle_ = OpenExclusive(deviceName);

@@ -210,6 +210,16 @@ TEST_F(HIDComm, SetOpenGivesDefaultsAndReopensTheLastIds)
     EXPECT_EQ(comm_.GetReadTimeout(), 500);
 }
 
+TEST(HIDCommRelease, ReleasingTheLastReferenceChecksTheDeviceIn)
+{
+    auto hid = std::make_shared<TFakeHid>();
+    ICommChannelPtr comm = std::make_shared<THIDComm>(hid);
+    comm->Open("USB", "", kLogger, 4096);
+    EXPECT_TRUE(hid->IsCheckedOut());
+    comm.reset();
+    EXPECT_FALSE(hid->IsCheckedOut());
+}
+
 TEST(HIDCommHidapi, OpenWithoutTheLoggerFindsNoDevice)
 {
     THIDComm comm;

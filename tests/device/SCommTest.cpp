@@ -85,6 +85,18 @@ TEST(SComm, PortIsForOneChannelAtATime)
     EXPECT_TRUE(second.IsOpen());
 }
 
+TEST(SComm, ReleasingTheLastReferenceFreesThePort)
+{
+    TPtyPair pty;
+    ICommChannelPtr first = std::make_shared<TSCommThread>();
+    first->Open(pty.PortName(), "", 57600, 4096);
+    ASSERT_TRUE(first->IsOpen());
+    first.reset();
+    TSCommThread second;
+    second.Open(pty.PortName(), "", 57600, 4096);
+    EXPECT_TRUE(second.IsOpen());
+}
+
 TEST(SComm, FullRingLeavesTheRestWithTheDriverAndWrapsInOrder)
 {
     TPtyPair pty;
