@@ -1,4 +1,4 @@
-#include <cmath>
+#include <iterator>
 
 #include <benchmark/benchmark.h>
 
@@ -43,13 +43,14 @@ void BM_DecodeSession(benchmark::State& state)
                                 {epVerticalAccel, euG}, {epBatteryVolt, euVolt}};
     for (auto _ : state) {
         controller.ResetDecoder();
-        double sum = 0;
+        // One sum per channel, so that the sums do not chain the calls one after the other.
+        double sums[std::size(channels)] = {};
         for (const TLogSample& sample : samples) {
             controller.DecodeSample(sample);
-            for (const Channel& ch : channels)
-                sum += controller.ParamValue(ch.Param, ch.Unit);
+            for (size_t i = 0; i < std::size(channels); ++i)
+                sums[i] += controller.ParamValue(channels[i].Param, channels[i].Unit);
         }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(sums);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * samples.size()));
 }

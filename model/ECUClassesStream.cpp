@@ -182,11 +182,16 @@ void TController::LoadFromStream(TStream& stream)
                 break;
             }
             case tagModel: {
+                // A block shorter than 4 bytes holds the model's low bytes; reading on into the
+                // next block would put the reader out of step with the blocks.
                 const uint16_t length = ReadLength(stream);
-                if (length <= sizeof Model)
-                    stream.ReadPlainLE(Model);
-                else
+                if (length <= sizeof Model) {
+                    uint8_t bytes[sizeof Model] = {};
+                    stream.Read(bytes, length);
+                    Model = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+                } else {
                     Skip(stream, length);
+                }
                 if (Model != oldModel)
                     SetupDeviceModel();
                 break;

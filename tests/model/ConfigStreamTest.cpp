@@ -208,6 +208,11 @@ TEST(ConfigStream, CraftedBlocks)
          }},
         {"more values than channels", model7 + Bytes{7, 48, 0} + Bytes(48, 0x3F),
          [](const TController& c) { EXPECT_NE(c.Inputs[8].Param, 0.0f); }},
+        {"short model block stays in step with the blocks", Bytes{3, 1, 0, 7, 8, 1, 0, 7},
+         [](const TController& c) {
+             EXPECT_EQ(c.Model, 7u);
+             EXPECT_EQ(+c.LogSetup.Flags, 7);
+         }},
         {"unknown tag skipped whole", Bytes{9, 3, 0, 4, 4, 4} + model7,
          [](const TController& c) { EXPECT_EQ(c.Model, 7u); }},
         {"short GUID block", Bytes{6, 4, 0, 1, 2, 3, 4} + model7,

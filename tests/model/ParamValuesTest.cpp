@@ -85,6 +85,14 @@ TEST_F(Model7, ParamTextAcrossUnits)
          },
          "0\xB0" "C"},
         {6, 99, '.', {}, "NaN"},  // no such unit
+        // Rounded once to the unit's decimals and at most 7 significant digits, halves away from zero.
+        {4, 12, '.', [](TController& c) { c.FrontSpeed = 0.125f; }, "0.13tps"},
+        {4, 12, '.', [](TController& c) { c.FrontSpeed = 99.999f; }, "100.00tps"},
+        {4, 12, '.', [](TController& c) { c.FrontSpeed = 0.004f; }, "0.00tps"},
+        {4, 12, '.', [](TController& c) { c.FrontSpeed = -0.004f; }, "0.00tps"},
+        {4, 12, '.', [](TController& c) { c.FrontSpeed = -2.5f; }, "-2.50tps"},
+        {4, 12, '.', [](TController& c) { c.FrontSpeed = 1234567.875f; }, "1234568.00tps"},
+        {4, 12, '.', [](TController& c) { c.FrontSpeed = 123456792.0f; }, "123456800.00tps"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.param) + "/" + std::to_string(k.unit) + " -> " + k.expected);
