@@ -9,9 +9,11 @@
 namespace zkt::bench {
 
 constexpr size_t kLargestLogSamples = 8192 * 186;  // 1,523,712
+constexpr uint32_t kLargestLogSamplePeriod = 2;    // milliseconds per tick
 
-// Samples at 500 per second with realistic runs: ticks rise by one, with a pause of 30 s
-// between runs of about 2 minutes; wheels turn and the analog values wander.
+// Samples at 500 per second with realistic runs and sessions: ticks rise by one, runs of about
+// 2 minutes are apart by pauses of 30 s, and every fifth pause lasts an hour, which starts a new
+// session; wheels turn and the analog values wander.
 std::vector<TLogSample> MakeLargestLog();
 
 }  // namespace zkt::bench

@@ -12,7 +12,10 @@ std::vector<TLogSample> MakeLargestLog()
     uint32_t tick = 1000;
     for (size_t i = 0; i < samples.size(); ++i) {
         TLogSample& s = samples[i];
-        tick += (i % 60000 == 0 && i != 0) ? 15000 : 1;  // a 30 s pause every 2 minutes at 500/s
+        if (i % 60000 == 0 && i != 0)  // every 2 minutes a pause of 30 s, every fifth one an hour
+            tick += (i / 60000) % 5 == 0 ? 1800000 : 15000;
+        else
+            tick += 1;
         s.Tick = tick;
         s.FrontPulses = static_cast<uint8_t>(i / 37);
         s.RearPulses = static_cast<uint8_t>(i / 41);

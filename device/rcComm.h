@@ -1,6 +1,6 @@
 #pragma once
 // The byte-stream transport interface every exchange with the logger goes through, the
-// registry of transport kinds, and the time-out exception.
+// registry of transport kinds, the time-out exception and the tool's current transport.
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +18,8 @@ public:
 };
 
 // Held by shared ownership: a channel lives as long as someone refers to it, and closes its
-// device when the last reference goes.
+// device when the last reference goes. Callers that need the transport's own operations reach
+// the implementing class with std::dynamic_pointer_cast.
 class ICommChannel {
 public:
     virtual ~ICommChannel() = default;
@@ -30,9 +31,10 @@ public:
     virtual int InCount() = 0;
     virtual std::string GetPortName() = 0;
     virtual void SetPortName(const std::string& name) = 0;
+    // A second time value in milliseconds, stored only.
     virtual int GetTimeout2() = 0;
     virtual void SetTimeout2(int value) = 0;
-    virtual int GetReadTimeout() = 0;                // milliseconds
+    virtual int GetReadTimeout() = 0;  // milliseconds
     virtual void SetReadTimeout(int milliseconds) = 0;
     // Text of the last open failure or time-out; empty when there was none.
     virtual std::string GetLastError() = 0;
@@ -40,7 +42,7 @@ public:
     // any byte (the time-out starts again each time bytes arrive).
     virtual void Read(void* buffer, int count) = 0;
     // Bytes up to a NUL (consumed, not returned); after 1025 bytes without one, the first 1024.
-    virtual std::string ReadString() = 0;
+    std::string ReadString();
     // flush asks that nothing stay buffered.
     virtual void Write(const void* buffer, int count, bool flush) = 0;
     // USB: param = vendor id << 16 | product id; serial: the device port + extra at baud param.
@@ -57,6 +59,12 @@ using TCommChannelFactory = std::function<ICommChannelPtr()>;
 void RegisterCommClass(const TCommChannelFactory& factory, const std::string& kind);
 
 // A new, closed channel of the kind with its port name set; nullptr for an unknown kind.
+// extra is not used.
 ICommChannelPtr CreateCommChannel(const std::string& kind, const std::string& port, const std::string& extra);
+
+// The configuration tool's current transport (empty in the viewer). It lives here rather than
+// with the settings because the model does not depend on the device link; the tool releases it
+// after writing its settings back.
+extern ICommChannelPtr GlobalComm;
 
 }  // namespace zkt

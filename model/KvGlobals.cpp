@@ -107,7 +107,7 @@ void DropFirstFolder(std::string& s)
     const auto slash = s.find('/');
     s = slash == std::string::npos ? std::string() : ".../" + s.substr(slash + 1);
     if (rooted)
-        s.insert(0, "/");
+        s = "/" + s;
 }
 
 std::string ShortenPath(const std::string& path, const TTextWidth& textWidth, int maxWidth)

@@ -1,0 +1,127 @@
+// The sample decoder of TController: loads a log sample and derives the wheel speeds.
+
+#include "ECUClasses.h"
+
+namespace zkt {
+
+namespace {
+
+// The speed state of one wheel.
+struct TWheelState {
+    uint8_t& LastPulses;
+    uint16_t& LastPulseTime;
+    int32_t& LastTick;
+    float& Speed;
+    uint32_t& Discarded;
+};
+
+void TakeReference(const TWheelState& w, uint32_t tick, uint8_t pulses, uint16_t pulseTime)
+{
+    w.LastPulses = pulses;
+    w.LastPulseTime = pulseTime;
+    w.LastTick = static_cast<int32_t>(tick);
+}
+
+// A rise larger than one step is taken only half a step at a time: it is more likely noise
+// than a wheel accelerating.
+void LimitedStep(const TWheelState& w, float v, float step)
+{
+    if (w.Speed + step >= v) {
+        w.Speed = v;
+    } else {
+        w.Speed = w.Speed + step / 2;
+        ++w.Discarded;
+    }
+}
+
+// One wheel of one sample; limit -1 when the tooth count or the sample period is missing.
+void DecodeWheel(const TWheelState& w, uint32_t tick, uint8_t pulses, uint16_t pulseTime, uint8_t teeth,
+                 int32_t limit, double rate, float step)
+{
+    const bool newPulse = pulses != w.LastPulses;
+    if (limit < 0) {
+        // No speed can be measured; follow the pulses only.
+        w.Speed = 0;
+        if (newPulse)
+            TakeReference(w, tick, pulses, pulseTime);
+        return;
+    }
+    const int32_t e = static_cast<int32_t>(tick - static_cast<uint32_t>(w.LastTick));
+    if (newPulse) {
+        if (e < limit && pulseTime != w.LastPulseTime) {
+            const uint32_t count = static_cast<uint8_t>(pulses - w.LastPulses);
+            const uint32_t time = static_cast<uint16_t>(pulseTime - w.LastPulseTime);
+            const auto divisor = static_cast<int32_t>(uint32_t{teeth} * 100u * time);
+            LimitedStep(w, static_cast<float>(count / static_cast<double>(divisor) * 1000000), step);
+        }
+        TakeReference(w, tick, pulses, pulseTime);
+    } else if (e > limit) {
+        w.Speed = 0;
+    } else if (e > 0) {
+        // The wheel cannot turn faster than one tooth in e samples. A tick that went back
+        // (e < 0) bounds nothing.
+        const auto bound = static_cast<float>(rate / static_cast<int32_t>(uint32_t{teeth} * static_cast<uint32_t>(e)));
+        if (bound < w.Speed)
+            w.Speed = bound;
+    }
+}
+
+// Samples without a pulse after which the wheel stands: seconds × rate ÷ teeth, rounded.
+int32_t StandLimit(double seconds, double rate, uint8_t teeth)
+{
+    if (teeth == 0)
+        return -1;
+    return TryRound32(seconds * rate / teeth).value_or(-1);
+}
+
+}  // namespace
+
+const TController::TDecoderRates& TController::DecoderRates()
+{
+    TDecoderRates& r = Rates;
+    if (r.Valid && r.SamplePeriod == LogSetup.SamplePeriod && r.FrontTeeth == Config.FrontTeeth &&
+        r.RearTeeth == Config.RearTeeth && r.MaxWheelAccel == MaxWheelAccel)
+        return r;
+    r.SamplePeriod = LogSetup.SamplePeriod;
+    r.FrontTeeth = Config.FrontTeeth;
+    r.RearTeeth = Config.RearTeeth;
+    r.MaxWheelAccel = MaxWheelAccel;
+    r.Valid = true;
+    r.Rate = 1000000.0 / r.SamplePeriod;  // inf for a period of 0
+    r.Step = static_cast<float>(MaxWheelAccel / r.Rate);
+    r.FrontLimit = StandLimit(3, r.Rate, r.FrontTeeth);
+    r.RearLimit = StandLimit(2, r.Rate, r.RearTeeth);
+    return r;
+}
+
+void TController::DecodeSample(const TLogSample& sample)
+{
+    Live.FrontPulses = sample.FrontPulses;
+    Live.RearPulses = sample.RearPulses;
+    Live.FrontPulseTime = sample.FrontPulseTime;
+    Live.RearPulseTime = sample.RearPulseTime;
+
+    const TWheelState front{LastFrontPulses, LastFrontPulseTime, LastFrontTick, FrontSpeed, FrontDiscarded};
+    const TWheelState rear{LastRearPulses, LastRearPulseTime, LastRearTick, RearSpeed, RearDiscarded};
+    if (!SpeedStateValid) {
+        TakeReference(front, sample.Tick, sample.FrontPulses, sample.FrontPulseTime);
+        TakeReference(rear, sample.Tick, sample.RearPulses, sample.RearPulseTime);
+        FrontDiscarded = 0;
+        RearDiscarded = 0;
+        SpeedStateValid = true;
+    } else {
+        const TDecoderRates& r = DecoderRates();
+        DecodeWheel(front, sample.Tick, sample.FrontPulses, sample.FrontPulseTime, r.FrontTeeth, r.FrontLimit, r.Rate,
+                    r.Step);
+        DecodeWheel(rear, sample.Tick, sample.RearPulses, sample.RearPulseTime, r.RearTeeth, r.RearLimit, r.Rate,
+                    r.Step);
+    }
+
+    for (size_t i = 0; i < kSampleAnalogSlots.size(); ++i) {
+        const TSensor* sensor = Sensors[kSampleAnalogSlots[i]].get();
+        if (sensor != nullptr && sensor->Channel >= 0 && sensor->Channel < InputCount())
+            Inputs[sensor->Channel].Raw = sample.Analog[i];
+    }
+}
+
+}  // namespace zkt
