@@ -105,6 +105,11 @@ void TEcuCommThread::Sleep(int milliseconds)
     WakeEvent.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return Terminated.load(); });
 }
 
+void TEcuCommThread::SetThreadName()
+{
+    pthread_setname_np(pthread_self(), "Ecu Comm Thread");  // for debuggers; a failure does not matter
+}
+
 void TEcuCommThread::CheckPause()
 {
     if (PauseCount > 0)
@@ -113,7 +118,7 @@ void TEcuCommThread::CheckPause()
 
 void TEcuCommThread::Execute()
 {
-    pthread_setname_np(pthread_self(), "Ecu Comm Thread");  // for debuggers; a failure does not matter
+    SetThreadName();
     SlotClock = TickCount();
     LastSlot = SlotClock - kPollPeriodMs;
     while (!Terminated) {

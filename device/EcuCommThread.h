@@ -57,6 +57,7 @@ private:
     struct EPaused {};
 
     void Execute();
+    void SetThreadName();
     void WaitForWake();
     void Wake();
     void SetIdle();

@@ -141,6 +141,15 @@ TEST_P(LinkPolling, SlowPollReportsTheMissedSlots)
         std::lock_guard guard(lock);
         lines.push_back(line);
     });
+    // The thread stops before the handler and what it writes to go, also when the test fails.
+    struct TRestore {
+        TControllerLink& Link;
+        ~TRestore()
+        {
+            Link.SetComm(nullptr);
+            SetDebugOutputHandler(nullptr);
+        }
+    } restore{link};
     ASSERT_TRUE(Connect());
     // Each reply inside the 350 ms wait, together well beyond one 200 ms slot.
     sim.SetFaults({.ReplyDelayMs = {{cmdReadLiveBlock, 220}, {cmdReadAnalog, 220}}});
@@ -148,8 +157,6 @@ TEST_P(LinkPolling, SlowPollReportsTheMissedSlots)
         std::lock_guard guard(lock);
         return !lines.empty();
     });
-    link.SetComm(nullptr);
-    SetDebugOutputHandler(nullptr);
     ASSERT_TRUE(reported);
     ASSERT_EQ(lines[0].rfind("Missed gv ", 0), 0u) << lines[0];
     const int missed = std::stoi(lines[0].substr(10));
