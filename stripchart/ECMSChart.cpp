@@ -213,6 +213,9 @@ void TECMStripChart::ScrollTo(int32_t Pos, bool UpdateThumb)
             scroll(static_cast<int>(d), 0, moved);
         else
             update(moved);
+        // Time labels reach into the margin and the frame's last column, which do not move.
+        update(QRect(0, PlotRect.Bottom, PlotRect.Left + 1, kTimeStripHeight));
+        update(QRect(PlotRect.Right - 1, PlotRect.Bottom, 1, kTimeStripHeight));
     }
     if (UpdateThumb && FHorizontalScrollBar)
         SetThumb();

@@ -12,6 +12,9 @@ namespace {
 
 const QColor kBackground(0, 0, 0);
 
+// A dotted one-pixel pen draws one pixel in three.
+constexpr int64_t kGridDotPeriod = 3;
+
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
 // Colours are stored as 0x00BBGGRR.
@@ -103,15 +106,20 @@ void TECMStripChart::PaintPlot(QPainter& Painter, const TStripChannel& Ch, const
     Painter.setPen(FramePen);
     DrawRectangle(Painter, r, kBackground);
 
-    // Trace and highlights stay inside the channel, off the value labels in the margin.
+    // Grid, trace and highlights stay between the frame's side columns: off the value labels in
+    // the margin, and off the columns that a sideways scroll does not move.
     Painter.save();
-    Painter.setClipRect(ToQRect(IntersectRect(r, Rp)), Qt::IntersectClip);
+    Painter.setClipRect(ToQRect(IntersectRect({r.Left + 1, r.Top, r.Right - 1, r.Bottom}, Rp)), Qt::IntersectClip);
 
+    // Horizontal grid inside the frame, its dots fixed to the data so that pixels moved by a
+    // scroll match what a repaint draws.
     Painter.setPen(GridPen);
+    const int32_t phase = static_cast<int32_t>((int64_t{ScrollPos} + 1) % kGridDotPeriod);
+    const int32_t gridLeft = PlotRect.Left + 1 + (kGridDotPeriod - phase) % kGridDotPeriod;
     for (int32_t tick : Ch.Axis.TickPix) {
         const int32_t y = r.Bottom - tick;
         if (y > r.Top && y < r.Bottom)
-            Painter.drawLine(PlotRect.Left, y, PlotRect.Right - 1, y);
+            Painter.drawLine(gridLeft, y, PlotRect.Right - 2, y);
     }
     // Vertical grid at multiples of GridStep from the first sample; none on the left edge.
     const double pixelsPerGrid = GridStep * PixelsPerUnit;
