@@ -54,7 +54,9 @@ std::optional<double> PixelsPerUnitFor(double XScale, double Span)
 {
     if (!std::isfinite(XScale))
         return std::nullopt;
-    return LimitedPixelsPerUnit(XScale < 0.00001 ? 1.0 : 1.0 / XScale, Span);
+    // A floor keeps the grid step (100 pixels' worth of seconds) finite for huge XScales.
+    constexpr double kMinPixelsPerUnit = 1e-9;
+    return LimitedPixelsPerUnit(XScale < 0.00001 ? 1.0 : std::max(1.0 / XScale, kMinPixelsPerUnit), Span);
 }
 
 TTimeGrid TimeGridFor(double PixelsPerUnit)
@@ -140,6 +142,12 @@ int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<TCach
         const float* v = ch.Values.data();
         TYPixPair* out = ch.YPix->data();
         for (size_t col = 0; col < c; ++col) {
+            // Zoomed in, most columns hold one sample: one row.
+            if (FColumnStart[col + 1] - FColumnStart[col] == 1) {
+                const int16_t row = ch.Map.Row(v[FColumnStart[col]]);
+                out[col] = {row, row};
+                continue;
+            }
             float lo = std::numeric_limits<float>::infinity();
             float hi = -lo;
             bool nan = false;
@@ -238,6 +246,8 @@ double AutoAxisStep(double Span, int32_t Height, bool Inverted)
 {
     static constexpr int kMantissas[] = {1, 2, 5};
     const double span = std::fabs(Span);
+    if (!std::isfinite(span) || span == 0)
+        return 0;
     int k = static_cast<int>(std::trunc(std::log10(span) - 1.5));
     for (;;) {
         for (int m : kMantissas) {
@@ -253,6 +263,8 @@ double AutoAxisStep(double Span, int32_t Height, bool Inverted)
 
 std::optional<TAxisTicks> ComputeAxisTicks(double Min, double Max, double Step, int32_t Height)
 {
+    if (!std::isfinite(Step) || Step == 0)
+        return std::nullopt;
     TAxisTicks t;
     const double d = RoundHalfEven(std::log10(std::fabs(Step)) - 0.2);
     t.LabelDecimals = d < 0 ? static_cast<int32_t>(-d) : 0;

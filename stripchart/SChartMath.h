@@ -125,7 +125,8 @@ int32_t IndexAtOrAfter(std::span<const double> X, double Value);
 
 // The automatic axis step for a span on a channel of Height pixels: the first m * 10^k (m one of
 // 1, 2, 5) that puts ticks about 25 pixels apart, negative when Inverted. Below about 5 pixels no
-// step fits, and the search ends with the first one six spans wide.
+// step fits, and the search ends with the first one six spans wide. 0 (no ticks) for a span that
+// is 0 or not finite.
 double AutoAxisStep(double Span, int32_t Height, bool Inverted);
 
 struct TAxisTicks {
@@ -133,8 +134,8 @@ struct TAxisTicks {
     int32_t FirstTick = 0;
     std::vector<int32_t> TickPix;  // offsets above the bottom edge, may lie outside 0..Height
 };
-// Ticks of a range; Step has the sign of Max - Min and is not 0. Nothing when the ticks' numbers
-// do not fit 32 bits.
+// Ticks of a range; Step has the sign of Max - Min. Nothing for a step of 0 or not finite, or when
+// the ticks' numbers do not fit 32 bits.
 std::optional<TAxisTicks> ComputeAxisTicks(double Min, double Max, double Step, int32_t Height);
 
 // Smallest and largest finite value among Values[First..Last]; nothing when none is finite.

@@ -33,6 +33,7 @@ TEST(HorizontalScale, TinyNonFiniteAndOverlongScales)
     EXPECT_EQ(PixelsPerUnitFor(0.000009, 0), 1.0);
     EXPECT_FALSE(PixelsPerUnitFor(kInf, 0));
     EXPECT_FALSE(PixelsPerUnitFor(std::nan(""), 0));
+    EXPECT_TRUE(std::isfinite(TimeGridFor(*PixelsPerUnitFor(1e308, 0)).GridStep));
     // Regression: a long session at high zoom overflowed 32-bit column pixels; the scale is held
     // so that the whole record stays within the cache's range.
     const double p = *PixelsPerUnitFor(0.00001, 1e6);
@@ -184,6 +185,10 @@ TEST(ValueAxis, AutomaticStepAndTicks)
     EXPECT_EQ(ComputeAxisTicks(5, 5.001, 0.0002, 200)->LabelDecimals, 4);
     // Tick numbers beyond 32 bits: no ticks rather than undefined conversions.
     EXPECT_FALSE(ComputeAxisTicks(1e12, 1e12 + 0.001, 0.0002, 200));
+    EXPECT_FALSE(ComputeAxisTicks(0, 1, 0, 200));
+    EXPECT_FALSE(ComputeAxisTicks(0, 1, std::nan(""), 200));
+    EXPECT_EQ(AutoAxisStep(std::nan(""), 200, false), 0);
+    EXPECT_EQ(AutoAxisStep(kInf, 200, false), 0);
 }
 
 TEST(ValueAxis, LabelDecimalsFollowTheStep)
