@@ -243,7 +243,7 @@ private:
     void ScrollBarAction(int Action);
     void SetThumb();
     void Click();
-    // The span of pixels that a cursor pixel lies in (the cursor column), client coordinates.
+    // Has one client column repainted over the client's height (where a cursor line lies).
     void InvalidateColumn(int32_t ClientX);
     void PaintValueScale(QPainter& Painter, const TStripChannel& Ch);
     void PaintPlot(QPainter& Painter, const TStripChannel& Ch, const TRect& Rp, int32_t C, int64_t XL, int64_t XR);

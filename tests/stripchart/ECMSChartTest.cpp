@@ -23,6 +23,10 @@ TEST_F(ChartTest, LayoutStacksChannelsWithinOnePixel)
     chart->SetTopToolBar(false);
     chart->SetRightToolBar(false);
     EXPECT_EQ(chart->PlotRect, (TRect{64, 0, 800, 128}));
+    const int32_t bar = chart->ScrollBar->height();
+    chart->SetHorizontalScrollBar(false);  // the client area takes the bar's rows
+    EXPECT_EQ(chart->PlotRect.Bottom, 128 + bar);
+    EXPECT_FALSE(chart->ScrollBar->isVisible());
     EXPECT_EQ(chart->findChild<QWidget*>("TopPanel"), nullptr);
     EXPECT_EQ(chart->ZoomButtons[0], nullptr);
 }
@@ -57,6 +61,16 @@ TEST_F(ChartTest, UnmatchedEndUpdateStaysAtZeroAndRebuilds)
     EXPECT_EQ(chart->ColumnCount(), 11);  // nothing rebuilt inside the bracket
     chart->EndUpdate();
     EXPECT_EQ(chart->ColumnCount(), 100);
+
+    // Adding channels and data inside a bracket rebuilds once, at its end.
+    chart->BeginUpdate();
+    chart->SetXData(std::vector<double>(300, 0.0));
+    chart->AddChannel();
+    chart->AddChannel();
+    EXPECT_EQ(chart->ColumnCount(), 100);
+    chart->EndUpdate();
+    EXPECT_EQ(chart->ColumnCount(), 1);
+    EXPECT_EQ(chart->Channels(2)->YPix.size(), chart->ColumnX().size());
 }
 
 TEST_F(ChartTest, ScrollBarFollowsDataAndScrolls)
