@@ -69,6 +69,25 @@ TEST_F(ChartPaintTest, FrameTraceBarAndGrid)
     EXPECT_EQ(topPixels, 0);
 }
 
+TEST_F(ChartPaintTest, FirstGridLineAndTimeLabelAfterAScroll)
+{
+    chart->SetXScale(0.1);  // 10 pixels per second: grid every 10 s
+    ASSERT_EQ(chart->GridStep, 10);
+    chart->ScrollTo(250, true);
+    const QImage image = PaintAll();
+    // The first line visible is the one at 30 s, 50 pixels right of the plot's left edge.
+    EXPECT_GT(CountColour(image, 64 + 50, 29, 228, kGray), 30);
+    for (int x = 65; x < 64 + 50; ++x)  // left of it only the horizontal lines
+        for (int y = 29; y < 228; ++y)
+            ASSERT_TRUE(image.pixel(x, y) != kGray || (228 - y) % 40 == 0) << x << "," << y;
+    // The labels start with the one at 20 s, centred 50 pixels left of the plot, in the margin.
+    int labelPixels = 0;
+    for (int x = 0; x < 40; ++x)
+        for (int y = 232; y < 246; ++y)
+            labelPixels += image.pixel(x, y) != kBlack;
+    EXPECT_GT(labelPixels, 10);
+}
+
 TEST_F(ChartPaintTest, HighlightIsMergedOverTheTrace)
 {
     // Samples 800..900 are columns 400..450: the span ends one column after the last sample's.
