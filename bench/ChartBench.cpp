@@ -88,10 +88,20 @@ void BM_ReadValues(benchmark::State& state)
 {
     TECMStripChart& chart = Chart(state.range(0));
     for (auto _ : state) {
+        // Eight independent sums, so that the pass is bound by memory, not by adding in turn.
+        double sums[8] = {};
+        for (int k = 0; k < kChannels; ++k) {
+            const std::vector<float>& values = chart.Channels(k)->Values();
+            size_t i = 0;
+            for (; i + 8 <= values.size(); i += 8)
+                for (int lane = 0; lane < 8; ++lane)
+                    sums[lane] += values[i + lane];
+            for (; i < values.size(); ++i)
+                sums[0] += values[i];
+        }
         double sum = 0;
-        for (int k = 0; k < kChannels; ++k)
-            for (float v : chart.Channels(k)->Values())
-                sum += v;
+        for (double s : sums)
+            sum += s;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * kChannels);
