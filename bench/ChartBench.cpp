@@ -1,0 +1,178 @@
+// Strip chart speed with the largest log and with 10,000,000 samples per channel, 8 channels.
+// BM_ReadValues (one pass summing every value) is the memory-bound floor of a cache rebuild.
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <map>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include "ECMSChart.h"
+#include "LargestLog.h"
+
+namespace zkt::bench {
+namespace {
+
+constexpr int kChannels = 8;
+constexpr double kSamplePeriod = 0.002;  // 500 samples per second
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "zkt_bench";
+    static char* argv[] = {name, nullptr};
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// One chart per size, filled once: 8 wandering channels with a cursor.
+TECMStripChart& Chart(int64_t Samples)
+{
+    static std::map<int64_t, std::unique_ptr<TECMStripChart>> charts;
+    auto& chart = charts[Samples];
+    if (chart)
+        return *chart;
+    App();
+    chart = std::make_unique<TECMStripChart>();
+    chart->resize(kWidth, kHeight + chart->ScrollBar->sizeHint().height());
+    chart->BeginUpdate();
+    std::vector<double> x(Samples);
+    for (int64_t i = 0; i < Samples; ++i)
+        x[i] = static_cast<double>(i) * kSamplePeriod;
+    chart->SetXData(std::move(x));
+    for (int k = 0; k < kChannels; ++k) {
+        chart->AddChannel();
+        TStripChannel& ch = *chart->Channels(k);
+        for (int64_t i = 0; i < Samples; ++i)
+            ch.SetValue(static_cast<int32_t>(i), 300 + (i * (k + 3)) % 400 + (i / 997) % 50);
+        ch.Axis.SetRange(250, 750, 0);
+    }
+    chart->AddCursor();
+    chart->EndUpdate();
+    QResizeEvent resize(chart->size(), chart->size());
+    QApplication::sendEvent(chart.get(), &resize);
+    return *chart;
+}
+
+void FitToWidth(TECMStripChart& C)
+{
+    C.SetXScale(C.XData().back() / C.PlotRect.Width());
+    C.ScrollTo(0, true);
+}
+
+void FullExpansion(TECMStripChart& C) { C.SetXScale(kSamplePeriod / 3); }
+
+QImage& Canvas()
+{
+    static QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    return image;
+}
+
+void PaintRect(TECMStripChart& C, const TRect& R)
+{
+    QPainter p(&Canvas());
+    p.setClipRect(QRect(R.Left, R.Top, R.Width(), R.Height()));
+    C.Paint(p, R);
+}
+
+void BM_ReadValues(benchmark::State& state)
+{
+    TECMStripChart& chart = Chart(state.range(0));
+    for (auto _ : state) {
+        // Eight independent sums, so that the pass is bound by memory, not by adding in turn.
+        double sums[8] = {};
+        for (int k = 0; k < kChannels; ++k) {
+            const std::vector<float>& values = chart.Channels(k)->Values();
+            size_t i = 0;
+            for (; i + 8 <= values.size(); i += 8)
+                for (int lane = 0; lane < 8; ++lane)
+                    sums[lane] += values[i + lane];
+            for (; i < values.size(); ++i)
+                sums[0] += values[i];
+        }
+        double sum = 0;
+        for (double s : sums)
+            sum += s;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * kChannels);
+}
+
+// Arg 1: 0 fit-to-width, 1 full expansion (three pixels per sample).
+void BM_ChartRebuild(benchmark::State& state)
+{
+    TECMStripChart& chart = Chart(state.range(0));
+    if (state.range(1) == 0)
+        FitToWidth(chart);
+    else
+        FullExpansion(chart);
+    for (auto _ : state) {
+        chart.BeginUpdate();
+        chart.EndUpdate();
+    }
+    state.counters["columns"] = chart.ColumnCount();
+    state.SetItemsProcessed(state.iterations() * state.range(0) * kChannels);
+    FitToWidth(chart);
+}
+
+void BM_ChartPaint(benchmark::State& state)
+{
+    TECMStripChart& chart = Chart(state.range(0));
+    FitToWidth(chart);
+    chart.Cursors(0).SetIndex(static_cast<int32_t>(state.range(0) / 3));
+    for (auto _ : state)
+        PaintRect(chart, chart.ClientRect());
+}
+
+void BM_ChartScroll(benchmark::State& state)
+{
+    TECMStripChart& chart = Chart(state.range(0));
+    chart.SetXScale(0.1);  // 10 pixels per second: the record is many plots wide
+    chart.ScrollTo(10000, true);
+    PaintRect(chart, chart.ClientRect());
+    const TRect plot = chart.PlotRect;
+    int direction = 41;
+    for (auto _ : state) {
+        chart.ScrollTo(chart.ScrollPos + direction, true);
+        const TRect strip = direction > 0 ? TRect{plot.Right - 1 - direction, plot.Top, plot.Right - 1, plot.Bottom + 20}
+                                          : TRect{plot.Left + 1, plot.Top, plot.Left + 1 - direction, plot.Bottom + 20};
+        PaintRect(chart, strip);
+        direction = -direction;
+    }
+    FitToWidth(chart);
+}
+
+void BM_ChartSetX(benchmark::State& state)
+{
+    TECMStripChart& chart = Chart(state.range(0));
+    TStripCursor& cursor = chart.Cursors(0);
+    const double last = chart.XData().back();
+    double at = last / 3;
+    for (auto _ : state) {
+        cursor.SetX(at);
+        at = at < last / 2 ? last * 2 / 3 : last / 3;
+    }
+    benchmark::DoNotOptimize(cursor.Index);
+}
+
+const int64_t kLarge = static_cast<int64_t>(kLargestLogSamples);
+const int64_t kHuge = 10'000'000;
+
+BENCHMARK(BM_ReadValues)->Arg(kLarge)->Arg(kHuge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartRebuild)->Args({kLarge, 0})->Args({kHuge, 0})->Args({kLarge, 1})->Args({kHuge, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartPaint)->Arg(kLarge)->Arg(kHuge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartScroll)->Arg(kLarge)->Arg(kHuge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChartSetX)->Arg(kLarge)->Arg(kHuge)->Unit(benchmark::kNanosecond);
+
+}  // namespace
+}  // namespace zkt::bench

@@ -1,0 +1,213 @@
+// Painting of the strip chart: only the damaged rectangle, from the column cache.
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "ECMSChart.h"
+
+namespace zkt {
+
+namespace {
+
+const QColor kBackground(0, 0, 0);
+
+// A dotted one-pixel pen draws one pixel in three.
+constexpr int64_t kGridDotPeriod = 3;
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+// Colours are stored as 0x00BBGGRR.
+QColor FromBgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// The system's rectangle: outline on the first and last column and row inside R, filled within.
+void DrawRectangle(QPainter& Painter, const TRect& R, const QColor& Fill)
+{
+    if (R.Width() <= 0 || R.Height() <= 0)
+        return;
+    if (R.Width() > 2 && R.Height() > 2)
+        Painter.fillRect(QRect(R.Left + 1, R.Top + 1, R.Width() - 2, R.Height() - 2), Fill);
+    Painter.setBrush(Qt::NoBrush);
+    if (R.Width() == 1 || R.Height() == 1)
+        Painter.drawLine(R.Left, R.Top, R.Right - 1, R.Bottom - 1);
+    else
+        Painter.drawRect(QRect(R.Left, R.Top, R.Width() - 1, R.Height() - 1));
+}
+
+}  // namespace
+
+int32_t TECMStripChart::ScreenX(int64_t Column) const
+{
+    return ClampPixel(static_cast<double>(PlotRect.Left + Column - ScrollPos));
+}
+
+void TECMStripChart::Paint(QPainter& Painter, const TRect& Rp)
+{
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    if (FChannels.empty()) {
+        Painter.fillRect(ToQRect(Rp), kBackground);
+        return;
+    }
+
+    // The damaged range in column pixels.
+    const int64_t xL = std::max(Rp.Left - PlotRect.Left, 0) + int64_t{ScrollPos};
+    const int64_t xR = std::min(Rp.Right, PlotRect.Right) + int64_t{ScrollPos} - PlotRect.Left;
+
+    // The last column left of xL, or -1. Columns ascend with the samples, so a binary search
+    // finds it whatever the distance from the column painted last time.
+    const auto& columnX = Cache.ColumnX;
+    const auto end = columnX.begin() + ColumnCount();
+    const int32_t c = static_cast<int32_t>(std::lower_bound(columnX.begin(), end, xL) - columnX.begin()) - 1;
+    FirstPaintColumn = c;
+
+    Painter.setFont(ScaleFont);
+    for (const auto& ch : FChannels) {
+        if (PlotRect.Left > Rp.Left)
+            PaintValueScale(Painter, *ch);
+        if (RectsIntersect(ch->Rect, Rp))
+            PaintPlot(Painter, *ch, Rp, c, xL, xR);
+    }
+    PaintTimeLabels(Painter, Rp);
+
+    // Cursors last, in XOR, and only over what this paint has just drawn: a line outside the
+    // damaged area stays as it is on screen.
+    CursorClip = IntersectRect(Rp, PlotRect);
+    if (!CursorClip.IsEmpty())
+        for (const auto& cursor : FCursors)
+            cursor->Draw(Painter);
+    CursorClip = PlotRect;
+}
+
+void TECMStripChart::DrawLabel(QPainter& Painter, int32_t X, int32_t Top, const QString& Text)
+{
+    Painter.setPen(ScaleFontColor);
+    Painter.drawText(QPoint(X, Top + QFontMetrics(ScaleFont).ascent()), Text);
+}
+
+void TECMStripChart::PaintValueScale(QPainter& Painter, const TStripChannel& Ch)
+{
+    const TRect& r = Ch.Rect;
+    Painter.fillRect(QRect(0, r.Top, PlotRect.Left, r.Bottom + 10 - r.Top), kBackground);
+    const TESCYAxis& axis = Ch.Axis;
+    const QFontMetrics metrics(ScaleFont);
+    for (size_t j = 0; j < axis.TickPix.size(); ++j) {
+        const int32_t y = r.Bottom - axis.TickPix[j];
+        if (y > r.Bottom || y <= r.Top + 7)
+            continue;
+        const QString label = QString::fromStdString(AxisLabel((axis.FirstTick + static_cast<int64_t>(j)) * axis.Step, axis.LabelDecimals));
+        DrawLabel(Painter, PlotRect.Left - 2 - metrics.horizontalAdvance(label), y - 7, label);
+    }
+}
+
+void TECMStripChart::PaintPlot(QPainter& Painter, const TStripChannel& Ch, const TRect& Rp, int32_t C,
+                               int64_t XL, int64_t XR)
+{
+    const TRect& r = Ch.Rect;
+    Painter.setPen(FramePen);
+    DrawRectangle(Painter, r, kBackground);
+
+    // Grid, trace and highlights stay between the frame's side columns: off the value labels in
+    // the margin, and off the columns that a sideways scroll does not move.
+    Painter.save();
+    Painter.setClipRect(ToQRect(IntersectRect({r.Left + 1, r.Top, r.Right - 1, r.Bottom}, Rp)), Qt::IntersectClip);
+
+    // Horizontal grid inside the frame, its dots fixed to the data so that pixels moved by a
+    // scroll match what a repaint draws.
+    Painter.setPen(GridPen);
+    const int32_t phase = static_cast<int32_t>((int64_t{ScrollPos} + 1) % kGridDotPeriod);
+    const int32_t gridLeft = PlotRect.Left + 1 + (kGridDotPeriod - phase) % kGridDotPeriod;
+    for (int32_t tick : Ch.Axis.TickPix) {
+        const int32_t y = r.Bottom - tick;
+        if (y > r.Top && y < r.Bottom)
+            Painter.drawLine(gridLeft, y, PlotRect.Right - 2, y);
+    }
+    // Vertical grid at multiples of GridStep from the first sample; none on the left edge.
+    const double pixelsPerGrid = GridStep * PixelsPerUnit;
+    for (int64_t n = FirstGridLine(ScrollPos, PixelsPerUnit, GridStep);; ++n) {
+        const double x = RoundHalfEven(n * pixelsPerGrid) - ScrollPos;
+        if (PlotRect.Left + x >= Rp.Right)
+            break;
+        if (x > 0 && PlotRect.Left + x >= Rp.Left) {
+            const int32_t sx = PlotRect.Left + static_cast<int32_t>(x);
+            Painter.drawLine(sx, r.Bottom, sx, r.Top + 1);
+        }
+    }
+
+    PaintTrace(Painter, Ch, C, XR);
+    PaintHighlights(Painter, Ch, XL, XR);
+    Painter.restore();
+}
+
+void TECMStripChart::PaintTrace(QPainter& Painter, const TStripChannel& Ch, int32_t C, int64_t XR)
+{
+    const int32_t count = ColumnCount();
+    if (C >= count || count == 0)
+        return;
+    const auto& columnX = Cache.ColumnX;
+    const TRect& r = Ch.Rect;
+    auto mid = [&](int32_t j) { return r.Top + (Ch.YPix[j].Bottom + Ch.YPix[j].Top) / 2; };
+
+    // A polyline through the middle rows, with a bar over each column's range of rows, from one
+    // column left of the damaged area to the first column right of it.
+    FLines.clear();
+    const int32_t from = std::max(C, 0);
+    QPoint at(ScreenX(columnX[from]), mid(from));
+    for (int32_t j = C + 1; j < count; ++j) {
+        const int32_t sx = ScreenX(columnX[j]);
+        const QPoint next(sx, mid(j));
+        FLines.emplace_back(at, next);
+        at = next;
+        if (columnX[j] > XR)
+            break;
+        const TYPixPair pix = Ch.YPix[j];
+        if (pix.Bottom != pix.Top)
+            FLines.emplace_back(sx, r.Top + pix.Top, sx, r.Top + pix.Bottom);
+    }
+    Painter.setPen(Ch.Pen);
+    Painter.drawLines(FLines.data(), static_cast<int>(FLines.size()));
+}
+
+void TECMStripChart::PaintHighlights(QPainter& Painter, const TStripChannel& Ch, int64_t XL, int64_t XR)
+{
+    const auto& spans = Ch.HighlightSpans;
+    const auto& highlights = Ch.FHighlights;
+    const size_t count = std::min(spans.size(), highlights.size());
+    size_t j = 0;
+    while (j < count && spans[j].second < XL)
+        ++j;
+    if (j >= count)
+        return;
+    // Merge pen: each pixel becomes the OR of the colour and what is below (red over blue shows
+    // magenta).
+    Painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+    for (bool first = true; j < count && (first || spans[j].first <= XR); ++j, first = false) {
+        Painter.setPen(QPen(FromBgr(highlights[j].PenColor), 0));
+        const TRect box{ScreenX(spans[j].first), Ch.Rect.Top, ScreenX(spans[j].second), Ch.Rect.Bottom};
+        DrawRectangle(Painter, box, FromBgr(highlights[j].BrushColor));
+    }
+    Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void TECMStripChart::PaintTimeLabels(QPainter& Painter, const TRect& Rp)
+{
+    const TRect strip{0, PlotRect.Bottom, PlotRect.Right, PlotRect.Bottom + 20};
+    if (!RectsIntersect(strip, Rp))
+        return;
+    Painter.fillRect(ToQRect(strip), kBackground);
+    const QFontMetrics metrics(ScaleFont);
+    // Labels up to 50 pixels outside the damaged area are drawn again to complete those its
+    // edges cut.
+    const double pixelsPerGrid = GridStep * PixelsPerUnit;
+    for (int64_t n = FirstGridLine(ScrollPos, PixelsPerUnit, GridStep);; ++n) {
+        const double x = RoundHalfEven(n * pixelsPerGrid) - ScrollPos;
+        if (PlotRect.Left + x >= Rp.Right + 50)
+            break;
+        if (PlotRect.Left + x < Rp.Left - 50)
+            continue;
+        const QString label = QString::fromStdString(FormatTimeSpan(TimeLabelLevel, n * GridStep));
+        DrawLabel(Painter, PlotRect.Left + static_cast<int32_t>(x) - metrics.horizontalAdvance(label) / 2,
+                  PlotRect.Bottom + 4, label);
+    }
+}
+
+}  // namespace zkt

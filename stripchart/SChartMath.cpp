@@ -1,0 +1,339 @@
+#include "SChartMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "SysUtils.h"
+
+namespace zkt {
+
+namespace {
+
+// A whole record spans at most 2^29 pixels at any scale, leaving room for scroll positions past
+// its ends and for the plot's width.
+constexpr double kMaxRecordPixels = 536870912.0;
+
+// Cap on the ticks of one axis: more could only come from a height no window has.
+constexpr int64_t kMaxTicks = 100000;
+
+double PowerOfTenTimes(int m, int k)
+{
+    return k >= 0 ? m * std::pow(10.0, k) : m / std::pow(10.0, -k);
+}
+
+}  // namespace
+
+TRect IntersectRect(const TRect& a, const TRect& b)
+{
+    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
+    return r.IsEmpty() ? TRect{} : r;
+}
+
+bool RectsIntersect(const TRect& a, const TRect& b) { return !IntersectRect(a, b).IsEmpty(); }
+
+int32_t ClampPixel(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    return static_cast<int32_t>(RoundHalfEven(std::clamp(x, -kMaxColumnPixel, kMaxColumnPixel)));
+}
+
+double LimitedPixelsPerUnit(double PixelsPerUnit, double Span)
+{
+    Span = std::fabs(Span);
+    if (std::isfinite(Span) && Span > 0 && PixelsPerUnit * Span > kMaxRecordPixels)
+        return kMaxRecordPixels / Span;
+    return PixelsPerUnit;
+}
+
+std::optional<double> PixelsPerUnitFor(double XScale, double Span)
+{
+    if (!std::isfinite(XScale))
+        return std::nullopt;
+    // A floor keeps the grid step (100 pixels' worth of seconds) finite for huge XScales.
+    constexpr double kMinPixelsPerUnit = 1e-9;
+    return LimitedPixelsPerUnit(XScale < 0.00001 ? 1.0 : std::max(1.0 / XScale, kMinPixelsPerUnit), Span);
+}
+
+TTimeGrid TimeGridFor(double PixelsPerUnit)
+{
+    const double step = NiceTimeStep(100 / PixelsPerUnit / 10) * 10;
+    const int32_t level = step < 10 ? 1 : step < 600 ? 0 : step < 36000 ? -1 : -2;
+    return {step, level};
+}
+
+int32_t ZoomScrollPos(int32_t ScrollPos, int32_t PlotWidth, int32_t Anchor, double Factor)
+{
+    const double p = ScrollPos;
+    switch (Anchor) {
+    case 0:
+        return ClampPixel(p / Factor);
+    case 1:
+        return ClampPixel(RoundHalfEven((p + PlotWidth) / Factor) - PlotWidth);
+    case 2:
+        return ClampPixel(RoundHalfEven((p + PlotWidth / 2.0) / Factor) - PlotWidth / 2);
+    default:
+        return ScrollPos;
+    }
+}
+
+int16_t TRowMap::Row(double v) const
+{
+    double y = (Max - v) * Scale;
+    if (!(y < Height))
+        y = Height - 1;
+    if (y < 0)
+        y = 0;
+    return static_cast<int16_t>(std::min(FastRound(y), 32767.0));
+}
+
+size_t TPixelCache::GrownCapacity(size_t Capacity, size_t Needed)
+{
+    while (Capacity < Needed)
+        Capacity += std::max<size_t>(200, Capacity / 4);
+    return Capacity;
+}
+
+int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<TCacheChannel> Channels)
+{
+    const size_t n = X.size();
+    const double x0 = n ? X[0] : 0.0;
+
+    // Pre-size for the columns ascending samples can open, so one pass rarely reallocates.
+    if (n) {
+        const int32_t last = ColumnOf(X[n - 1], x0, K);
+        const size_t estimate = last >= 0 ? std::min<size_t>(n, static_cast<size_t>(last) + 1) : n;
+        ColumnX.resize(GrownCapacity(ColumnX.size(), estimate));
+    }
+    FColumnStart.resize(ColumnX.size() + 1);
+
+    // Find the columns: a sample whose column differs from the current one opens a new column,
+    // also when it lies left of it (X going backwards).
+    size_t c = 0;
+    size_t i = 0;
+    int32_t cx = 0;
+    while (i < n) {
+        if (c >= ColumnX.size()) {
+            ColumnX.resize(GrownCapacity(ColumnX.size(), c + 1));
+            FColumnStart.resize(ColumnX.size() + 1);
+        }
+        ColumnX[c] = cx;
+        FColumnStart[c] = i;
+        int32_t x = cx;
+        for (++i; i < n; ++i) {
+            x = ColumnOf(X[i], x0, K);
+            if (x != cx)
+                break;
+        }
+        cx = x;
+        ++c;
+    }
+    FColumnStart[c] = n;
+    ColumnCount = static_cast<int32_t>(c);
+
+    // Per channel and column, the rows of the lowest and highest value. Rows are monotonic in the
+    // value, so the extremes give the column's row range; NaN has a row of its own.
+    for (TCacheChannel& ch : Channels) {
+        ch.YPix->resize(ColumnX.size());
+        const float* v = ch.Values.data();
+        TYPixPair* out = ch.YPix->data();
+        for (size_t col = 0; col < c; ++col) {
+            // Zoomed in, most columns hold one sample: one row.
+            if (FColumnStart[col + 1] - FColumnStart[col] == 1) {
+                const int16_t row = ch.Map.Row(v[FColumnStart[col]]);
+                out[col] = {row, row};
+                continue;
+            }
+            float lo = std::numeric_limits<float>::infinity();
+            float hi = -lo;
+            bool nan = false;
+            for (size_t s = FColumnStart[col], e = FColumnStart[col + 1]; s < e; ++s) {
+                const float value = v[s];
+                lo = value < lo ? value : lo;
+                hi = value > hi ? value : hi;
+                nan |= value != value;
+            }
+            int16_t top = std::numeric_limits<int16_t>::max();
+            int16_t bottom = std::numeric_limits<int16_t>::min();
+            auto take = [&](double value) {
+                const int16_t row = ch.Map.Row(value);
+                top = std::min(top, row);
+                bottom = std::max(bottom, row);
+            };
+            if (lo <= hi) {
+                take(lo);
+                take(hi);
+            }
+            if (nan)
+                take(std::numeric_limits<double>::quiet_NaN());
+            out[col] = {bottom, top};
+        }
+    }
+    return ColumnCount;
+}
+
+int32_t TScrollBarNumbers::SliderMax() const
+{
+    return std::max(0, Max - std::max(SliderPage() - 1, 0));
+}
+
+int32_t TScrollBarNumbers::SliderPage() const { return std::max(Page, 0); }
+
+TScrollBarNumbers ScrollBarNumbersFor(int32_t LastX, int32_t PlotWidth)
+{
+    TScrollBarNumbers r{};
+    r.Unit = std::max(1, LastX / 32760 + 1);
+    r.Max = LastX > PlotWidth ? LastX / r.Unit + (PlotWidth / 5) / r.Unit : LastX / r.Unit;
+    r.Page = PlotWidth / r.Unit;
+    // Compared as unsigned numbers, as the system's scroll bar does.
+    if (static_cast<uint32_t>(r.Page) >= static_cast<uint32_t>(r.Max))
+        r.Page = r.Max - 1;
+    return r;
+}
+
+std::optional<int32_t> HScrollTarget(THScrollCode Code, int32_t ScrollPos, int32_t ClientWidth,
+                                     int32_t TrackPos, int32_t Unit)
+{
+    const double pos = ScrollPos;
+    const int32_t line = ClientWidth / 20 + 1;
+    const int32_t page = ClientWidth - ClientWidth / 20;
+    switch (Code) {
+    case THScrollCode::LineLeft:
+        return ClampPixel(pos - line);
+    case THScrollCode::LineRight:
+        return ClampPixel(pos + line);
+    case THScrollCode::PageLeft:
+        return ClampPixel(pos - page);
+    case THScrollCode::PageRight:
+        return ClampPixel(pos + page);
+    case THScrollCode::ThumbTrack:
+        return ClampPixel(static_cast<double>(static_cast<int16_t>(TrackPos)) * Unit);
+    default:
+        return std::nullopt;
+    }
+}
+
+int32_t PixelToIndexIn(std::span<const double> X, double PixelsPerUnit, int32_t ScrollPos, int32_t Pixel)
+{
+    const size_t n = X.size();
+    if (n < 2 || !(X[n - 1] != X[0]))
+        return 0;
+    const int32_t last = static_cast<int32_t>(n - 1);
+    const double t = (static_cast<double>(Pixel) + ScrollPos) / PixelsPerUnit + X[0];
+    const double estimate = static_cast<double>(n) * (t - X[0]) / (X[last] - X[0]);
+    int32_t i = std::isnan(estimate) ? 0 : static_cast<int32_t>(RoundHalfEven(std::clamp(estimate, 0.0, double(last))));
+    while (i > 0 && X[i] > t)
+        --i;
+    while (i < last && X[i] < t)
+        ++i;
+    return i;
+}
+
+int32_t IndexAtOrAfter(std::span<const double> X, double Value)
+{
+    if (X.empty())
+        return 0;
+    // The samples ascend, so a binary search finds what a walk from the start would.
+    const auto it = std::lower_bound(X.begin(), X.end() - 1, Value);
+    return static_cast<int32_t>(it - X.begin());
+}
+
+double AutoAxisStep(double Span, int32_t Height, bool Inverted)
+{
+    static constexpr int kMantissas[] = {1, 2, 5};
+    const double span = std::fabs(Span);
+    if (!std::isfinite(span) || span == 0)
+        return 0;
+    int k = static_cast<int>(std::trunc(std::log10(span) - 1.5));
+    for (;;) {
+        for (int m : kMantissas) {
+            const double step = PowerOfTenTimes(m, k);
+            const double ratio = step / span;
+            // Ticks about 25 pixels apart; a channel too low for that ends the search at six spans.
+            if (RoundHalfEven(Height * ratio) >= 25 || RoundHalfEven(ratio) >= 6)
+                return Inverted ? -step : step;
+        }
+        ++k;
+    }
+}
+
+std::optional<TAxisTicks> ComputeAxisTicks(double Min, double Max, double Step, int32_t Height)
+{
+    if (!std::isfinite(Step) || Step == 0)
+        return std::nullopt;
+    TAxisTicks t;
+    const double d = RoundHalfEven(std::log10(std::fabs(Step)) - 0.2);
+    t.LabelDecimals = d < 0 ? static_cast<int32_t>(-d) : 0;
+    const auto first = TryRound32(Min / Step);
+    const auto last = TryRound32(Max / Step);
+    if (!first || !last)
+        return std::nullopt;
+    const int64_t count = int64_t{*last} - *first + 1;
+    if (count > kMaxTicks)
+        return std::nullopt;
+    t.FirstTick = *first;
+    for (int64_t j = 0; j < count; ++j)
+        t.TickPix.push_back(ClampPixel(((t.FirstTick + j) * Step - Min) * Height / (Max - Min)));
+    return t;
+}
+
+std::optional<TValueRange> FiniteRange(std::span<const float> Values, int32_t First, int32_t Last)
+{
+    std::optional<TValueRange> r;
+    for (int32_t i = std::max(First, 0); i <= Last && i < static_cast<int32_t>(Values.size()); ++i) {
+        const double v = Values[i];
+        if (!std::isfinite(v))
+            continue;
+        if (!r)
+            r = TValueRange{v, v};
+        r->Lo = std::min(r->Lo, v);
+        r->Hi = std::max(r->Hi, v);
+    }
+    return r;
+}
+
+TSampleSpan SamplesInView(std::span<const double> X, double PixelsPerUnit, int32_t ScrollPos, int32_t Width)
+{
+    const int32_t n = static_cast<int32_t>(X.size());
+    auto p = [&](int32_t i) { return (X[i] - X[0]) * PixelsPerUnit; };
+    int32_t first = 0;
+    while (first < n && !(p(first) > ScrollPos))
+        ++first;
+    if (first > 0)
+        --first;
+    int32_t last = n - 1;
+    const double right = static_cast<double>(ScrollPos) + Width;
+    while (last >= 0 && !(p(last) < right))
+        --last;
+    if (last < n - 1)
+        ++last;
+    return {first, last};
+}
+
+int64_t FirstGridLine(int32_t ScrollPos, double PixelsPerUnit, double GridStep)
+{
+    return static_cast<int64_t>(RoundHalfEven(ScrollPos / (PixelsPerUnit * GridStep) - 0.5));
+}
+
+std::string AxisLabel(double Value, int32_t Decimals)
+{
+    char buf[64];
+    if (Decimals == 0) {
+        std::snprintf(buf, sizeof buf, "%.0f", RoundHalfEven(Value) + 0.0);
+        return buf;
+    }
+    // At most 6 significant digits, then the decimals.
+    std::snprintf(buf, sizeof buf, "%.5e", Value);
+    std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(std::min(Decimals, 20)), std::strtod(buf, nullptr) + 0.0);
+    std::string s = buf;
+    for (char& c : s)
+        if (c == '.')
+            c = DecimalSeparator;
+    return s;
+}
+
+}  // namespace zkt

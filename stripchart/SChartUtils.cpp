@@ -1,0 +1,101 @@
+#include "SChartUtils.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "SysUtils.h"
+
+namespace zkt {
+
+namespace {
+
+// m * 10^k with the power exact (10^n is exact in a double up to n = 22).
+double PowerOfTenTimes(int m, int k)
+{
+    return k >= 0 ? m * std::pow(10.0, k) : m / std::pow(10.0, -k);
+}
+
+// The smallest m * 10^k (m one of 1, 2, 5) not below X.
+double OneTwoFiveAtLeast(double X)
+{
+    static constexpr int kMantissas[] = {1, 2, 5};
+    int k = static_cast<int>(std::trunc(std::log10(X) - 1.5));
+    for (;;) {
+        for (int m : kMantissas) {
+            const double candidate = PowerOfTenTimes(m, k);
+            if (candidate >= X)
+                return candidate;
+        }
+        ++k;
+    }
+}
+
+}  // namespace
+
+std::string FormatTimeSpan(int32_t Level, double Seconds)
+{
+    if (!std::isfinite(Seconds))
+        return {};
+    double h = std::trunc(Seconds / 3600);
+    double mf = (Seconds - h * 3600) / 60;
+    const bool hourCarry = mf > 59.9;
+    if (hourCarry) {
+        h += 1;
+        mf = 0;
+    }
+    double m = std::trunc(mf);
+    double sf = hourCarry ? 0.0 : Seconds - h * 3600 - m * 60;
+    if (sf > 59.9) {
+        m += 1;
+        sf = 0;
+    }
+
+    char buf[64];
+    std::string s;
+    if (h >= 1) {
+        std::snprintf(buf, sizeof buf, "%.0fh", h);
+        s = buf;
+    }
+    if (m > 0 || Level >= -1) {
+        if (h >= 1 && m < 10)
+            s += '0';
+        std::snprintf(buf, sizeof buf, "%.0fm", m);
+        s += buf;
+    }
+    if (Level >= 0) {
+        if (sf < 9.95)
+            s += '0';
+        std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(Level), sf);
+        std::string secs = buf;
+        for (char& c : secs)
+            if (c == '.')
+                c = DecimalSeparator;
+        s += secs;
+        s += 's';
+    }
+    return s;
+}
+
+int32_t NiceStep(int32_t N)
+{
+    static constexpr int32_t kSteps[] = {1, 2, 5, 10, 20, 30};
+    for (int32_t step : kSteps)
+        if (N < step)
+            return step;
+    return 60;
+}
+
+double NiceTimeStep(double X)
+{
+    if (!(X > 0) || !std::isfinite(X))
+        return X;
+    if (X >= 20 && X <= 60)
+        return NiceStep(static_cast<int32_t>(std::trunc(X + 0.1)));
+    if (X > 60 && X <= 3600)
+        return 60.0 * NiceStep(static_cast<int32_t>(std::trunc(X / 60 + 0.1)));
+    if (X < 20)
+        return OneTwoFiveAtLeast(X);
+    return OneTwoFiveAtLeast(X / 3600) * 3600;
+}
+
+}  // namespace zkt

@@ -1,0 +1,168 @@
+#include "ChartFixture.h"
+
+namespace zkt::test {
+namespace {
+
+// One channel 200 pixels high (rows 28..228, columns 64..740) over 0..100, at 100 pixels per
+// second with a sample every 5 ms, so columns hold one to three samples. The trace is flat at 50
+// (row 128) but for column 300, whose samples reach 90 and 10 (rows 48 and 208).
+class ChartPaintTest : public ChartTest {
+protected:
+    void SetUp() override
+    {
+        MakeChart(800, 248);
+        Fill(1, 2000, 0.005, [](int, int i) { return i == 600 ? 90.0 : i == 601 ? 10.0 : 50.0; });
+        chart->SetXScale(0.01);
+        chart->Channels(0)->Axis.SetRange(0, 100, 0);
+    }
+
+    static int CountColour(const QImage& Image, int X, int Top, int Bottom, QRgb Colour)
+    {
+        int n = 0;
+        for (int y = Top; y < Bottom; ++y)
+            n += Image.pixel(X, y) == Colour;
+        return n;
+    }
+};
+
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kGray = qRgb(0x80, 0x80, 0x80);
+
+TEST_F(ChartPaintTest, FrameTraceBarAndGrid)
+{
+    const QImage image = PaintAll();
+    EXPECT_EQ(image.pixel(64, 100), kWhite);   // left frame
+    EXPECT_EQ(image.pixel(739, 100), kWhite);  // right frame: the last column inside
+    EXPECT_EQ(image.pixel(300, 28), kWhite);   // top frame
+    EXPECT_EQ(image.pixel(300, 60), kBlack);
+    EXPECT_EQ(image.pixel(250, 128), kBlue);   // flat trace through the middle row
+    EXPECT_EQ(image.pixel(250, 127), kBlack);
+    // Column 300's bar covers its rows, both ends included.
+    EXPECT_EQ(CountColour(image, 364, 29, 228, kBlue), 208 - 48 + 1);
+    EXPECT_EQ(image.pixel(364, 48), kBlue);
+    EXPECT_EQ(image.pixel(364, 208), kBlue);
+    EXPECT_EQ(image.pixel(364, 209), kBlack);
+    // Grid: every 100 pixels from the first sample, none on the left edge; ticks every 20.
+    EXPECT_GT(CountColour(image, 164, 29, 228, kGray), 30);
+    for (int y = 29; y < 228; ++y) {  // column 163 only crosses the horizontal grid lines
+        if (image.pixel(163, y) == kGray) {
+            EXPECT_EQ((228 - y) % 40, 0) << y;
+        }
+    }
+    EXPECT_EQ(CountColour(image, 65, 29, 228, kGray), 0);
+    int rowGray = 0;
+    for (int x = 65; x < 739; ++x)
+        rowGray += image.pixel(x, 228 - 40) == kGray;
+    EXPECT_GT(rowGray, 100);
+    // The label of 80 stands left of the plot; the 100 on the top edge gets none.
+    int labelPixels = 0;
+    int topPixels = 0;
+    for (int x = 30; x < 64; ++x) {
+        for (int y = 61; y < 75; ++y)
+            labelPixels += image.pixel(x, y) != kBlack;
+        for (int y = 28; y < 36; ++y)
+            topPixels += image.pixel(x, y) != kBlack;
+    }
+    EXPECT_GT(labelPixels, 5);
+    EXPECT_EQ(topPixels, 0);
+}
+
+TEST_F(ChartPaintTest, FirstGridLineAndTimeLabelAfterAScroll)
+{
+    chart->SetXScale(0.1);  // 10 pixels per second: grid every 10 s
+    ASSERT_EQ(chart->GridStep, 10);
+    chart->ScrollTo(250, true);
+    const QImage image = PaintAll();
+    // The first line visible is the one at 30 s, 50 pixels right of the plot's left edge.
+    EXPECT_GT(CountColour(image, 64 + 50, 29, 228, kGray), 30);
+    for (int x = 65; x < 64 + 50; ++x)  // left of it only the horizontal lines
+        for (int y = 29; y < 228; ++y)
+            ASSERT_TRUE(image.pixel(x, y) != kGray || (228 - y) % 40 == 0) << x << "," << y;
+    // The labels start with the one at 20 s, centred 50 pixels left of the plot, in the margin.
+    int labelPixels = 0;
+    for (int x = 0; x < 40; ++x)
+        for (int y = 232; y < 246; ++y)
+            labelPixels += image.pixel(x, y) != kBlack;
+    EXPECT_GT(labelPixels, 10);
+}
+
+TEST_F(ChartPaintTest, HighlightIsMergedOverTheTrace)
+{
+    // Samples 800..900 are columns 400..450: the span ends one column after the last sample's.
+    chart->Channels(0)->SetHighlights({{800, 900, 0x0000FF, 0x000050}});
+    EXPECT_EQ(chart->Channels(0)->HighlightSpans.front(), std::make_pair(400, 451));
+    const QImage image = PaintAll();
+    EXPECT_EQ(image.pixel(490, 60), qRgb(0x50, 0, 0));      // fill over black
+    EXPECT_EQ(image.pixel(490, 128), qRgb(0x50, 0, 0xFF));  // fill over the blue trace
+    EXPECT_EQ(image.pixel(514, 60), qRgb(0xFF, 0, 0));      // outline on the span's last column
+    EXPECT_EQ(image.pixel(514, 128), qRgb(0xFF, 0, 0xFF));  // red over blue: magenta
+    EXPECT_EQ(image.pixel(515, 60), kBlack);
+    EXPECT_EQ(image.pixel(514, 28), kWhite);  // over the white frame
+}
+
+TEST_F(ChartPaintTest, CursorIsXoredOverEverything)
+{
+    chart->AddCursor();
+    chart->Cursors(0).SetIndex(1250);  // column 625, client column 689
+    const QImage image = PaintAll();
+    EXPECT_EQ(image.pixel(689, 60), kWhite);                // over the background
+    EXPECT_EQ(image.pixel(689, 28), kBlack);                // over the white frame
+    EXPECT_EQ(image.pixel(689, 128), qRgb(255, 255, 0));    // over the blue trace
+    EXPECT_EQ(image.pixel(689, 247), kWhite);               // down to the client's bottom row
+    EXPECT_EQ(image.pixel(689, 27), qRgb(0x12, 0x34, 0x56)); // not above the first channel
+
+    // Regression: a repaint whose damaged area ends at the cursor's column toggled it off.
+    QImage partial = image;
+    PaintInto(partial, {600, 28, 689, 248});
+    EXPECT_EQ(partial, image);
+    PaintInto(partial, {690, 28, 720, 248});
+    EXPECT_EQ(partial, image);
+}
+
+TEST_F(ChartPaintTest, WithoutChannelsOnlyBlack)
+{
+    chart->DeleteChannel(0);
+    const QImage image = PaintAll();
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            ASSERT_EQ(image.pixel(x, y), kBlack) << x << "," << y;
+}
+
+// After a sideways scroll the system moves what is drawn and the chart paints only the uncovered
+// strip: the result must equal a full paint at the new position.
+TEST_F(ChartPaintTest, IncrementalPaintAfterScrollEqualsFullPaint)
+{
+    chart->Channels(0)->SetHighlights({{650, 690, 0x00E0E0, 0x004040}, {1380, 1500, 0x0000FF, 0x000050}});
+    chart->AddCursor();
+    chart->Cursors(0).SetIndex(1390);
+    const TRect plot = chart->PlotRect;
+    const int left = plot.Left + 1, right = plot.Right - 1, top = plot.Top, bottom = plot.Bottom + 20;
+    for (int d : {41, -41, 41 * 3}) {
+        QImage moved = PaintAll();
+        const QImage before = moved;
+        chart->ScrollTo(chart->ScrollPos + d, true);
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const int from = x + d;
+                if (from >= left && from < right)
+                    moved.setPixel(x, y, before.pixel(from, y));
+            }
+        const TRect strip = d > 0 ? TRect{right - d, top, right, bottom} : TRect{left, top, left - d, bottom};
+        PaintInto(moved, strip);
+        PaintInto(moved, {0, plot.Bottom, left, bottom});  // time labels outside the moved area
+        PaintInto(moved, {right, plot.Bottom, right + 1, bottom});
+        const QImage full = PaintAll();
+        int diff = 0;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < plot.Right; ++x)  // the right panel covers the rest
+                if (moved.pixel(x, y) != full.pixel(x, y) && ++diff < 10) {
+                    ADD_FAILURE() << "scrolled by " << d << " at " << x << "," << y << std::hex << " " << moved.pixel(x, y) << " " << full.pixel(x, y);
+                }
+        EXPECT_EQ(diff, 0);
+    }
+}
+
+}  // namespace
+}  // namespace zkt::test

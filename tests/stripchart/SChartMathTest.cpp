@@ -1,0 +1,253 @@
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "SChartMath.h"
+
+namespace zkt {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(HorizontalScale, XScaleGivesGridStepAndLabelLevel)
+{
+    struct {
+        double XScale, GridStep;
+        int32_t Level;
+    } const cases[] = {{1, 100, 0},      {0.03, 5, 1},       {0.25, 50, 0},      {3, 600, -1},
+                       {15, 3000, -1},   {400, 72000, -2},   {0.001, 0.1, 1}};
+    for (const auto& c : cases) {
+        const auto p = PixelsPerUnitFor(c.XScale, 0);
+        ASSERT_TRUE(p);
+        const TTimeGrid grid = TimeGridFor(*p);
+        EXPECT_DOUBLE_EQ(grid.GridStep, c.GridStep) << c.XScale;
+        EXPECT_EQ(grid.TimeLabelLevel, c.Level) << c.XScale;
+    }
+}
+
+TEST(HorizontalScale, TinyNonFiniteAndOverlongScales)
+{
+    EXPECT_EQ(PixelsPerUnitFor(0, 0), 1.0);
+    EXPECT_EQ(PixelsPerUnitFor(-4, 0), 1.0);
+    EXPECT_EQ(PixelsPerUnitFor(0.000009, 0), 1.0);
+    EXPECT_FALSE(PixelsPerUnitFor(kInf, 0));
+    EXPECT_FALSE(PixelsPerUnitFor(std::nan(""), 0));
+    EXPECT_TRUE(std::isfinite(TimeGridFor(*PixelsPerUnitFor(1e308, 0)).GridStep));
+    // Regression: a long session at high zoom overflowed 32-bit column pixels; the scale is held
+    // so that the whole record stays within the cache's range.
+    const double p = *PixelsPerUnitFor(0.00001, 1e6);
+    EXPECT_LE(p * 1e6, kMaxColumnPixel);
+    EXPECT_EQ(ColumnOf(1e6, 0, static_cast<float>(p)), static_cast<int32_t>(std::nearbyint(float(p) * 1e6)));
+    EXPECT_EQ(ColumnOf(1e12, 0, 1e6f), static_cast<int32_t>(kMaxColumnPixel));
+    EXPECT_EQ(ColumnOf(std::nan(""), 0, 1.0f), -static_cast<int32_t>(kMaxColumnPixel));
+}
+
+TEST(HorizontalScale, ZoomKeepsTheAnchor)
+{
+    EXPECT_EQ(ZoomScrollPos(1000, 500, 0, 0.7), 1429);
+    EXPECT_EQ(ZoomScrollPos(1000, 500, 1, 0.7), 2143 - 500);
+    EXPECT_EQ(ZoomScrollPos(1000, 500, 2, 0.7), 1786 - 250);
+    EXPECT_EQ(ZoomScrollPos(1000, 500, 0, 1.4), 714);
+    EXPECT_EQ(ZoomScrollPos(1000, 500, 3, 0.7), 1000);
+}
+
+// Rows of channel A: row = 10 - v on a channel 20 high (Max 10, 1 pixel per unit).
+// Channel B is inverted: Max -10 at the top, Scale -1, so row = v + 10.
+TEST(PixelCache, BuildsColumnsAndRowRanges)
+{
+    const std::vector<double> x = {0, 0.002, 0.004, 0.006, 0.01, 0.02, 0.011};
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> a = {0, 7, 3, 50, -100, 5, nan};
+    const std::vector<float> b = {0, 7, 3, 50, -100, 5, inf};
+    TYPixArray pa, pb;
+    std::vector<TCacheChannel> channels = {{a, {10, 1, 20}, &pa}, {b, {-10, -1, 20}, &pb}};
+    TPixelCache cache;
+    ASSERT_EQ(cache.Rebuild(x, 100.0f, channels), 4);
+    // Samples 0..2 share column 0, 3 and 4 column 1; X going back opens a column left of the last.
+    EXPECT_EQ(std::vector<int32_t>(cache.ColumnX.begin(), cache.ColumnX.begin() + 4),
+              (std::vector<int32_t>{0, 1, 2, 1}));
+    struct Pair {
+        int16_t Bottom, Top;
+    };
+    const Pair wantA[] = {{10, 3}, {19, 0}, {5, 5}, {19, 19}};  // above Max: row 0; below, NaN: bottom
+    const Pair wantB[] = {{17, 10}, {19, 0}, {15, 15}, {19, 19}};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(pa[c].Bottom, wantA[c].Bottom) << c;
+        EXPECT_EQ(pa[c].Top, wantA[c].Top) << c;
+        EXPECT_EQ(pb[c].Bottom, wantB[c].Bottom) << c;
+        EXPECT_EQ(pb[c].Top, wantB[c].Top) << c;
+    }
+    EXPECT_EQ(cache.ColumnX.size(), 200u);
+    EXPECT_EQ(pa.size(), 200u);
+}
+
+TEST(PixelCache, RowOfValuesAtTheEdges)
+{
+    const TRowMap map{100, 2, 200};  // 0..100 on 200 pixels
+    EXPECT_EQ(map.Row(100), 0);
+    EXPECT_EQ(map.Row(0), 199);  // the minimum falls on the bottom row
+    EXPECT_EQ(map.Row(-5), 199);
+    EXPECT_EQ(map.Row(1000), 0);
+    EXPECT_EQ(map.Row(50.75), 98);  // 98.5 rounds to even
+    EXPECT_EQ(map.Row(-kInf), 199);
+    EXPECT_EQ((TRowMap{1, 0, 0}.Row(5)), 0);  // a channel without height
+}
+
+TEST(PixelCache, GrowsByAQuarterOrTwoHundredAndNeverShrinks)
+{
+    std::vector<double> x(250);
+    std::vector<float> v(250, 1.0f);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = static_cast<double>(i);
+    TYPixArray pix;
+    std::vector<TCacheChannel> channels = {{v, {1, 1, 10}, &pix}};
+    TPixelCache cache;
+    EXPECT_EQ(cache.Rebuild(x, 1.0f, channels), 250);
+    EXPECT_EQ(cache.ColumnX.size(), 400u);  // 200, then 200 + 200
+    EXPECT_EQ(pix.size(), 400u);
+    EXPECT_EQ(cache.Rebuild(x, 0.01f, channels), 3);
+    EXPECT_EQ(cache.ColumnX.size(), 400u);
+    TYPixArray later;
+    cache.FitChannel(later);
+    EXPECT_EQ(later.size(), 400u);
+    EXPECT_EQ(cache.Rebuild({}, 1.0f, channels), 0);
+}
+
+TEST(ScrollBar, NumbersTable)
+{
+    struct {
+        int32_t LastX, PlotWidth, Unit, Max, Page, SliderMax, SliderPage;
+    } const cases[] = {
+        {1000, 500, 1, 1100, 500, 601, 500},
+        {100000, 900, 4, 25045, 225, 24821, 225},
+        {300, 500, 1, 300, 299, 2, 299},
+        {0, 500, 1, 0, -1, 0, 0},
+        {-5000, 500, 1, -5000, 500, 0, 500},
+    };
+    for (const auto& c : cases) {
+        const TScrollBarNumbers n = ScrollBarNumbersFor(c.LastX, c.PlotWidth);
+        EXPECT_EQ(n.Unit, c.Unit) << c.LastX;
+        EXPECT_EQ(n.Max, c.Max) << c.LastX;
+        EXPECT_EQ(n.Page, c.Page) << c.LastX;
+        EXPECT_EQ(n.SliderMax(), c.SliderMax) << c.LastX;
+        EXPECT_EQ(n.SliderPage(), c.SliderPage) << c.LastX;
+    }
+}
+
+TEST(ScrollBar, ActionTargets)
+{
+    EXPECT_EQ(HScrollTarget(THScrollCode::LineLeft, 100, 800, 0, 1), 59);
+    EXPECT_EQ(HScrollTarget(THScrollCode::LineRight, 100, 800, 0, 1), 141);
+    EXPECT_EQ(HScrollTarget(THScrollCode::PageLeft, 100, 800, 0, 1), -660);
+    EXPECT_EQ(HScrollTarget(THScrollCode::PageRight, 100, 800, 0, 1), 860);
+    EXPECT_EQ(HScrollTarget(THScrollCode::ThumbTrack, 100, 800, 1000, 4), 4000);
+    EXPECT_FALSE(HScrollTarget(THScrollCode::ThumbPosition, 100, 800, 1000, 4));
+    EXPECT_FALSE(HScrollTarget(THScrollCode::Other, 100, 800, 1000, 4));
+}
+
+TEST(SampleLookup, PixelToIndexAndIndexAtOrAfter)
+{
+    std::vector<double> x(101);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.01 * static_cast<double>(i);
+    EXPECT_EQ(PixelToIndexIn(x, 100, 0, 5), 5);
+    EXPECT_EQ(PixelToIndexIn(x, 100, 50, 5), 55);
+    EXPECT_EQ(PixelToIndexIn(x, 100, 0, -20), 0);
+    EXPECT_EQ(PixelToIndexIn(x, 100, 0, 5000), 100);
+    EXPECT_EQ(PixelToIndexIn(std::vector<double>{3.0}, 100, 0, 5), 0);
+    EXPECT_EQ(PixelToIndexIn(std::vector<double>{3.0, 3.0}, 100, 0, 5), 0);
+
+    const std::vector<double> y = {0, 1, 2, 3};
+    EXPECT_EQ(IndexAtOrAfter(y, -1), 0);
+    EXPECT_EQ(IndexAtOrAfter(y, 1.5), 2);
+    EXPECT_EQ(IndexAtOrAfter(y, 2), 2);
+    EXPECT_EQ(IndexAtOrAfter(y, 10), 3);
+    EXPECT_EQ(IndexAtOrAfter({}, 1), 0);
+}
+
+TEST(ValueAxis, AutomaticStepAndTicks)
+{
+    EXPECT_EQ(AutoAxisStep(100, 200, false), 20);
+    EXPECT_EQ(AutoAxisStep(-100, 200, true), -20);
+    EXPECT_DOUBLE_EQ(AutoAxisStep(5.001 - 5, 200, false), 0.0002);
+
+    const auto up = ComputeAxisTicks(0, 100, 20, 200);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->FirstTick, 0);
+    EXPECT_EQ(up->LabelDecimals, 0);
+    EXPECT_EQ(up->TickPix, (std::vector<int32_t>{0, 40, 80, 120, 160, 200}));
+    const auto down = ComputeAxisTicks(100, 0, -20, 200);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->FirstTick, -5);
+    EXPECT_EQ(down->TickPix, (std::vector<int32_t>{0, 40, 80, 120, 160, 200}));
+    EXPECT_EQ(ComputeAxisTicks(5, 5.001, 0.0002, 200)->LabelDecimals, 4);
+    // Tick numbers beyond 32 bits: no ticks rather than undefined conversions.
+    EXPECT_FALSE(ComputeAxisTicks(1e12, 1e12 + 0.001, 0.0002, 200));
+    EXPECT_FALSE(ComputeAxisTicks(0, 1, 0, 200));
+    EXPECT_FALSE(ComputeAxisTicks(0, 1, std::nan(""), 200));
+    EXPECT_EQ(AutoAxisStep(std::nan(""), 200, false), 0);
+    EXPECT_EQ(AutoAxisStep(kInf, 200, false), 0);
+}
+
+TEST(ValueAxis, LabelDecimalsFollowTheStep)
+{
+    const std::pair<double, int32_t> cases[] = {{1, 0},    {2, 0},    {5, 0},    {0.5, 1}, {0.2, 1},
+                                                {0.1, 1},  {0.05, 2}, {0.02, 2}, {0.01, 2}, {50, 0}};
+    for (auto [step, decimals] : cases)
+        EXPECT_EQ(ComputeAxisTicks(0, 1, step, 100)->LabelDecimals, decimals) << step;
+}
+
+TEST(ValueAxis, StepSearchEndsOnLowChannels)
+{
+    // Regression: below about 5 pixels no step puts ticks 25 pixels apart and the search ran for
+    // ever.
+    for (int32_t h : {4, 3, 1, 0, -7}) {
+        const double step = AutoAxisStep(100, h, false);
+        EXPECT_TRUE(std::isfinite(step)) << h;
+        EXPECT_GE(step, 100 * 5.5) << h;
+    }
+}
+
+TEST(ValueAxis, FiniteRangeSkipsInfinitiesAndNaN)
+{
+    const std::vector<float> v = {std::numeric_limits<float>::infinity(), 2, std::nanf(""), 12,
+                                  -std::numeric_limits<float>::infinity()};
+    const auto r = FiniteRange(v, 0, 4);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Lo, 2);
+    EXPECT_EQ(r->Hi, 12);
+    EXPECT_FALSE(FiniteRange(std::vector<float>{std::nanf("")}, 0, 0));
+    EXPECT_FALSE(FiniteRange(v, 5, 4));
+}
+
+TEST(ValueAxis, SamplesInViewIncludeOneOnEitherSide)
+{
+    std::vector<double> x(100);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = static_cast<double>(i);
+    auto view = SamplesInView(x, 10, 100, 200);
+    EXPECT_EQ(view.First, 10);
+    EXPECT_EQ(view.Last, 30);
+    view = SamplesInView(x, 10, 5000, 200);
+    EXPECT_EQ(view.First, 99);
+    EXPECT_EQ(view.Last, 99);
+    view = SamplesInView(x, 10, -1000, 200);
+    EXPECT_EQ(view.First, 0);
+    EXPECT_EQ(view.Last, 0);
+}
+
+TEST(TimeAxis, FirstGridLineAndLabels)
+{
+    EXPECT_EQ(FirstGridLine(250, 10, 10), 2);
+    EXPECT_EQ(FirstGridLine(0, 1, 100), 0);  // -0.5 rounds to even
+    EXPECT_EQ(AxisLabel(20, 0), "20");
+    EXPECT_EQ(AxisLabel(-0.3, 0), "0");
+    EXPECT_EQ(AxisLabel(0.5, 1), "0.5");
+    EXPECT_EQ(AxisLabel(1234.5678, 2), "1234.57");
+    EXPECT_EQ(AxisLabel(12345.678, 2), "12345.70");
+}
+
+}  // namespace
+}  // namespace zkt

@@ -1,0 +1,79 @@
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "SChartUtils.h"
+#include "SysUtils.h"
+
+namespace zkt {
+namespace {
+
+struct TSpanCase {
+    int32_t Level;
+    double Seconds;
+    const char* Text;
+};
+
+TEST(FormatTimeSpan, Table)
+{
+    const TSpanCase cases[] = {
+        {1, 0, "0m00.0s"},
+        {1, 65.43, "1m05.4s"},
+        {1, 59.95, "1m00.0s"},      // seconds carry into the minute
+        {1, 3597, "1h00m00.0s"},    // minutes carry into the hour, seconds 0
+        {1, 5, "0m05.0s"},          // seconds padded without hours
+        {0, 75, "1m15s"},
+        {2, 5.678, "0m05.68s"},
+        {-1, 3725, "1h02m"},
+        {-1, 3599.5, "1h00m"},
+        {-2, 7200, "2h"},
+        {-2, 7500, "2h05m"},
+        {-2, 30, ""},
+        {0, 600, "10m00s"},
+        {1, 36125.25, "10h02m05.2s"},  // minutes padded after an hour part
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatTimeSpan(c.Level, c.Seconds), c.Text) << c.Level << " " << c.Seconds;
+}
+
+TEST(FormatTimeSpan, UsesTheDecimalSeparatorAndSurvivesNonFinite)
+{
+    const char saved = DecimalSeparator;
+    DecimalSeparator = ',';
+    EXPECT_EQ(FormatTimeSpan(1, 65.43), "1m05,4s");
+    DecimalSeparator = saved;
+    EXPECT_EQ(FormatTimeSpan(1, std::numeric_limits<double>::infinity()), "");
+    EXPECT_EQ(FormatTimeSpan(1, std::nan("")), "");
+}
+
+TEST(NiceStep, Table)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{-5, 1}, {0, 1},  {1, 2},   {2, 5},  {4, 5},
+                                                 {5, 10}, {9, 10}, {10, 20}, {19, 20}, {20, 30},
+                                                 {29, 30}, {30, 60}, {1000, 60}};
+    for (auto [n, step] : cases)
+        EXPECT_EQ(NiceStep(n), step) << n;
+}
+
+TEST(NiceTimeStep, Table)
+{
+    const std::pair<double, double> cases[] = {
+        {0.3, 0.5},  {0.5, 0.5},   {7, 10},     {10, 10},   {19, 20},    {20, 30},   {25, 30},
+        {35, 60},    {60, 60},     {61, 120},   {113, 120}, {150, 300},  {600, 1200}, {3600, 3600},
+        {4000, 7200}, {0.0001, 0.0001}, {1e-7, 1e-7}, {100000, 180000},
+    };
+    for (auto [x, step] : cases)
+        EXPECT_DOUBLE_EQ(NiceTimeStep(x), step) << x;
+}
+
+TEST(NiceTimeStep, NonPositiveAndNonFiniteComeBackWithoutLooping)
+{
+    EXPECT_EQ(NiceTimeStep(0), 0);
+    EXPECT_EQ(NiceTimeStep(-3), -3);
+    EXPECT_TRUE(std::isinf(NiceTimeStep(std::numeric_limits<double>::infinity())));
+    EXPECT_TRUE(std::isnan(NiceTimeStep(std::nan(""))));
+}
+
+}  // namespace
+}  // namespace zkt
