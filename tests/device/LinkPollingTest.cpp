@@ -25,6 +25,18 @@ TEST_P(LinkPolling, ThreadExistsOnlyWithChannelAndActiveFlag)
     EXPECT_EQ(link.CommThread.get(), thread);
     link.SetComm(channel);  // the same channel: nothing happens
     EXPECT_EQ(link.CommThread.get(), thread);
+    ASSERT_TRUE(PumpUntil([&] { return controller.Connected.load(); }));
+
+    // Another channel: the old thread stops before a new one polls through the new channel,
+    // which opens once the old one has let the device go.
+    ICommChannelPtr other = served->MakeChannel();
+    other->SetReadTimeout(500);
+    link.SetComm(other);
+    ASSERT_NE(link.CommThread, nullptr);
+    channel->SetOpen(false);
+    sim.ClearCommands();
+    ASSERT_TRUE(PumpUntil([&] { return !sim.CommandsOf(cmdReadLiveBlock).empty(); }));
+    EXPECT_TRUE(other->IsOpen());
     link.SetComm(nullptr);
     EXPECT_EQ(link.CommThread, nullptr);
 }
