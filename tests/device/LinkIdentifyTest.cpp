@@ -56,7 +56,7 @@ TEST_P(LinkIdentifyOnce, FirstConnectionBurnsTheLoggersOwnConfigurationBack)
     Identify("ZKT R3.14");
     ASSERT_TRUE(controller.Connected);
     EXPECT_EQ(CommandTrace(sim), "\x32\x21\x3F\x20\x28");
-    EXPECT_TRUE(SameRecord(controller.Config, TImageSpec::SampleRecord()));
+    EXPECT_TRUE(SameRecord(controller.Config, TImageFields::SampleRecord()));
     EXPECT_EQ(controller.Inputs[0].Param, 0.5f);
     EXPECT_EQ(controller.Inputs[6].Param, 0.125f);
     EXPECT_EQ(controller.Sensors[slotAccel2]->Param, 0.125f);  // the sensor on channel 6
@@ -78,7 +78,7 @@ TEST_P(LinkIdentifyOnce, FirstConnectionBurnsTheLoggersOwnConfigurationBack)
 TEST_P(LinkIdentifyOnce, DamagedImagesConnectWithWhatTheyHold)
 {
     OpenChannel();
-    TImageSpec wrongMagic;
+    TImageFields wrongMagic;
     wrongMagic.Magic = 0x12345678;
     sim.SetConfigImage(SimImage(wrongMagic));
     Identify("ZKT R3.14");
@@ -90,7 +90,7 @@ TEST_P(LinkIdentifyOnce, DamagedImagesConnectWithWhatTheyHold)
     EXPECT_TRUE(SameRecord(controller.Config, TConfigRecord{}));  // not applied: nothing burnt
     EXPECT_TRUE(sim.CommandsOf(cmdWriteConfigImage).empty());
 
-    TImageSpec tenParams;
+    TImageFields tenParams;
     tenParams.Params = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     sim.SetConfigImage(SimImage(tenParams));
     Identify("ZKT R3.14");
@@ -99,7 +99,7 @@ TEST_P(LinkIdentifyOnce, DamagedImagesConnectWithWhatTheyHold)
     EXPECT_TRUE(SameRecord(controller.Config, tenParams.Record));
 
     // A count far beyond the image: the reader stops at its end instead of counting past it.
-    TImageSpec hugeCount;
+    TImageFields hugeCount;
     hugeCount.ParamCount = 0x7FFF;
     hugeCount.Params = {9, 9, 9, 9, 9, 9, 9, 9};
     std::string image = SimImage(hugeCount);
@@ -115,7 +115,7 @@ TEST_P(LinkIdentifyOnce, DamagedImagesConnectWithWhatTheyHold)
 TEST_P(LinkIdentifyOnce, CutRecordIsZeroFilledAndALongOneDropsItsTail)
 {
     OpenChannel();
-    TImageSpec longRecord;
+    TImageFields longRecord;
     longRecord.RecordLength = 120;
     std::string image = SimImage(longRecord) + std::string(18, '\x77');
     image[0] = static_cast<char>(image.size() - 2);
@@ -124,7 +124,7 @@ TEST_P(LinkIdentifyOnce, CutRecordIsZeroFilledAndALongOneDropsItsTail)
     Identify("ZKT R3.14");
     EXPECT_TRUE(SameRecord(controller.Config, longRecord.Record));
 
-    TImageSpec cut;
+    TImageFields cut;
     cut.Record.RearZeroRaw = 0x1234;
     image = SimImage(cut);
     image.resize(image.size() - 72);  // the record ends where the accelerometer table begins

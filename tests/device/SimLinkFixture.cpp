@@ -31,7 +31,7 @@ int TFlagLog::Count(uint8_t flag) const
     return static_cast<int>(std::count_if(Flags.begin(), Flags.end(), [flag](uint8_t f) { return f & flag; }));
 }
 
-TConfigRecord TImageSpec::SampleRecord()
+TConfigRecord TImageFields::SampleRecord()
 {
     TConfigRecord r{};
     r.FrontTeeth = 1;
@@ -53,19 +53,19 @@ void Put(std::string& out, T value)
 }
 }  // namespace
 
-std::string SimImage(const TImageSpec& spec)
+std::string SimImage(const TImageFields& fields)
 {
     std::string rest;
-    Put(rest, spec.Magic);
-    rest.append(reinterpret_cast<const char*>(spec.Guid.data()), spec.Guid.size());
-    Put(rest, spec.ParamCount.value_or(static_cast<uint16_t>(spec.Params.size())));
-    for (float p : spec.Params)
+    Put(rest, fields.Magic);
+    rest.append(reinterpret_cast<const char*>(fields.Guid.data()), fields.Guid.size());
+    Put(rest, fields.ParamCount.value_or(static_cast<uint16_t>(fields.Params.size())));
+    for (float p : fields.Params)
         Put(rest, p);
-    Put(rest, spec.Time);
-    Put(rest, spec.RecordLength);
-    rest.append(reinterpret_cast<const char*>(&spec.Record), sizeof spec.Record);
+    Put(rest, fields.Time);
+    Put(rest, fields.RecordLength);
+    rest.append(reinterpret_cast<const char*>(&fields.Record), sizeof fields.Record);
     std::string image;
-    Put(image, spec.Length.value_or(static_cast<uint16_t>(rest.size())));
+    Put(image, fields.Length.value_or(static_cast<uint16_t>(rest.size())));
     return image + rest;
 }
 

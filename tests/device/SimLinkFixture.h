@@ -33,7 +33,7 @@ struct TFlagLog : IControllerListener {
 
 // A configuration image as the logger stores it, written out field by field from its layout
 // (independently of the controller's image builder). Fields can be bent to damage it.
-struct TImageSpec {
+struct TImageFields {
     uint32_t Magic = 0x000A5DA0;
     std::array<uint8_t, 16> Guid = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
                                      0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
@@ -46,7 +46,7 @@ struct TImageSpec {
 
     static TConfigRecord SampleRecord();
 };
-std::string SimImage(const TImageSpec& spec);
+std::string SimImage(const TImageFields& fields);
 
 // The command codes as the simulated logger logs them.
 std::string CommandTrace(const TSimLogger& sim);
