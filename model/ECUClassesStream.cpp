@@ -183,10 +183,13 @@ void TController::LoadFromStream(TStream& stream)
             }
             case tagModel: {
                 // A block shorter than 4 bytes holds the model's low bytes; reading on into the
-                // next block would put the reader out of step with the blocks.
+                // next block would put the reader out of step with the blocks. Bytes the block
+                // gives but the stream has lost keep their previous content, as in every field.
                 const uint16_t length = ReadLength(stream);
                 if (length <= sizeof Model) {
                     uint8_t bytes[sizeof Model] = {};
+                    for (size_t k = 0; k < length; ++k)
+                        bytes[k] = static_cast<uint8_t>(Model >> (8 * k));
                     stream.Read(bytes, length);
                     Model = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
                 } else {

@@ -128,6 +128,9 @@ int32_t TMemIniFile::ReadInteger(const std::string& section, const std::string& 
         base = 16;
         first += 2;
     }
+    // from_chars takes a sign of its own: "--5" and "$-1" are not numbers.
+    if (first < last && *first == '-')
+        return def;
     int64_t value = 0;
     const auto [end, ec] = std::from_chars(first, last, value, base);
     if (ec != std::errc() || end != last)

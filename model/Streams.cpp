@@ -34,7 +34,8 @@ int64_t NewPosition(int64_t current, int64_t size, int64_t offset, TSeekOrigin o
 
 size_t CopyOut(std::span<const uint8_t> bytes, int64_t& position, void* buffer, size_t count)
 {
-    if (position >= static_cast<int64_t>(bytes.size()))
+    // memcpy must not see the null buffer of an empty vector, even for no bytes.
+    if (count == 0 || position >= static_cast<int64_t>(bytes.size()))
         return 0;
     const size_t n = std::min(count, bytes.size() - static_cast<size_t>(position));
     std::memcpy(buffer, bytes.data() + position, n);

@@ -213,6 +213,13 @@ TEST(ConfigStream, CraftedBlocks)
              EXPECT_EQ(c.Model, 7u);
              EXPECT_EQ(+c.LogSetup.Flags, 7);
          }},
+        {"model cut by the end of the stream keeps the bytes it loses", Bytes{3, 4, 0, 7, 0, 1, 0, 3, 4, 0, 9},
+         [](const TController& c) { EXPECT_EQ(c.Model, 0x00010009u); }},
+        {"empty channel-parameter block", model7 + Bytes{7, 0, 0, 8, 1, 0, 7},
+         [](const TController& c) {
+             EXPECT_EQ(c.Inputs[0].Param, 0.0f);
+             EXPECT_EQ(+c.LogSetup.Flags, 7);
+         }},
         {"unknown tag skipped whole", Bytes{9, 3, 0, 4, 4, 4} + model7,
          [](const TController& c) { EXPECT_EQ(c.Model, 7u); }},
         {"short GUID block", Bytes{6, 4, 0, 1, 2, 3, 4} + model7,

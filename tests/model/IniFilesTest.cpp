@@ -40,19 +40,21 @@ TEST(IniFiles, ReadsForeignTextLeniently)
     test::TempDir dir;
     test::WriteFileBytes(dir.File("b.ini"),
                          "orphan=1\r\n; comment\r\n[S]\r\n  key = value with = sign\r\nnoequals\r\n"
-                         "hex=$1F\r\nhex2=0xFFFFFFFF\r\nbad=12a\r\nfloat=1,25\r\n[T]\r\n");
+                         "hex=$1F\r\nhex2=0xFFFFFFFF\r\nbad=12a\r\nfloat=1,25\r\nsigns=--5\r\nhexsign=$-1\r\n[T]\r\n");
     TMemIniFile ini(dir.File("b.ini"));
     EXPECT_EQ(ini.ReadString("S", "key", ""), " value with = sign");
     EXPECT_FALSE(ini.ValueExists("S", "orphan"));
     EXPECT_EQ(ini.ReadInteger("S", "hex", 0), 31);
     EXPECT_EQ(ini.ReadInteger("S", "hex2", 0), -1);
     EXPECT_EQ(ini.ReadInteger("S", "bad", 5), 5);
+    EXPECT_EQ(ini.ReadInteger("S", "signs", 7), 7);
+    EXPECT_EQ(ini.ReadInteger("S", "hexsign", 7), 7);
     EXPECT_EQ(ini.ReadFloat("S", "float", 0), 1.25);
     EXPECT_TRUE(ini.SectionExists("t"));
 
     ini.DeleteKey("s", "KEY");
     ini.EraseSection("T");
-    EXPECT_EQ(ini.ReadSection("S"), (std::vector<std::string>{"hex", "hex2", "bad", "float"}));
+    EXPECT_EQ(ini.ReadSection("S"), (std::vector<std::string>{"hex", "hex2", "bad", "float", "signs", "hexsign"}));
     EXPECT_FALSE(ini.SectionExists("T"));
 }
 

@@ -34,6 +34,7 @@ TEST(Streams, ExactReadFailsAtTheEndWhilePlainReadKeepsWhatItHad)
     EXPECT_EQ(value, 0xAABB3322u);  // the bytes not given keep their previous content
 
     view.SetPosition(1);
+    EXPECT_EQ(view.Read(std::vector<uint8_t>().data(), 0), 0u);  // the null buffer of an empty vector
     EXPECT_THROW(view.ReadLE<uint32_t>(), EReadError);
     view.SetPosition(10);  // past the end is allowed; nothing is there
     EXPECT_EQ(view.Remaining(), 0);
