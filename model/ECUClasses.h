@@ -4,8 +4,10 @@
 // listeners and the device link meet it.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,9 @@ struct TGuid {
     std::array<uint8_t, 8> D4{};
     bool operator==(const TGuid&) const = default;
 };
+void WriteGuid(TStream& stream, const TGuid& guid);
+// A plain read: at the end of the stream the fields not given keep their values.
+void ReadGuid(TStream& stream, TGuid& guid);
 
 // Sensor slots of the controller.
 enum : int {
@@ -130,7 +135,9 @@ public:
     TOutputDatas Outputs;
     float AccelOffset[3][3]{};     // [axis][input]: zero reading; axes 0 vertical, 1 front, 2 lateral
     float AccelGain[3][3]{};       // [axis][input]: normalised sensitivity
-    bool Connected = false;        // a logger answered and was identified
+    // A logger answered and was identified. The polling thread clears it when a poll fails,
+    // before it reports the loss, so that a burn about to start sees it.
+    std::atomic<bool> Connected = false;
     TLiveBlock Live{};
     // Wheel-speed reference.
     uint8_t LastFrontPulses = 0;
@@ -206,6 +213,22 @@ public:
     // Sample decoder: loads a log sample into the live state, wheel speeds and channel table.
     void DecodeSample(const TLogSample& sample);
     void ResetDecoder() { SpeedStateValid = false; }
+
+    // Live values: the polling thread's live block and one raw value per channel-table entry.
+    // Derives the wheel speeds, then notifies cfLiveValues unless a bracket is open.
+    void UpdateLiveValues(const TLiveBlock& live, std::span<const uint16_t> analog);
+    // The live state as a log sample, analog values in sample order (0xFFFF for a slot without
+    // a sensor on the channel table); the tick is left to the caller.
+    TLogSample LiveSample() const;
+    // Channel and output tables; indexes come from the counts.
+    uint16_t GetInputRaw(int index) const { return Inputs.at(index).Raw; }
+    TEcuAnInput GetInput(int index) const { return Inputs.at(index); }
+    int32_t AnInputCount() const { return InputCount(); }
+    int32_t OutputCount() const { return static_cast<int32_t>(Outputs.size()); }
+    TOutputData GetOutput(int index) const { return Outputs.at(index); }
+    std::string GetOutputName(int index) const { return Outputs.at(index).Name; }
+    // Added to an output index to form the output number of the PWM command.
+    int32_t PwmChannelOffset() const { return Model == 5 ? 6 : 0; }
 
 private:
     void NotifyListeners(uint8_t flags);

@@ -46,6 +46,8 @@ void ReadRecordBlock(TStream& stream, void* record, size_t size)
     Skip(stream, static_cast<int64_t>(length - take));
 }
 
+}  // namespace
+
 void WriteGuid(TStream& stream, const TGuid& guid)
 {
     stream.WriteLE(guid.D1);
@@ -61,8 +63,6 @@ void ReadGuid(TStream& stream, TGuid& guid)
     stream.ReadPlainLE(guid.D3);
     stream.Read(guid.D4.data(), guid.D4.size());
 }
-
-}  // namespace
 
 void TController::WriteStreamString(TStream& stream, const std::string& s)
 {

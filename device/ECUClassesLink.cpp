@@ -1,0 +1,357 @@
+#include "ECUClassesLink.h"
+
+#include <algorithm>
+
+namespace zkt {
+
+namespace {
+
+template <typename T>
+T ReadReply(ICommChannel& comm)
+{
+    T value{};
+    comm.Read(&value, sizeof value);
+    return TStream::FromLittleEndian(value);
+}
+
+// Bytes of the log memory for each memory code of the log status; 0 for an unknown code.
+uint32_t LogCapacityOf(uint8_t memoryCode)
+{
+    switch (memoryCode) {
+    case 1: return 2 * 1024 * 1024;
+    case 2: return 4 * 1024 * 1024;
+    case 3: return 8 * 1024 * 1024;
+    case 4: return 32 * 1024 * 1024;
+    default: return 0;
+    }
+}
+
+// The parameters the logger's first travel channels get when its image holds none.
+constexpr float kDefaultFrontParam = 1.0f / 5110;
+constexpr float kDefaultRearParam = 1.0f / 27000;
+
+}  // namespace
+
+TControllerLink::TControllerLink(TController& controller, UiSync& ui) : Controller(controller), Ui(ui) {}
+
+TControllerLink::~TControllerLink() { StopPolling(); }
+
+TControllerLink& LinkOf(TController& controller)
+{
+    if (auto* link = dynamic_cast<TControllerLink*>(controller.GetLink()))
+        return *link;
+    auto link = std::make_unique<TControllerLink>(controller);
+    TControllerLink& made = *link;
+    controller.SetLink(std::move(link));
+    return made;
+}
+
+// --- Command exchange ---
+
+ICommChannel& TControllerLink::Channel()
+{
+    if (!Comm)
+        throw Exception("No communication channel opened");
+    return *Comm;
+}
+
+TMemoryStream& TControllerLink::ParamStream()
+{
+    if (!Controller.ParamStream)
+        Controller.ParamStream = std::make_unique<TMemoryStream>();
+    return *Controller.ParamStream;
+}
+
+void TControllerLink::SendCommand(uint8_t cmd, std::span<const uint8_t> params)
+{
+    SendEchoedCommand(Channel(), cmd, params);
+}
+
+void TControllerLink::SendParamCommand(uint8_t cmd)
+{
+    TMemoryStream& stage = ParamStream();
+    // Take the staged bytes before sending, so that a failed send never leaves them for the next
+    // command.
+    const std::vector<uint8_t> params(stage.Memory(), stage.Memory() + stage.Position());
+    stage.SetPosition(0);
+    SendCommand(cmd, params);
+}
+
+void TControllerLink::QueueCommand(uint8_t cmd, std::span<const uint8_t> params)
+{
+    TMemoryStream& stage = ParamStream();
+    stage.SetPosition(0);
+    stage.WriteBuffer(params.data(), params.size());
+    if (CommThread)
+        CommThread->Enqueue(cmd);
+    else
+        SendParamCommand(cmd);
+}
+
+void TControllerLink::SendOrQueue(uint8_t cmd)
+{
+    if (CommThread && !CommThread->IsPaused())
+        CommThread->Enqueue(cmd);
+    else
+        SendParamCommand(cmd);
+}
+
+// --- Polling ---
+
+void TControllerLink::StopPolling()
+{
+    CommThread.reset();
+}
+
+void TControllerLink::StartPolling()
+{
+    if (!CommThread)
+        CommThread = std::make_unique<TEcuCommThread>(*this, Comm, Ui);
+    CommThread->Restart();
+}
+
+void TControllerLink::SetComm(ICommChannelPtr channel)
+{
+    if (channel == Comm)
+        return;
+    StopPolling();
+    Comm = std::move(channel);
+    if (Comm && Controller.Active)
+        StartPolling();
+}
+
+void TControllerLink::SetActive(bool value)
+{
+    Controller.Active = value;
+    if (value && Comm)
+        StartPolling();
+}
+
+void TControllerLink::PauseComm()
+{
+    if (CommThread)
+        CommThread->BeginPause();
+}
+
+void TControllerLink::ResumeComm()
+{
+    if (CommThread)
+        CommThread->EndPause();
+}
+
+// --- Identification and the configuration image ---
+
+int32_t FirmwareVersionOf(const std::string& idText)
+{
+    const int32_t major = idText.size() >= 6 ? idText[5] - '0' : 0;
+    int32_t minor = 0;
+    const std::string digits = idText.size() > 7 ? idText.substr(7, 2) : std::string();
+    if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        minor = std::stoi(digits);
+    return major * 100 + minor;
+}
+
+void TControllerLink::Identify()
+{
+    TController& c = Controller;
+    c.ConfigValid = false;
+    TController::ClearGuid(c.DeviceGuid);
+    c.SpeedStateValid = false;
+    c.ConfigTime = 0;
+    c.BeginUpdate();
+    try {
+        const bool wasConnected = c.Connected;
+        const uint32_t oldModel = c.Model;
+        c.Connected = false;
+        bool setupRead = false;
+        auto close = [&] {
+            if (c.Connected != wasConnected)
+                c.ChangeFlags |= cfConnection;
+            SkipAutoBurn = !setupRead;
+            c.EndUpdate();
+            SkipAutoBurn = false;
+        };
+        try {
+            if (c.IdString.compare(0, 5, "ZKT R") != 0)
+                throw EcuException("Not a ZKT");
+            c.Model = 7;
+            c.FirmwareVersion = FirmwareVersionOf(c.IdString);
+            if (c.Model != oldModel)
+                c.SetupDeviceModel();
+            for (TEcuAnInput& input : c.Inputs)
+                input.Param = 0;
+
+            SendCommand(cmdReadConfigImage, {});
+            if (!ReadConfigImage() && c.Inputs.size() >= 2) {
+                c.Inputs[0].Param = kDefaultFrontParam;
+                c.Inputs[1].Param = kDefaultRearParam;
+            }
+            for (const auto& sensor : c.Sensors)
+                if (sensor && sensor->Channel >= 0 && sensor->Channel < c.InputCount())
+                    sensor->Param = c.Inputs[sensor->Channel].Param;
+            c.Connected = true;
+            c.ConfigValid = true;
+
+            // Take the logging set-up only when it came whole.
+            const uint8_t length[] = {sizeof(TLogSetup), 0};
+            SendCommand(cmdReadLogSetup, length);
+            TLogSetup setup;
+            Channel().Read(&setup, sizeof setup);
+            c.LogSetup = setup;
+            setupRead = true;
+
+            ReadLogStatus();
+        } catch (...) {
+            close();
+            throw;
+        }
+        close();
+    } catch (...) {
+        // The outcome shows in Connected; the polling thread asks again when it is false.
+        SkipAutoBurn = false;
+    }
+}
+
+void TControllerLink::ReadLogStatus()
+{
+    ICommChannel& comm = Channel();
+    SendCommand(cmdLogStatus, {});
+    ReadReply<uint32_t>(comm);  // write address
+    Controller.SessionStartAddress = ReadReply<uint32_t>(comm);
+    ReadReply<uint8_t>(comm);  // tick period
+    Controller.LogCapacity = LogCapacityOf(ReadReply<uint8_t>(comm));
+    if (Controller.FirmwareVersion > 100)
+        ReadReply<uint32_t>(comm);  // device tick
+}
+
+void TControllerLink::SkipReplyBytes(int16_t& count)
+{
+    ICommChannel& comm = Channel();
+    for (; count > 0; --count)
+        ReadReply<uint8_t>(comm);
+    count = 0;
+}
+
+// Reads what the image holds, field by field while enough of it remains; a short or damaged
+// image sets what it holds and the rest is read and dropped.
+bool TControllerLink::ReadConfigImage()
+{
+    TController& c = Controller;
+    ICommChannel& comm = Channel();
+    int16_t left = static_cast<int16_t>(ReadReply<uint16_t>(comm));
+    auto take = [&left](int16_t n) { left = static_cast<int16_t>(left - n); };
+
+    if (left > 4) {
+        take(4);
+        if (ReadReply<uint32_t>(comm) != kImageMagic)
+            SkipReplyBytes(left);
+    } else {
+        SkipReplyBytes(left);
+    }
+
+    if (left >= 16) {
+        uint8_t bytes[16];
+        comm.Read(bytes, sizeof bytes);
+        take(16);
+        TBytesView view(bytes);
+        ReadGuid(view, c.DeviceGuid);
+        if (c.GuidValid && c.ConfigGuid == c.DeviceGuid)
+            c.ConfigValid = true;
+    } else {
+        SkipReplyBytes(left);
+    }
+
+    bool hadParams = false;
+    if (left >= 2) {
+        const auto count = static_cast<int16_t>(ReadReply<uint16_t>(comm));
+        take(2);
+        hadParams = true;
+        // Leave as soon as a parameter no longer fits: counting down past the image would wrap.
+        for (int i = 0; i < count && left >= 4; ++i) {
+            const float param = ReadReply<float>(comm);
+            take(4);
+            if (i < c.InputCount())
+                c.Inputs[i].Param = param;
+        }
+    }
+    if (left >= 8) {
+        c.ConfigTime = ReadReply<double>(comm);
+        take(8);
+    } else {
+        SkipReplyBytes(left);
+    }
+
+    if (left >= 2) {
+        TConfigRecord record{};
+        const uint16_t length = ReadReply<uint16_t>(comm);
+        take(2);
+        const auto size = static_cast<int16_t>(std::min<int>({length, left, int{sizeof record}}));
+        comm.Read(&record, size);
+        take(size);
+        c.SetConfigRecord(record);
+    }
+    SkipReplyBytes(left);
+    return hadParams;
+}
+
+void TControllerLink::BuildConfigImage()
+{
+    TController& c = Controller;
+    if (!c.ConfigImage)
+        c.ConfigImage = std::make_unique<TMemoryStream>();
+    TMemoryStream& image = *c.ConfigImage;
+    image.SetPosition(0);
+    image.WriteLE<uint16_t>(0);  // the length, filled in at the end
+    image.WriteLE<uint32_t>(kImageMagic);
+    WriteGuid(image, c.GetConfigGuid());
+    image.WriteLE<uint16_t>(static_cast<uint16_t>(c.Inputs.size()));
+    for (const TEcuAnInput& input : c.Inputs)
+        image.WriteLE<float>(input.Param);
+    const TDateTime time = Now();
+    image.WriteLE<double>(time);
+    image.WriteLE<uint16_t>(sizeof c.Config);
+    image.WriteBuffer(&c.Config, sizeof c.Config);
+    image.SetSize(static_cast<size_t>(image.Position()));
+    image.SetPosition(0);
+    image.WriteLE<uint16_t>(static_cast<uint16_t>(image.Size() - 2));
+    c.ConfigTime = time;
+}
+
+// --- Burning ---
+
+void TControllerLink::AutoBurn()
+{
+    if (!SkipAutoBurn)
+        Burn();
+}
+
+void TControllerLink::Burn()
+{
+    if (!Controller.Connected)
+        throw Exception("Must be connected for burning operation");
+    ICommChannel& comm = Channel();
+    const int readTimeout = comm.GetReadTimeout();
+    PauseComm();
+    try {
+        TMemoryStream& stage = ParamStream();
+        stage.SetPosition(0);
+        stage.WriteLE<uint16_t>(sizeof(TLogSetup));
+        stage.WriteBuffer(&Controller.LogSetup, sizeof(TLogSetup));
+        SendParamCommand(cmdWriteLogSetup);
+        if (!Controller.Connected)
+            throw Exception("No longer connected");
+        BuildConfigImage();
+        SendCommand(cmdWriteConfigImage, Controller.ConfigImage->Bytes());
+        comm.SetReadTimeout(BurnAckTimeout);
+        uint8_t acknowledgement;
+        comm.Read(&acknowledgement, 1);
+    } catch (...) {
+        comm.SetReadTimeout(readTimeout);
+        ResumeComm();
+        throw;
+    }
+    comm.SetReadTimeout(readTimeout);
+    ResumeComm();
+}
+
+}  // namespace zkt

@@ -1,0 +1,119 @@
+// Live values, live samples and burning against the simulated logger.
+
+#include "SimLinkFixture.h"
+
+#include <cstring>
+
+#include "EcuCommands.h"
+
+namespace zkt::test {
+namespace {
+
+ZKT_LINK_TEST_SUITE(LinkLive);
+
+TLiveBlock Block(uint8_t front, uint16_t frontTime, uint8_t rear, uint16_t rearTime, uint16_t timer)
+{
+    TLiveBlock b{};
+    b.FrontPulses = front;
+    b.FrontPulseTime = frontTime;
+    b.RearPulses = rear;
+    b.RearPulseTime = rearTime;
+    b.Timer = timer;
+    return b;
+}
+
+TEST_P(LinkLive, WheelSpeedsFollowThePulses)
+{
+    // The logger's record: 1 pulse per front turn, 2 per rear turn.
+    struct Step {
+        TLiveBlock live;
+        float front;
+        float rear;
+    };
+    const Step steps[] = {
+        {Block(250, 65000, 10, 64000, 65100), 0, 0},  // the first block only sets the reference
+        {Block(4, 464, 12, 464, 600), 100, 5},        // counters and times wrap: 10 pulses in 0.1 s
+        {Block(6, 464, 12, 464, 700), 100, 5},        // a pulse at the reference's time keeps the speed
+        {Block(8, 1464, 12, 464, 1500), 20, 5},       // 2 pulses in 1000 units
+        {Block(8, 1464, 12, 464, 34768), 0, 0},       // 3.2768 s without a pulse: both stand
+        {Block(8, 1464, 13, 2500, 2600), 0, 10},      // 1 pulse 500 units after the stand's reference
+    };
+    sim.SetLiveBlock(steps[0].live);
+    ASSERT_TRUE(Connect());
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.live.Timer);
+        sim.SetLiveBlock(s.live);
+        ASSERT_TRUE(PumpUntil([&] { return controller.Live.Timer == s.live.Timer; }));
+        EXPECT_FLOAT_EQ(controller.FrontSpeed, s.front);
+        EXPECT_FLOAT_EQ(controller.RearSpeed, s.rear);
+    }
+    // The stand moved the front reference to the timer minus 32768.
+    EXPECT_EQ(controller.LastFrontPulseTime, 2000);
+}
+
+TEST_P(LinkLive, LiveSampleCarriesTheSlotsChannelsInSampleOrder)
+{
+    ASSERT_TRUE(Connect());
+    sim.SetLiveBlock(Block(3, 300, 4, 400, 500));
+    ASSERT_TRUE(PumpUntil([&] { return controller.Live.Timer == 500; }));
+    TLogSample sample = controller.LiveSample();
+    EXPECT_EQ(+sample.FrontPulses, 3);  // packed fields as values: references may be misaligned
+    EXPECT_EQ(+sample.RearPulseTime, 400);
+    const uint16_t expected[6] = {100, 101, 102, 103, 106, 108};  // channels 0, 1, 2, 3, 6 and the battery's 8
+    EXPECT_EQ(std::memcmp(sample.Analog, expected, sizeof expected), 0);
+    controller.SetSensor(slotRearTravel, nullptr);
+    EXPECT_EQ(controller.LiveSample().Analog[1], 0xFFFF);
+}
+
+TEST_P(LinkLive, ChangedLogSetupIsBurntSetupFirst)
+{
+    ASSERT_TRUE(Connect());
+    sim.ClearCommands();
+    TLogSetup setup = controller.LogSetup;
+    setup.SamplePeriod = 5000;
+    controller.SetLogSetup(setup);
+    EXPECT_EQ(+sim.LogSetup().SamplePeriod, 5000u);
+    std::string trace = CommandTrace(sim);
+    EXPECT_LT(trace.find('\x20'), trace.find('\x28'));
+    EXPECT_EQ(sim.ConfigImage(), std::string(controller.ConfigImage->Bytes().begin(), controller.ConfigImage->Bytes().end()));
+
+    sim.ClearCommands();
+    controller.SetLogSetup(setup);  // the same set-up: nothing happens
+    EXPECT_TRUE(sim.CommandsOf(cmdWriteLogSetup).empty());
+}
+
+TEST_P(LinkLive, WithheldAcknowledgementTimesOutAndPollingGoesOn)
+{
+    ASSERT_TRUE(Connect());
+    link.BurnAckTimeout = 300;
+    sim.SetFaults({.WithholdReply = {cmdWriteConfigImage}});
+    EXPECT_THROW(link.Burn(), ETimeOutError);
+    EXPECT_EQ(channel->GetReadTimeout(), 500);
+    EXPECT_FALSE(link.CommThread->IsPaused());
+    sim.SetFaults({});
+    const size_t polls = sim.CommandsOf(cmdReadLiveBlock).size();
+    ASSERT_TRUE(PumpUntil([&] { return sim.CommandsOf(cmdReadLiveBlock).size() > polls; }));
+}
+
+TEST_P(LinkLive, AcknowledgementIsAwaitedBeyondTheReadTimeOut)
+{
+    ASSERT_TRUE(Connect());
+    sim.SetFaults({.ReplyDelayMs = {{cmdWriteConfigImage, 900}}});
+    link.Burn();
+    EXPECT_EQ(channel->GetReadTimeout(), 500);
+}
+
+TEST_P(LinkLive, BurnNeedsAConnection)
+{
+    OpenChannel();
+    try {
+        link.Burn();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Must be connected for burning operation");
+    }
+    EXPECT_TRUE(sim.Commands().empty());
+}
+
+}  // namespace
+}  // namespace zkt::test

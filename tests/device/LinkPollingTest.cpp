@@ -1,0 +1,180 @@
+// The polling thread against the simulated logger: live polls, pauses, connection loss, threads.
+
+#include "SimLinkFixture.h"
+
+#include <mutex>
+
+#include "Diagnostics.h"
+#include "EcuCommands.h"
+
+namespace zkt::test {
+namespace {
+
+ZKT_LINK_TEST_SUITE(LinkPolling);
+
+size_t CountOf(const TSimLogger& sim, uint8_t cmd) { return sim.CommandsOf(cmd).size(); }
+
+TEST_P(LinkPolling, ThreadExistsOnlyWithChannelAndActiveFlag)
+{
+    link.SetComm(channel);
+    EXPECT_EQ(link.CommThread, nullptr);
+    link.SetActive(true);
+    TEcuCommThread* thread = link.CommThread.get();
+    ASSERT_NE(thread, nullptr);
+    link.SetActive(true);
+    EXPECT_EQ(link.CommThread.get(), thread);
+    link.SetComm(channel);  // the same channel: nothing happens
+    EXPECT_EQ(link.CommThread.get(), thread);
+    ASSERT_TRUE(PumpUntil([&] { return controller.Connected.load(); }));
+
+    // Another channel: the old thread stops before a new one polls through the new channel,
+    // which opens once the old one has let the device go.
+    ICommChannelPtr other = served->MakeChannel();
+    other->SetReadTimeout(500);
+    link.SetComm(other);
+    ASSERT_NE(link.CommThread, nullptr);
+    channel->SetOpen(false);
+    sim.ClearCommands();
+    ASSERT_TRUE(PumpUntil([&] { return !sim.CommandsOf(cmdReadLiveBlock).empty(); }));
+    EXPECT_TRUE(other->IsOpen());
+    link.SetComm(nullptr);
+    EXPECT_EQ(link.CommThread, nullptr);
+}
+
+TEST_P(LinkPolling, IdentifiesThenPollsLiveValuesEveryPeriod)
+{
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(controller.IdString, "ZKT R3.14");
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(sim, cmdReadAnalog) >= 6; }));
+    const std::vector<TSimCommand> live = sim.CommandsOf(cmdReadLiveBlock);
+    ASSERT_FALSE(live.empty());
+    EXPECT_EQ(live[0].Params, std::string("\0\0\x10\0", 4));
+    EXPECT_EQ(sim.CommandsOf(cmdReadAnalog).at(0).Params, std::string("\0\x09", 2));
+    EXPECT_EQ(controller.GetInputRaw(8), 108);
+    EXPECT_GE(listener.Count(cfLiveValues), 5);
+
+    // Polls start on 200 ms slot boundaries: seven of them span six slots, never less than a
+    // second even when the first comes at once.
+    const auto start = std::chrono::steady_clock::now();
+    const size_t before = CountOf(sim, cmdReadLiveBlock);
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(sim, cmdReadLiveBlock) >= before + 7; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1000ms);
+}
+
+TEST_P(LinkPolling, NoByteReachesTheLoggerWhilePaused)
+{
+    ASSERT_TRUE(Connect());
+    link.PauseComm();
+    link.PauseComm();
+    const uint64_t received = sim.BytesReceived();
+    PumpFor(600ms);
+    link.ResumeComm();  // one pause still in force
+    PumpFor(600ms);
+    EXPECT_EQ(sim.BytesReceived(), received);
+    link.ResumeComm();
+    ASSERT_TRUE(PumpUntil([&] { return sim.BytesReceived() > received; }));
+
+    // SetActive(true) ends every pause; a resume without a pause only wakes the thread.
+    link.PauseComm();
+    link.PauseComm();
+    const uint64_t paused = sim.BytesReceived();
+    link.SetActive(true);
+    EXPECT_FALSE(link.CommThread->IsPaused());
+    ASSERT_TRUE(PumpUntil([&] { return sim.BytesReceived() > paused; }));
+    link.ResumeComm();
+    EXPECT_FALSE(link.CommThread->IsPaused());
+}
+
+TEST_P(LinkPolling, SilentLoggerIsOneConnectionLossThenIdentificationAgain)
+{
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(sim, cmdReadAnalog) >= 2; }));
+    const int connections = listener.Count(cfConnection);
+    link.PauseComm();  // queue two commands that cannot go out yet
+    sim.SetFaults({.Silent = true});
+    link.CommThread->Enqueue(cmdPause);
+    link.CommThread->Enqueue(cmdUnpause);
+    EXPECT_EQ(link.CommThread->QueueLength(), 2u);
+    sim.ClearCommands();
+    link.ResumeComm();
+    ASSERT_TRUE(PumpUntil([&] { return !controller.Connected; }));
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(sim, cmdIdentify) >= 2; }));
+    EXPECT_EQ(listener.Count(cfConnection), connections + 1);
+    EXPECT_EQ(link.CommThread->QueueLength(), 0u);
+
+    sim.SetFaults({});
+    ASSERT_TRUE(PumpUntil([&] { return controller.Connected.load(); }));
+    EXPECT_EQ(listener.Count(cfConnection), connections + 2);
+}
+
+TEST_P(LinkPolling, InactiveControllerStopsAfterALoss)
+{
+    ASSERT_TRUE(Connect());
+    link.SetActive(false);
+    sim.SetFaults({.Silent = true});
+    ASSERT_TRUE(PumpUntil([&] { return link.CommThread->IsPaused(); }));
+    EXPECT_FALSE(controller.Connected);
+    sim.SetFaults({});
+    const uint64_t received = sim.BytesReceived();
+    PumpFor(600ms);
+    EXPECT_EQ(sim.BytesReceived(), received);
+    link.SetActive(true);
+    ASSERT_TRUE(PumpUntil([&] { return controller.Connected.load(); }));
+}
+
+struct TRaisingListener : IControllerListener {
+    void ControllerChanged(TController&, uint8_t flags) override
+    {
+        if (Armed && (flags & cfLiveValues)) {
+            Armed = false;
+            throw std::runtime_error("listener failed");
+        }
+    }
+    bool Armed = false;
+};
+
+TEST_P(LinkPolling, ListenerThatRaisesOnLiveValuesIsAConnectionLoss)
+{
+    TRaisingListener raising;
+    controller.AddListener(&raising);
+    ASSERT_TRUE(Connect());
+    const int connections = listener.Count(cfConnection);
+    raising.Armed = true;
+    ASSERT_TRUE(PumpUntil([&] { return listener.Count(cfConnection) > connections; }));
+    ASSERT_TRUE(PumpUntil([&] { return controller.Connected.load(); }));
+    controller.RemoveListener(&raising);
+}
+
+TEST_P(LinkPolling, SlowPollReportsTheMissedSlots)
+{
+    std::mutex lock;
+    std::vector<std::string> lines;
+    SetDebugOutputHandler([&](const std::string& line) {
+        std::lock_guard guard(lock);
+        lines.push_back(line);
+    });
+    // The thread stops before the handler and what it writes to go, also when the test fails.
+    struct TRestore {
+        TControllerLink& Link;
+        ~TRestore()
+        {
+            Link.SetComm(nullptr);
+            SetDebugOutputHandler(nullptr);
+        }
+    } restore{link};
+    ASSERT_TRUE(Connect());
+    // Each reply inside the 350 ms wait, together well beyond one 200 ms slot.
+    sim.SetFaults({.ReplyDelayMs = {{cmdReadLiveBlock, 220}, {cmdReadAnalog, 220}}});
+    const bool reported = PumpUntil([&] {
+        std::lock_guard guard(lock);
+        return !lines.empty();
+    });
+    ASSERT_TRUE(reported);
+    ASSERT_EQ(lines[0].rfind("Missed gv ", 0), 0u) << lines[0];
+    const int missed = std::stoi(lines[0].substr(10));
+    EXPECT_GE(missed, 400);
+    EXPECT_EQ(missed % 200, 0);
+}
+
+}  // namespace
+}  // namespace zkt::test
