@@ -458,8 +458,13 @@ void TECMStripChart::Click()
 
 void TECMStripChart::contextMenuEvent(QContextMenuEvent* e)
 {
-    if (FPopupMenu)
-        FPopupMenu->popup(e->globalPos());
+    if (!FPopupMenu)
+        return;
+    // The menu takes the mouse, so the release never reaches the chart: the press ends here,
+    // or moving the mouse afterwards would still drag the plot.
+    DragStartX = 0;
+    FPressed = false;
+    FPopupMenu->popup(e->globalPos());
 }
 
 }  // namespace zkt
