@@ -82,7 +82,9 @@ TECMStripChart::TECMStripChart(QWidget* Parent) : QWidget(Parent)
     ScaleFont = QFont("DejaVu Sans");
     ScaleFont.setPixelSize(13);
     FramePen = QPen(QColor(255, 255, 255), 0);
-    GridPen = QPen(QColor(0x80, 0x80, 0x80), 0, Qt::DotLine);
+    // The system's dotted one-pixel pen: three pixels on, three off, from each line's start.
+    GridPen = QPen(QColor(0x80, 0x80, 0x80), 0);
+    GridPen.setDashPattern({3, 3});
 
     ScrollBar = new QScrollBar(Qt::Horizontal, this);
     ScrollBar->setObjectName("HorizontalScrollBar");

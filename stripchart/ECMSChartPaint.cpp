@@ -12,8 +12,8 @@ namespace {
 
 const QColor kBackground(0, 0, 0);
 
-// A dotted one-pixel pen draws one pixel in three.
-constexpr int64_t kGridDotPeriod = 3;
+// The grid pen's dots repeat every six pixels.
+constexpr int64_t kGridDotPeriod = 6;
 
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
@@ -112,10 +112,12 @@ void TECMStripChart::PaintPlot(QPainter& Painter, const TStripChannel& Ch, const
     Painter.setClipRect(ToQRect(IntersectRect({r.Left + 1, r.Top, r.Right - 1, r.Bottom}, Rp)), Qt::IntersectClip);
 
     // Horizontal grid inside the frame, its dots fixed to the data so that pixels moved by a
-    // scroll match what a repaint draws.
+    // scroll match what a repaint draws: each line starts, left of the clip if need be, on a
+    // column pixel that is a multiple of the dots' period, as it does on the plot's left edge
+    // unscrolled.
     Painter.setPen(GridPen);
-    const int32_t phase = static_cast<int32_t>((int64_t{ScrollPos} + 1) % kGridDotPeriod);
-    const int32_t gridLeft = PlotRect.Left + 1 + (kGridDotPeriod - phase) % kGridDotPeriod;
+    const int64_t phase = ((int64_t{ScrollPos} + 1) % kGridDotPeriod + kGridDotPeriod) % kGridDotPeriod;
+    const int32_t gridLeft = PlotRect.Left + 1 - static_cast<int32_t>(phase);
     for (int32_t tick : Ch.Axis.TickPix) {
         const int32_t y = r.Bottom - tick;
         if (y > r.Top && y < r.Bottom)
@@ -152,19 +154,37 @@ void TECMStripChart::PaintTrace(QPainter& Painter, const TStripChannel& Ch, int3
     FLines.clear();
     const int32_t from = std::max(C, 0);
     QPoint at(ScreenX(columnX[from]), mid(from));
+    bool endsOnLine = false;  // the last line drawn is the polyline's, not a bar
     for (int32_t j = C + 1; j < count; ++j) {
         const int32_t sx = ScreenX(columnX[j]);
         const QPoint next(sx, mid(j));
-        FLines.emplace_back(at, next);
+        // A line to where the pen already is draws nothing.
+        if (next != at) {
+            FLines.emplace_back(at, next);
+            endsOnLine = true;
+        }
         at = next;
         if (columnX[j] > XR)
             break;
         const TYPixPair pix = Ch.YPix[j];
-        if (pix.Bottom != pix.Top)
+        if (pix.Bottom != pix.Top) {
             FLines.emplace_back(sx, r.Top + pix.Top, sx, r.Top + pix.Bottom);
+            endsOnLine = false;
+        }
     }
     Painter.setPen(Ch.Pen);
-    Painter.drawLines(FLines.data(), static_cast<int>(FLines.size()));
+    if (!endsOnLine) {
+        Painter.drawLines(FLines.data(), static_cast<int>(FLines.size()));
+        return;
+    }
+    // Lines leave out their end point, which the next line starts on; the polyline's last one
+    // has no next line, so its end point stays undrawn (a flat trace's last column among them).
+    const QLine last = FLines.back();
+    Painter.drawLines(FLines.data(), static_cast<int>(FLines.size()) - 1);
+    Painter.save();
+    Painter.setClipRegion(Painter.clipRegion() - QRegion(last.x2(), last.y2(), 1, 1));
+    Painter.drawLine(last);
+    Painter.restore();
 }
 
 void TECMStripChart::PaintHighlights(QPainter& Painter, const TStripChannel& Ch, int64_t XL, int64_t XR)

@@ -43,7 +43,7 @@ TEST_F(ChartPaintTest, FrameTraceBarAndGrid)
     EXPECT_EQ(CountColour(image, 364, 29, 228, kBlue), 208 - 48 + 1);
     EXPECT_EQ(image.pixel(364, 48), kBlue);
     EXPECT_EQ(image.pixel(364, 208), kBlue);
-    EXPECT_EQ(image.pixel(364, 209), kBlack);
+    EXPECT_EQ(image.pixel(364, 209), kGray);  // below it a dot of the grid line at 3 s
     // Grid: every 100 pixels from the first sample, none on the left edge; ticks every 20.
     EXPECT_GT(CountColour(image, 164, 29, 228, kGray), 30);
     for (int y = 29; y < 228; ++y) {  // column 163 only crosses the horizontal grid lines
@@ -51,11 +51,23 @@ TEST_F(ChartPaintTest, FrameTraceBarAndGrid)
             EXPECT_EQ((228 - y) % 40, 0) << y;
         }
     }
-    EXPECT_EQ(CountColour(image, 65, 29, 228, kGray), 0);
+    EXPECT_EQ(CountColour(image, 65, 29, 228, kGray), 4);  // only the four horizontal lines
     int rowGray = 0;
     for (int x = 65; x < 739; ++x)
         rowGray += image.pixel(x, 228 - 40) == kGray;
     EXPECT_GT(rowGray, 100);
+    // The dotted pen: three pixels on, three off, from the plot's left edge along a row and from
+    // the channel's bottom edge up a column.
+    for (int x = 65; x < 739; ++x) {
+        if ((x - 64) % 100 != 0 && x != 364) {
+            ASSERT_EQ(image.pixel(x, 188), (x - 64) % 6 < 3 ? kGray : kBlack) << x;
+        }
+    }
+    for (int y = 29; y < 228; ++y) {
+        if (y != 128) {
+            ASSERT_EQ(image.pixel(164, y), (228 - y) % 6 < 3 ? kGray : kBlack) << y;
+        }
+    }
     // The label of 80 stands left of the plot; the 100 on the top edge gets none.
     int labelPixels = 0;
     int topPixels = 0;
@@ -67,6 +79,21 @@ TEST_F(ChartPaintTest, FrameTraceBarAndGrid)
     }
     EXPECT_GT(labelPixels, 5);
     EXPECT_EQ(topPixels, 0);
+}
+
+TEST_F(ChartPaintTest, TraceLeavesOutItsLastPoint)
+{
+    // The last column at client column 700: the line to it leaves out its end point.
+    chart->ScrollTo(chart->ColumnX()[chart->ColumnCount() - 1] - 636, true);
+    QImage image = PaintAll();
+    EXPECT_EQ(image.pixel(699, 128), kBlue);
+    EXPECT_EQ(image.pixel(700, 128), kBlack);
+    // One sample: a line to where the pen is draws nothing.
+    Fill(1, 1, 0.005, [](int, int) { return 50.0; });
+    chart->ScrollTo(-100, true);
+    image = PaintAll();
+    EXPECT_EQ(image.pixel(163, 128), kBlack);
+    EXPECT_EQ(image.pixel(164, 128), kBlack);
 }
 
 TEST_F(ChartPaintTest, FirstGridLineAndTimeLabelAfterAScroll)
