@@ -21,17 +21,17 @@ QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height(
 QColor FromBgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // The system's rectangle: outline on the first and last column and row inside R, filled within.
-void DrawRectangle(QPainter& Painter, const TRect& R, const QColor& Fill)
+// The outline is filled too: a stroked rectangle that reaches past the device loses a corner.
+void DrawRectangle(QPainter& Painter, const TRect& R, const QColor& Outline, const QColor& Fill)
 {
     if (R.Width() <= 0 || R.Height() <= 0)
         return;
     if (R.Width() > 2 && R.Height() > 2)
         Painter.fillRect(QRect(R.Left + 1, R.Top + 1, R.Width() - 2, R.Height() - 2), Fill);
-    Painter.setBrush(Qt::NoBrush);
-    if (R.Width() == 1 || R.Height() == 1)
-        Painter.drawLine(R.Left, R.Top, R.Right - 1, R.Bottom - 1);
-    else
-        Painter.drawRect(QRect(R.Left, R.Top, R.Width() - 1, R.Height() - 1));
+    Painter.fillRect(QRect(R.Left, R.Top, R.Width(), 1), Outline);
+    Painter.fillRect(QRect(R.Left, R.Bottom - 1, R.Width(), 1), Outline);
+    Painter.fillRect(QRect(R.Left, R.Top, 1, R.Height()), Outline);
+    Painter.fillRect(QRect(R.Right - 1, R.Top, 1, R.Height()), Outline);
 }
 
 }  // namespace
@@ -103,8 +103,7 @@ void TECMStripChart::PaintPlot(QPainter& Painter, const TStripChannel& Ch, const
                                int64_t XL, int64_t XR)
 {
     const TRect& r = Ch.Rect;
-    Painter.setPen(FramePen);
-    DrawRectangle(Painter, r, kBackground);
+    DrawRectangle(Painter, r, FramePen.color(), kBackground);
 
     // Grid, trace and highlights stay between the frame's side columns: off the value labels in
     // the margin, and off the columns that a sideways scroll does not move.
@@ -201,9 +200,8 @@ void TECMStripChart::PaintHighlights(QPainter& Painter, const TStripChannel& Ch,
     // magenta).
     Painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
     for (bool first = true; j < count && (first || spans[j].first <= XR); ++j, first = false) {
-        Painter.setPen(QPen(FromBgr(highlights[j].PenColor), 0));
         const TRect box{ScreenX(spans[j].first), Ch.Rect.Top, ScreenX(spans[j].second), Ch.Rect.Bottom};
-        DrawRectangle(Painter, box, FromBgr(highlights[j].BrushColor));
+        DrawRectangle(Painter, box, FromBgr(highlights[j].PenColor), FromBgr(highlights[j].BrushColor));
     }
     Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }

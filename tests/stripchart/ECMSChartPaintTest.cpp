@@ -127,6 +127,12 @@ TEST_F(ChartPaintTest, HighlightIsMergedOverTheTrace)
     EXPECT_EQ(image.pixel(514, 128), qRgb(0xFF, 0, 0xFF));  // red over blue: magenta
     EXPECT_EQ(image.pixel(515, 60), kBlack);
     EXPECT_EQ(image.pixel(514, 28), kWhite);  // over the white frame
+
+    // A span reaching past the image's left edge keeps the bottom corner of its last column,
+    // here merged over a dot of the grid line at 3 s.
+    chart->Channels(0)->SetHighlights({{0, 601, 0x0000FF, 0x000050}});
+    chart->ScrollTo(100, true);
+    EXPECT_EQ(PaintAll().pixel(264, 227), qRgb(0xFF, 0x80, 0x80));
 }
 
 TEST_F(ChartPaintTest, CursorIsXoredOverEverything)
