@@ -215,9 +215,11 @@ void TECMStripChart::ScrollTo(int32_t Pos, bool UpdateThumb)
             scroll(static_cast<int>(d), 0, moved);
         else
             update(moved);
-        // Time labels reach into the margin and the frame's last column, which do not move.
+        // The margin and the frame's side columns do not move, yet time labels reach into them
+        // and a cursor line on a side column has moved on: they are painted afresh.
         update(QRect(0, PlotRect.Bottom, PlotRect.Left + 1, kTimeStripHeight));
-        update(QRect(PlotRect.Right - 1, PlotRect.Bottom, 1, kTimeStripHeight));
+        update(QRect(PlotRect.Left, PlotRect.Top, 1, PlotRect.Height() + kTimeStripHeight));
+        update(QRect(PlotRect.Right - 1, PlotRect.Top, 1, PlotRect.Height() + kTimeStripHeight));
     }
     if (UpdateThumb && FHorizontalScrollBar)
         SetThumb();

@@ -1,3 +1,5 @@
+#include <QScreen>
+
 #include "ChartFixture.h"
 
 namespace zkt::test {
@@ -194,6 +196,31 @@ TEST_F(ChartPaintTest, IncrementalPaintAfterScrollEqualsFullPaint)
                     ADD_FAILURE() << "scrolled by " << d << " at " << x << "," << y << std::hex << " " << moved.pixel(x, y) << " " << full.pixel(x, y);
                 }
         EXPECT_EQ(diff, 0);
+    }
+}
+
+// The same in the window itself: what it shows after a scroll equals a full paint, also when the
+// cursor stood on a side column of the frame, which the scroll does not move.
+TEST_F(ChartPaintTest, WindowAfterScrollEqualsFullPaint)
+{
+    chart->AddCursor();
+    chart->Cursors(0).SetIndex(1200);  // column 600
+    auto shown = [&] {
+        QApplication::processEvents();
+        return chart->screen()->grabWindow(chart->winId()).toImage();
+    };
+    const TRect plot = chart->PlotRect;
+    for (int d : {41, -41}) {
+        for (int column : {plot.Left, plot.Right - 1}) {
+            chart->ScrollTo(600 - (column - plot.Left), true);
+            chart->update();
+            shown();
+            chart->ScrollTo(chart->ScrollPos + d, true);
+            const QImage after = shown();
+            ASSERT_FALSE(after.isNull());
+            chart->update();
+            EXPECT_TRUE(after == shown()) << "scrolled by " << d << " from the cursor on column " << column;
+        }
     }
 }
 
