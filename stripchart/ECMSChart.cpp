@@ -82,7 +82,9 @@ TECMStripChart::TECMStripChart(QWidget* Parent) : QWidget(Parent)
     ScaleFont = QFont("DejaVu Sans");
     ScaleFont.setPixelSize(13);
     FramePen = QPen(QColor(255, 255, 255), 0);
-    GridPen = QPen(QColor(0x80, 0x80, 0x80), 0, Qt::DotLine);
+    // The system's dotted one-pixel pen: three pixels on, three off, from each line's start.
+    GridPen = QPen(QColor(0x80, 0x80, 0x80), 0);
+    GridPen.setDashPattern({3, 3});
 
     ScrollBar = new QScrollBar(Qt::Horizontal, this);
     ScrollBar->setObjectName("HorizontalScrollBar");
@@ -213,9 +215,11 @@ void TECMStripChart::ScrollTo(int32_t Pos, bool UpdateThumb)
             scroll(static_cast<int>(d), 0, moved);
         else
             update(moved);
-        // Time labels reach into the margin and the frame's last column, which do not move.
+        // The margin and the frame's side columns do not move, yet time labels reach into them
+        // and a cursor line on a side column has moved on: they are painted afresh.
         update(QRect(0, PlotRect.Bottom, PlotRect.Left + 1, kTimeStripHeight));
-        update(QRect(PlotRect.Right - 1, PlotRect.Bottom, 1, kTimeStripHeight));
+        update(QRect(PlotRect.Left, PlotRect.Top, 1, PlotRect.Height() + kTimeStripHeight));
+        update(QRect(PlotRect.Right - 1, PlotRect.Top, 1, PlotRect.Height() + kTimeStripHeight));
     }
     if (UpdateThumb && FHorizontalScrollBar)
         SetThumb();
@@ -458,8 +462,13 @@ void TECMStripChart::Click()
 
 void TECMStripChart::contextMenuEvent(QContextMenuEvent* e)
 {
-    if (FPopupMenu)
-        FPopupMenu->popup(e->globalPos());
+    if (!FPopupMenu)
+        return;
+    // The menu takes the mouse, so the release never reaches the chart: the press ends here,
+    // or moving the mouse afterwards would still drag the plot.
+    DragStartX = 0;
+    FPressed = false;
+    FPopupMenu->popup(e->globalPos());
 }
 
 }  // namespace zkt

@@ -12,8 +12,8 @@ namespace {
 
 const QColor kBackground(0, 0, 0);
 
-// A dotted one-pixel pen draws one pixel in three.
-constexpr int64_t kGridDotPeriod = 3;
+// The grid pen's dots repeat every six pixels.
+constexpr int64_t kGridDotPeriod = 6;
 
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
@@ -21,17 +21,17 @@ QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height(
 QColor FromBgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // The system's rectangle: outline on the first and last column and row inside R, filled within.
-void DrawRectangle(QPainter& Painter, const TRect& R, const QColor& Fill)
+// The outline is filled too: a stroked rectangle that reaches past the device loses a corner.
+void DrawRectangle(QPainter& Painter, const TRect& R, const QColor& Outline, const QColor& Fill)
 {
     if (R.Width() <= 0 || R.Height() <= 0)
         return;
     if (R.Width() > 2 && R.Height() > 2)
         Painter.fillRect(QRect(R.Left + 1, R.Top + 1, R.Width() - 2, R.Height() - 2), Fill);
-    Painter.setBrush(Qt::NoBrush);
-    if (R.Width() == 1 || R.Height() == 1)
-        Painter.drawLine(R.Left, R.Top, R.Right - 1, R.Bottom - 1);
-    else
-        Painter.drawRect(QRect(R.Left, R.Top, R.Width() - 1, R.Height() - 1));
+    Painter.fillRect(QRect(R.Left, R.Top, R.Width(), 1), Outline);
+    Painter.fillRect(QRect(R.Left, R.Bottom - 1, R.Width(), 1), Outline);
+    Painter.fillRect(QRect(R.Left, R.Top, 1, R.Height()), Outline);
+    Painter.fillRect(QRect(R.Right - 1, R.Top, 1, R.Height()), Outline);
 }
 
 }  // namespace
@@ -103,8 +103,7 @@ void TECMStripChart::PaintPlot(QPainter& Painter, const TStripChannel& Ch, const
                                int64_t XL, int64_t XR)
 {
     const TRect& r = Ch.Rect;
-    Painter.setPen(FramePen);
-    DrawRectangle(Painter, r, kBackground);
+    DrawRectangle(Painter, r, FramePen.color(), kBackground);
 
     // Grid, trace and highlights stay between the frame's side columns: off the value labels in
     // the margin, and off the columns that a sideways scroll does not move.
@@ -112,10 +111,12 @@ void TECMStripChart::PaintPlot(QPainter& Painter, const TStripChannel& Ch, const
     Painter.setClipRect(ToQRect(IntersectRect({r.Left + 1, r.Top, r.Right - 1, r.Bottom}, Rp)), Qt::IntersectClip);
 
     // Horizontal grid inside the frame, its dots fixed to the data so that pixels moved by a
-    // scroll match what a repaint draws.
+    // scroll match what a repaint draws: each line starts, left of the clip if need be, on a
+    // column pixel that is a multiple of the dots' period, as it does on the plot's left edge
+    // unscrolled.
     Painter.setPen(GridPen);
-    const int32_t phase = static_cast<int32_t>((int64_t{ScrollPos} + 1) % kGridDotPeriod);
-    const int32_t gridLeft = PlotRect.Left + 1 + (kGridDotPeriod - phase) % kGridDotPeriod;
+    const int64_t phase = ((int64_t{ScrollPos} + 1) % kGridDotPeriod + kGridDotPeriod) % kGridDotPeriod;
+    const int32_t gridLeft = PlotRect.Left + 1 - static_cast<int32_t>(phase);
     for (int32_t tick : Ch.Axis.TickPix) {
         const int32_t y = r.Bottom - tick;
         if (y > r.Top && y < r.Bottom)
@@ -152,19 +153,37 @@ void TECMStripChart::PaintTrace(QPainter& Painter, const TStripChannel& Ch, int3
     FLines.clear();
     const int32_t from = std::max(C, 0);
     QPoint at(ScreenX(columnX[from]), mid(from));
+    bool endsOnLine = false;  // the last line drawn is the polyline's, not a bar
     for (int32_t j = C + 1; j < count; ++j) {
         const int32_t sx = ScreenX(columnX[j]);
         const QPoint next(sx, mid(j));
-        FLines.emplace_back(at, next);
+        // A line to where the pen already is draws nothing.
+        if (next != at) {
+            FLines.emplace_back(at, next);
+            endsOnLine = true;
+        }
         at = next;
         if (columnX[j] > XR)
             break;
         const TYPixPair pix = Ch.YPix[j];
-        if (pix.Bottom != pix.Top)
+        if (pix.Bottom != pix.Top) {
             FLines.emplace_back(sx, r.Top + pix.Top, sx, r.Top + pix.Bottom);
+            endsOnLine = false;
+        }
     }
     Painter.setPen(Ch.Pen);
-    Painter.drawLines(FLines.data(), static_cast<int>(FLines.size()));
+    if (!endsOnLine) {
+        Painter.drawLines(FLines.data(), static_cast<int>(FLines.size()));
+        return;
+    }
+    // Lines leave out their end point, which the next line starts on; the polyline's last one
+    // has no next line, so its end point stays undrawn (a flat trace's last column among them).
+    const QLine last = FLines.back();
+    Painter.drawLines(FLines.data(), static_cast<int>(FLines.size()) - 1);
+    Painter.save();
+    Painter.setClipRegion(Painter.clipRegion() - QRegion(last.x2(), last.y2(), 1, 1));
+    Painter.drawLine(last);
+    Painter.restore();
 }
 
 void TECMStripChart::PaintHighlights(QPainter& Painter, const TStripChannel& Ch, int64_t XL, int64_t XR)
@@ -181,9 +200,8 @@ void TECMStripChart::PaintHighlights(QPainter& Painter, const TStripChannel& Ch,
     // magenta).
     Painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
     for (bool first = true; j < count && (first || spans[j].first <= XR); ++j, first = false) {
-        Painter.setPen(QPen(FromBgr(highlights[j].PenColor), 0));
         const TRect box{ScreenX(spans[j].first), Ch.Rect.Top, ScreenX(spans[j].second), Ch.Rect.Bottom};
-        DrawRectangle(Painter, box, FromBgr(highlights[j].BrushColor));
+        DrawRectangle(Painter, box, FromBgr(highlights[j].PenColor), FromBgr(highlights[j].BrushColor));
     }
     Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }

@@ -252,9 +252,9 @@ double AutoAxisStep(double Span, int32_t Height, bool Inverted)
     for (;;) {
         for (int m : kMantissas) {
             const double step = PowerOfTenTimes(m, k);
-            const double ratio = step / span;
             // Ticks about 25 pixels apart; a channel too low for that ends the search at six spans.
-            if (RoundHalfEven(Height * ratio) >= 25 || RoundHalfEven(ratio) >= 6)
+            // In this order, so that ticks exactly 24.5 pixels apart round to 24.
+            if (RoundHalfEven(Height * step / span) >= 25 || RoundHalfEven(step / span) >= 6)
                 return Inverted ? -step : step;
         }
         ++k;

@@ -1,3 +1,5 @@
+#include <QScreen>
+
 #include "ChartFixture.h"
 
 namespace zkt::test {
@@ -43,7 +45,7 @@ TEST_F(ChartPaintTest, FrameTraceBarAndGrid)
     EXPECT_EQ(CountColour(image, 364, 29, 228, kBlue), 208 - 48 + 1);
     EXPECT_EQ(image.pixel(364, 48), kBlue);
     EXPECT_EQ(image.pixel(364, 208), kBlue);
-    EXPECT_EQ(image.pixel(364, 209), kBlack);
+    EXPECT_EQ(image.pixel(364, 209), kGray);  // below it a dot of the grid line at 3 s
     // Grid: every 100 pixels from the first sample, none on the left edge; ticks every 20.
     EXPECT_GT(CountColour(image, 164, 29, 228, kGray), 30);
     for (int y = 29; y < 228; ++y) {  // column 163 only crosses the horizontal grid lines
@@ -51,11 +53,23 @@ TEST_F(ChartPaintTest, FrameTraceBarAndGrid)
             EXPECT_EQ((228 - y) % 40, 0) << y;
         }
     }
-    EXPECT_EQ(CountColour(image, 65, 29, 228, kGray), 0);
+    EXPECT_EQ(CountColour(image, 65, 29, 228, kGray), 4);  // only the four horizontal lines
     int rowGray = 0;
     for (int x = 65; x < 739; ++x)
         rowGray += image.pixel(x, 228 - 40) == kGray;
     EXPECT_GT(rowGray, 100);
+    // The dotted pen: three pixels on, three off, from the plot's left edge along a row and from
+    // the channel's bottom edge up a column.
+    for (int x = 65; x < 739; ++x) {
+        if ((x - 64) % 100 != 0 && x != 364) {
+            ASSERT_EQ(image.pixel(x, 188), (x - 64) % 6 < 3 ? kGray : kBlack) << x;
+        }
+    }
+    for (int y = 29; y < 228; ++y) {
+        if (y != 128) {
+            ASSERT_EQ(image.pixel(164, y), (228 - y) % 6 < 3 ? kGray : kBlack) << y;
+        }
+    }
     // The label of 80 stands left of the plot; the 100 on the top edge gets none.
     int labelPixels = 0;
     int topPixels = 0;
@@ -67,6 +81,21 @@ TEST_F(ChartPaintTest, FrameTraceBarAndGrid)
     }
     EXPECT_GT(labelPixels, 5);
     EXPECT_EQ(topPixels, 0);
+}
+
+TEST_F(ChartPaintTest, TraceLeavesOutItsLastPoint)
+{
+    // The last column at client column 700: the line to it leaves out its end point.
+    chart->ScrollTo(chart->ColumnX()[chart->ColumnCount() - 1] - 636, true);
+    QImage image = PaintAll();
+    EXPECT_EQ(image.pixel(699, 128), kBlue);
+    EXPECT_EQ(image.pixel(700, 128), kBlack);
+    // One sample: a line to where the pen is draws nothing.
+    Fill(1, 1, 0.005, [](int, int) { return 50.0; });
+    chart->ScrollTo(-100, true);
+    image = PaintAll();
+    EXPECT_EQ(image.pixel(163, 128), kBlack);
+    EXPECT_EQ(image.pixel(164, 128), kBlack);
 }
 
 TEST_F(ChartPaintTest, FirstGridLineAndTimeLabelAfterAScroll)
@@ -100,6 +129,12 @@ TEST_F(ChartPaintTest, HighlightIsMergedOverTheTrace)
     EXPECT_EQ(image.pixel(514, 128), qRgb(0xFF, 0, 0xFF));  // red over blue: magenta
     EXPECT_EQ(image.pixel(515, 60), kBlack);
     EXPECT_EQ(image.pixel(514, 28), kWhite);  // over the white frame
+
+    // A span reaching past the image's left edge keeps the bottom corner of its last column,
+    // here merged over a dot of the grid line at 3 s.
+    chart->Channels(0)->SetHighlights({{0, 601, 0x0000FF, 0x000050}});
+    chart->ScrollTo(100, true);
+    EXPECT_EQ(PaintAll().pixel(264, 227), qRgb(0xFF, 0x80, 0x80));
 }
 
 TEST_F(ChartPaintTest, CursorIsXoredOverEverything)
@@ -161,6 +196,31 @@ TEST_F(ChartPaintTest, IncrementalPaintAfterScrollEqualsFullPaint)
                     ADD_FAILURE() << "scrolled by " << d << " at " << x << "," << y << std::hex << " " << moved.pixel(x, y) << " " << full.pixel(x, y);
                 }
         EXPECT_EQ(diff, 0);
+    }
+}
+
+// The same in the window itself: what it shows after a scroll equals a full paint, also when the
+// cursor stood on a side column of the frame, which the scroll does not move.
+TEST_F(ChartPaintTest, WindowAfterScrollEqualsFullPaint)
+{
+    chart->AddCursor();
+    chart->Cursors(0).SetIndex(1200);  // column 600
+    auto shown = [&] {
+        QApplication::processEvents();
+        return chart->screen()->grabWindow(chart->winId()).toImage();
+    };
+    const TRect plot = chart->PlotRect;
+    for (int d : {41, -41}) {
+        for (int column : {plot.Left, plot.Right - 1}) {
+            chart->ScrollTo(600 - (column - plot.Left), true);
+            chart->update();
+            shown();
+            chart->ScrollTo(chart->ScrollPos + d, true);
+            const QImage after = shown();
+            ASSERT_FALSE(after.isNull());
+            chart->update();
+            EXPECT_TRUE(after == shown()) << "scrolled by " << d << " from the cursor on column " << column;
+        }
     }
 }
 

@@ -1,6 +1,9 @@
 #include <cmath>
 #include <limits>
 
+#include <QContextMenuEvent>
+#include <QMenu>
+
 #include "ChartFixture.h"
 
 namespace zkt::test {
@@ -149,6 +152,23 @@ TEST_F(ChartTest, DragOfFourPixelsClicksAndOfFiveScrollsWithoutClick)
 
     Mouse(QEvent::MouseButtonPress, 0, 100);  // a press at X 0 never drags
     Mouse(QEvent::MouseMove, 50, 100);
+    EXPECT_EQ(chart->ScrollPos, 0);
+}
+
+TEST_F(ChartTest, ContextMenuEndsThePress)
+{
+    MakeChart(800, 300);
+    Fill(1, 5000, 1, [](int, int) { return 0.0; });
+    QMenu menu;
+    menu.addAction("Item");
+    chart->SetPopupMenu(&menu);
+    Mouse(QEvent::MouseButtonPress, 300, 100, Qt::RightButton);
+    QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(300, 100), chart->mapToGlobal(QPoint(300, 100)));
+    QApplication::sendEvent(chart.get(), &open);
+    EXPECT_TRUE(menu.isVisible());
+    menu.close();
+    // Regression: the release went to the menu, and moving the mouse afterwards dragged the plot.
+    Mouse(QEvent::MouseMove, 200, 100, Qt::NoButton);
     EXPECT_EQ(chart->ScrollPos, 0);
 }
 

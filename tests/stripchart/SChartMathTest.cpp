@@ -172,6 +172,8 @@ TEST(ValueAxis, AutomaticStepAndTicks)
     EXPECT_EQ(AutoAxisStep(100, 200, false), 20);
     EXPECT_EQ(AutoAxisStep(-100, 200, true), -20);
     EXPECT_DOUBLE_EQ(AutoAxisStep(5.001 - 5, 200, false), 0.0002);
+    // 0.005 on 0.03 over 147 pixels puts ticks 24.5 pixels apart: rounded to 24, too close.
+    EXPECT_EQ(AutoAxisStep(0.03, 147, false), 0.01);
 
     const auto up = ComputeAxisTicks(0, 100, 20, 200);
     ASSERT_TRUE(up);
