@@ -152,6 +152,8 @@ void TEcuCommThread::IdentifyCycle()
         Synchronize(&TEcuCommThread::SyncReopen);
         if (Terminated)
             return;
+        // A pause taken while the call waited owns the channel now: not even a look at it.
+        CheckPause();
         if (!Comm->IsOpen()) {
             Sleep(kReopenPauseMs);
             return;
@@ -261,16 +263,18 @@ void TEcuCommThread::Synchronize(void (TEcuCommThread::*procedure)())
 
 void TEcuCommThread::SyncReopen()
 {
-    if (Terminated || IsPaused())
-        return;
-    try {
-        if (std::dynamic_pointer_cast<THIDComm>(Comm))
-            Comm->Open("USB", "", TControllerLink::kUsbDevice, TControllerLink::kRingSize);
-        else
-            Comm->Open(Comm->GetPortName(), "", TControllerLink::kBaudRate, TControllerLink::kRingSize);
-    } catch (const std::exception&) {
-        // Not there yet: the thread tries again after a pause.
+    if (!Terminated && !IsPaused()) {
+        try {
+            if (std::dynamic_pointer_cast<THIDComm>(Comm))
+                Comm->Open("USB", "", TControllerLink::kUsbDevice, TControllerLink::kRingSize);
+            else
+                Comm->Open(Comm->GetPortName(), "", TControllerLink::kBaudRate, TControllerLink::kRingSize);
+        } catch (const std::exception&) {
+            // Not there yet: the thread tries again after a pause.
+        }
     }
+    // Also when paused: the thread runs on from here, so a pause taken after this call must wait
+    // until it is idle again.
     Idle = false;
 }
 

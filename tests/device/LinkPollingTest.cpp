@@ -3,6 +3,7 @@
 #include "SimLinkFixture.h"
 
 #include <mutex>
+#include <thread>
 
 #include "Diagnostics.h"
 #include "EcuCommands.h"
@@ -83,6 +84,26 @@ TEST_P(LinkPolling, NoByteReachesTheLoggerWhilePaused)
     ASSERT_TRUE(PumpUntil([&] { return sim.BytesReceived() > paused; }));
     link.ResumeComm();
     EXPECT_FALSE(link.CommThread->IsPaused());
+}
+
+// A pause taken while the thread waits for its reopen call: the call leaves the channel alone,
+// and the thread does not touch the channel again until the pause ends (the thread sanitizer
+// sees it if it does), while the pausing code opens it and uses it.
+TEST_P(LinkPolling, PauseDuringReopenLeavesTheChannelToThePausingCode)
+{
+    link.SetComm(channel);  // not open yet: the thread's first act is a reopen call
+    link.SetActive(true);
+    std::this_thread::sleep_for(100ms);  // not pumped: the reopen call waits for this thread
+    link.PauseComm();
+    EXPECT_FALSE(channel->IsOpen());
+    served->Open(*channel);
+    link.SendCommand(cmdPause, {});
+    const uint64_t received = sim.BytesReceived();
+    PumpFor(300ms);
+    EXPECT_EQ(sim.BytesReceived(), received);
+    EXPECT_EQ(CommandTrace(sim), "\x2B");
+    link.ResumeComm();
+    ASSERT_TRUE(PumpUntil([&] { return controller.Connected.load(); }));
 }
 
 TEST_P(LinkPolling, SilentLoggerIsOneConnectionLossThenIdentificationAgain)
