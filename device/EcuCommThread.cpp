@@ -11,21 +11,15 @@
 
 namespace zkt {
 
-namespace {
-
-// Milliseconds of the steady clock in 32 bits: compare only differences, which survive the wrap.
-uint32_t TickCount()
+uint32_t SteadyTickCount()
 {
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-int32_t Since(uint32_t tick) { return static_cast<int32_t>(TickCount() - tick); }
-
-}  // namespace
-
 TEcuCommThread::TEcuCommThread(TControllerLink& link, ICommChannelPtr comm, UiSync& ui)
-    : Link(link), Controller(link.Controller), Comm(std::move(comm)), Ui(ui), InputCount(Controller.InputCount())
+    : Link(link), Controller(link.Controller), Comm(std::move(comm)), Ui(ui), TickCount(link.TickCount),
+      InputCount(Controller.InputCount())
 {
     Thread = std::thread([this] { Execute(); });
 }
@@ -159,8 +153,9 @@ void TEcuCommThread::IdentifyCycle()
             return;
         }
     }
-    // The first request after a connection loss waits for the end of the last poll slot.
-    while (!Terminated && Since(LastSlot) < kPollPeriodMs)
+    // The first request after a connection loss waits for the end of the last poll slot. The time
+    // passed is an unsigned difference: a slot long past never looks like one still to come.
+    while (!Terminated && TickCount() - LastSlot < uint32_t{kPollPeriodMs})
         Sleep(50);
     CheckPause();
     try {
@@ -176,6 +171,10 @@ void TEcuCommThread::PollCycle()
 {
     try {
         ProcessQueue();
+        // A boundary more than a slot ahead is one that the tick count wrapped past during a
+        // long pause: the slots start afresh from now.
+        if (Since(SlotClock) < -kPollPeriodMs)
+            SlotClock = TickCount();
         LastSlot = SlotClock;
         while (Since(SlotClock) < 0) {
             if (QueueHasRecord())

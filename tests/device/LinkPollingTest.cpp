@@ -2,6 +2,7 @@
 
 #include "SimLinkFixture.h"
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -102,6 +103,35 @@ TEST_P(LinkPolling, PauseDuringReopenLeavesTheChannelToThePausingCode)
     PumpFor(300ms);
     EXPECT_EQ(sim.BytesReceived(), received);
     EXPECT_EQ(CommandTrace(sim), "\x2B");
+    link.ResumeComm();
+    ASSERT_TRUE(PumpUntil([&] { return controller.Connected.load(); }));
+}
+
+// A clock that a test moves on by hand, on top of the steady one.
+std::atomic<uint32_t> tickOffset = 0;
+uint32_t MovedTickCount() { return SteadyTickCount() + tickOffset; }
+
+// The 32-bit tick count wraps every 49.7 days: a slot that lies half of that in the past must
+// not look like one still to come, neither to the polls nor to the identification.
+TEST_P(LinkPolling, SlotsHalfATickRangeOldDoNotHoldTheThreadBack)
+{
+    constexpr uint32_t kHalfTheRange = (1u << 31) + 1000;  // 24.8 days and a second
+    link.TickCount = MovedTickCount;
+    ASSERT_TRUE(Connect());
+
+    // Paused across it while connected: polling goes on after the resume.
+    link.PauseComm();
+    tickOffset += kHalfTheRange;
+    link.ResumeComm();
+    const size_t polls = CountOf(sim, cmdReadLiveBlock);
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(sim, cmdReadLiveBlock) >= polls + 3; }));
+
+    // Disconnected across it: the logger is identified again as soon as it answers.
+    sim.SetFaults({.Silent = true});
+    ASSERT_TRUE(PumpUntil([&] { return !controller.Connected; }));
+    link.PauseComm();
+    tickOffset += kHalfTheRange;
+    sim.SetFaults({});
     link.ResumeComm();
     ASSERT_TRUE(PumpUntil([&] { return controller.Connected.load(); }));
 }
