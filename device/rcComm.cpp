@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <chrono>
 #include <vector>
 
 namespace zkt {
@@ -33,8 +34,10 @@ constexpr int kMaxStringLength = 1024;
 
 }  // namespace
 
-std::string ICommChannel::ReadString()
+std::string ICommChannel::ReadString(int limitMs)
 {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     std::string text;
     // One byte beyond the longest text is read, so a missing NUL costs 1025 bytes.
     for (int i = 0; i <= kMaxStringLength; ++i) {
@@ -42,6 +45,8 @@ std::string ICommChannel::ReadString()
         Read(&c, 1);
         if (c == '\0')
             return text;
+        if (limitMs > 0 && Clock::now() > deadline)
+            throw ETimeOutError("Time out");
         if (i < kMaxStringLength)
             text += c;
     }
