@@ -143,7 +143,8 @@ void TControllerLink::ResumeComm()
 
 int32_t FirmwareVersionOf(const std::string& idText)
 {
-    const int32_t major = idText.size() >= 6 ? idText[5] - '0' : 0;
+    // The character's code as a byte: char is signed here.
+    const int32_t major = idText.size() >= 6 ? static_cast<uint8_t>(idText[5]) - '0' : 0;
     int32_t minor = 0;
     const std::string digits = idText.size() > 7 ? idText.substr(7, 2) : std::string();
     if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))

@@ -36,6 +36,8 @@ public:
     std::unique_ptr<TEcuCommThread> CommThread;
     // How long a burn awaits the logger's acknowledgement of the image, in milliseconds.
     int BurnAckTimeout = 20000;
+    // The polling thread's clock, taken when the thread starts.
+    TTickSource TickCount = SteadyTickCount;
 
     // The link hook.
     void AutoBurn() override;

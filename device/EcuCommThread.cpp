@@ -11,21 +11,15 @@
 
 namespace zkt {
 
-namespace {
-
-// Milliseconds of the steady clock in 32 bits: compare only differences, which survive the wrap.
-uint32_t TickCount()
+uint32_t SteadyTickCount()
 {
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-int32_t Since(uint32_t tick) { return static_cast<int32_t>(TickCount() - tick); }
-
-}  // namespace
-
 TEcuCommThread::TEcuCommThread(TControllerLink& link, ICommChannelPtr comm, UiSync& ui)
-    : Link(link), Controller(link.Controller), Comm(std::move(comm)), Ui(ui), InputCount(Controller.InputCount())
+    : Link(link), Controller(link.Controller), Comm(std::move(comm)), Ui(ui), TickCount(link.TickCount),
+      InputCount(Controller.InputCount())
 {
     Thread = std::thread([this] { Execute(); });
 }
@@ -152,13 +146,16 @@ void TEcuCommThread::IdentifyCycle()
         Synchronize(&TEcuCommThread::SyncReopen);
         if (Terminated)
             return;
+        // A pause taken while the call waited owns the channel now: not even a look at it.
+        CheckPause();
         if (!Comm->IsOpen()) {
             Sleep(kReopenPauseMs);
             return;
         }
     }
-    // The first request after a connection loss waits for the end of the last poll slot.
-    while (!Terminated && Since(LastSlot) < kPollPeriodMs)
+    // The first request after a connection loss waits for the end of the last poll slot. The time
+    // passed is an unsigned difference: a slot long past never looks like one still to come.
+    while (!Terminated && TickCount() - LastSlot < uint32_t{kPollPeriodMs})
         Sleep(50);
     CheckPause();
     try {
@@ -174,6 +171,10 @@ void TEcuCommThread::PollCycle()
 {
     try {
         ProcessQueue();
+        // A boundary more than a slot ahead is one that the tick count wrapped past during a
+        // long pause: the slots start afresh from now.
+        if (Since(SlotClock) < -kPollPeriodMs)
+            SlotClock = TickCount();
         LastSlot = SlotClock;
         while (Since(SlotClock) < 0) {
             if (QueueHasRecord())
@@ -261,16 +262,18 @@ void TEcuCommThread::Synchronize(void (TEcuCommThread::*procedure)())
 
 void TEcuCommThread::SyncReopen()
 {
-    if (Terminated || IsPaused())
-        return;
-    try {
-        if (std::dynamic_pointer_cast<THIDComm>(Comm))
-            Comm->Open("USB", "", TControllerLink::kUsbDevice, TControllerLink::kRingSize);
-        else
-            Comm->Open(Comm->GetPortName(), "", TControllerLink::kBaudRate, TControllerLink::kRingSize);
-    } catch (const std::exception&) {
-        // Not there yet: the thread tries again after a pause.
+    if (!Terminated && !IsPaused()) {
+        try {
+            if (std::dynamic_pointer_cast<THIDComm>(Comm))
+                Comm->Open("USB", "", TControllerLink::kUsbDevice, TControllerLink::kRingSize);
+            else
+                Comm->Open(Comm->GetPortName(), "", TControllerLink::kBaudRate, TControllerLink::kRingSize);
+        } catch (const std::exception&) {
+            // Not there yet: the thread tries again after a pause.
+        }
     }
+    // Also when paused: the thread runs on from here, so a pause taken after this call must wait
+    // until it is idle again.
     Idle = false;
 }
 

@@ -24,6 +24,11 @@ namespace zkt {
 class TController;
 class TControllerLink;
 
+// The system's millisecond tick count in 32 bits, which wraps around: only the difference of two
+// readings means anything.
+using TTickSource = uint32_t (*)();
+uint32_t SteadyTickCount();
+
 class TEcuCommThread {
 public:
     static constexpr int kPollPeriodMs = 200;
@@ -64,6 +69,8 @@ private:
     // Sleeps, or less when termination is requested meanwhile.
     void Sleep(int milliseconds);
     void CheckPause();
+    // Milliseconds from tick to now; negative while tick lies ahead.
+    int32_t Since(uint32_t tick) const { return static_cast<int32_t>(TickCount() - tick); }
 
     void RunCycle();
     // Opens the channel when needed and identifies the logger.
@@ -87,6 +94,7 @@ private:
     TController& Controller;
     ICommChannelPtr Comm;
     UiSync& Ui;
+    const TTickSource TickCount;
 
     std::vector<TCommRecord> Queue;
     mutable std::shared_mutex QueueLock;

@@ -50,7 +50,8 @@ std::string RequestIdentification(ICommChannel& comm)
     const uint8_t cmd = cmdIdentify;
     DrainInput(comm);
     comm.Write(&cmd, 1, false);
-    return comm.ReadString();
+    // The text comes at once; another device that keeps trickling bytes must not hold us long.
+    return comm.ReadString(comm.GetReadTimeout());
 }
 
 }  // namespace zkt

@@ -52,7 +52,8 @@ void DrainInput(ICommChannel& comm);
 // as when the echo does not come.
 void SendEchoedCommand(ICommChannel& comm, uint8_t cmd, std::span<const uint8_t> params);
 
-// The identification request: no echo, answered by a NUL-terminated text.
+// The identification request: no echo, answered by a NUL-terminated text, which must be complete
+// within one read time-out from its first byte (ETimeOutError "Time out" otherwise).
 std::string RequestIdentification(ICommChannel& comm);
 
 }  // namespace zkt

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <chrono>
 #include <vector>
 
 namespace zkt {
@@ -33,15 +34,21 @@ constexpr int kMaxStringLength = 1024;
 
 }  // namespace
 
-std::string ICommChannel::ReadString()
+std::string ICommChannel::ReadString(int limitMs)
 {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline;
     std::string text;
     // One byte beyond the longest text is read, so a missing NUL costs 1025 bytes.
     for (int i = 0; i <= kMaxStringLength; ++i) {
         char c;
         Read(&c, 1);
+        if (i == 0)
+            deadline = Clock::now() + std::chrono::milliseconds(limitMs);
         if (c == '\0')
             return text;
+        if (limitMs > 0 && Clock::now() > deadline)
+            throw ETimeOutError("Time out");
         if (i < kMaxStringLength)
             text += c;
     }

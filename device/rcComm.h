@@ -42,7 +42,9 @@ public:
     // any byte (the time-out starts again each time bytes arrive).
     virtual void Read(void* buffer, int count) = 0;
     // Bytes up to a NUL (consumed, not returned); after 1025 bytes without one, the first 1024.
-    std::string ReadString();
+    // A limit above 0 bounds the text in milliseconds from its first byte: a peer that keeps
+    // trickling bytes ends in ETimeOutError "Time out" once it has passed.
+    std::string ReadString(int limitMs = 0);
     // flush asks that nothing stay buffered.
     virtual void Write(const void* buffer, int count, bool flush) = 0;
     // USB: param = vendor id << 16 | product id; serial: the device port + extra at baud param.

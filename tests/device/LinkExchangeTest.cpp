@@ -2,6 +2,8 @@
 
 #include "SimLinkFixture.h"
 
+#include <functional>
+
 #include "EcuCommands.h"
 
 namespace zkt::test {
@@ -75,14 +77,23 @@ TEST_P(LinkExchange, MissingEchoIsTheTransportsTimeOutAndStagedBytesDoNotLinger)
     EXPECT_EQ(sim.CommandsOf(cmdUnpause).at(0).Params, "");
 }
 
-// A peer that keeps sending other bytes must not hold the exchange beyond one read time-out.
+// A peer that keeps sending other bytes (one every 5 ms here) must not hold an exchange beyond
+// about one read time-out: neither the wait for an echo nor the identification text, whose 1025
+// bytes would otherwise take more than 5 s.
 TEST_P(LinkExchange, EndlessNoiseEndsInATimeOut)
 {
     OpenChannel();
-    sim.SetFaults({.DropEcho = {cmdPause}, .Babble = true});
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(link.SendCommand(cmdPause, {}), ETimeOutError);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    const std::pair<uint8_t, std::function<void()>> cases[] = {
+        {cmdPause, [&] { link.SendCommand(cmdPause, {}); }},
+        {cmdIdentify, [&] { RequestIdentification(*channel); }},
+    };
+    for (const auto& [cmd, exchange] : cases) {
+        SCOPED_TRACE(int(cmd));
+        sim.SetFaults({.DropEcho = {cmd}, .WithholdReply = {cmd}, .Babble = true});
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(exchange(), ETimeOutError);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    }
 }
 
 TEST_P(LinkExchange, QueuedCommandsGoOutInOrderBetweenPolls)

@@ -17,6 +17,7 @@ TEST(LinkFirmwareVersion, FromTheIdentificationText)
 {
     const std::pair<const char*, int> cases[] = {
         {"ZKT R3.14", 314}, {"ZKT R2.07 extra", 207}, {"ZKT R1.x4", 100}, {"ZKT R1.4", 104}, {"ZKT R", 0},
+        {"ZKT R\xB2.00", (0xB2 - '0') * 100},  // a character, not a digit, still counts by its code
     };
     for (const auto& [text, version] : cases)
         EXPECT_EQ(FirmwareVersionOf(text), version) << text;
@@ -60,12 +61,17 @@ TEST_P(LinkIdentifyOnce, FirstConnectionBurnsTheLoggersOwnConfigurationBack)
     EXPECT_EQ(controller.Inputs[0].Param, 0.5f);
     EXPECT_EQ(controller.Inputs[6].Param, 0.125f);
     EXPECT_EQ(controller.Sensors[slotAccel2]->Param, 0.125f);  // the sensor on channel 6
+    // The logger's GUID in the platform's layout: u32, u16, u16 little-endian, then 8 bytes.
+    const TGuid loggerGuid{0x76543210, 0xBA98, 0xFEDC, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+    EXPECT_TRUE(controller.DeviceGuid == loggerGuid);
 
     // The logger now holds the image the controller built: same record and parameters under
     // a new GUID, which the next identification recognises, so nothing is burnt again.
     const std::string image = sim.ConfigImage();
     ASSERT_EQ(image.size(), 172u);
-    EXPECT_EQ(image.substr(0, 2), std::string("\xAA\x00", 2));
+    EXPECT_EQ(image.substr(0, 6), std::string("\xAA\x00\xA0\x5D\x0A\x00", 6));  // length 170, the magic
+    const double time = controller.ConfigTime;
+    EXPECT_EQ(image.substr(60, 8), std::string(reinterpret_cast<const char*>(&time), 8));
     EXPECT_EQ(image.substr(22, 2 + 9 * 4), SimImage({}).substr(22, 2 + 9 * 4));  // the parameters
     EXPECT_EQ(image.substr(68), SimImage({}).substr(68));  // the record length and the record
     sim.ClearCommands();

@@ -2,7 +2,9 @@
 
 #include "SimLinkFixture.h"
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "Diagnostics.h"
 #include "EcuCommands.h"
@@ -83,6 +85,55 @@ TEST_P(LinkPolling, NoByteReachesTheLoggerWhilePaused)
     ASSERT_TRUE(PumpUntil([&] { return sim.BytesReceived() > paused; }));
     link.ResumeComm();
     EXPECT_FALSE(link.CommThread->IsPaused());
+}
+
+// A pause taken while the thread waits for its reopen call: the call leaves the channel alone,
+// and the thread does not touch the channel again until the pause ends (the thread sanitizer
+// sees it if it does), while the pausing code opens it and uses it.
+TEST_P(LinkPolling, PauseDuringReopenLeavesTheChannelToThePausingCode)
+{
+    link.SetComm(channel);  // not open yet: the thread's first act is a reopen call
+    link.SetActive(true);
+    std::this_thread::sleep_for(100ms);  // not pumped: the reopen call waits for this thread
+    link.PauseComm();
+    EXPECT_FALSE(channel->IsOpen());
+    served->Open(*channel);
+    link.SendCommand(cmdPause, {});
+    const uint64_t received = sim.BytesReceived();
+    PumpFor(300ms);
+    EXPECT_EQ(sim.BytesReceived(), received);
+    EXPECT_EQ(CommandTrace(sim), "\x2B");
+    link.ResumeComm();
+    ASSERT_TRUE(PumpUntil([&] { return controller.Connected.load(); }));
+}
+
+// A clock that a test moves on by hand, on top of the steady one.
+std::atomic<uint32_t> tickOffset = 0;
+uint32_t MovedTickCount() { return SteadyTickCount() + tickOffset; }
+
+// The 32-bit tick count wraps every 49.7 days: a slot that lies half of that in the past must
+// not look like one still to come, neither to the polls nor to the identification.
+TEST_P(LinkPolling, SlotsHalfATickRangeOldDoNotHoldTheThreadBack)
+{
+    constexpr uint32_t kHalfTheRange = (1u << 31) + 1000;  // 24.8 days and a second
+    link.TickCount = MovedTickCount;
+    ASSERT_TRUE(Connect());
+
+    // Paused across it while connected: polling goes on after the resume.
+    link.PauseComm();
+    tickOffset += kHalfTheRange;
+    link.ResumeComm();
+    const size_t polls = CountOf(sim, cmdReadLiveBlock);
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(sim, cmdReadLiveBlock) >= polls + 3; }));
+
+    // Disconnected across it: the logger is identified again as soon as it answers.
+    sim.SetFaults({.Silent = true});
+    ASSERT_TRUE(PumpUntil([&] { return !controller.Connected; }));
+    link.PauseComm();
+    tickOffset += kHalfTheRange;
+    sim.SetFaults({});
+    link.ResumeComm();
+    ASSERT_TRUE(PumpUntil([&] { return controller.Connected.load(); }));
 }
 
 TEST_P(LinkPolling, SilentLoggerIsOneConnectionLossThenIdentificationAgain)
