@@ -131,9 +131,13 @@ void TSCommThread::FillBuffer()
         const ssize_t n = read(handle_, space.data(), space.size());
         if (n < 0 && IsWouldBlock(errno))
             return;
-        // Without data a non-blocking read says EAGAIN; 0 means the line has hung up.
-        if (n <= 0)
+        // Without data a non-blocking read says EAGAIN; 0 means the line has hung up. A port
+        // whose device went away is closed, so that the owner's reopen (with its pause between
+        // attempts) takes over instead of failing at once on the dead handle for ever.
+        if (n <= 0) {
+            Close();
             throw Exception("COMM error");
+        }
         ring_.Commit(static_cast<int>(n));
         if (static_cast<size_t>(n) < space.size())
             return;
@@ -162,7 +166,11 @@ void TSCommThread::Write(const void* buffer, int count, bool /*flush*/)
             continue;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (n == 0 || !IsWouldBlock(errno) || left <= 0)
+        if (n == 0 || !IsWouldBlock(errno)) {
+            Close();  // the device went away, as for a failed read
+            throw Exception("Comm write error");
+        }
+        if (left <= 0)
             throw Exception("Comm write error");
         pollfd p{handle_, POLLOUT, 0};
         poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));

@@ -125,7 +125,12 @@ TEST(SComm, HangUpDuringAReadIsACommError)
     });
     EXPECT_EQ(FailureOf([&] { ReadBytes(comm, 10); }), "COMM error");
     cable.join();
-    EXPECT_EQ(FailureOf([&] { comm.Write("x", 1, true); }), "Comm write error");
+    // The dead port is closed: a reopen now fails plainly instead of every use failing at once.
+    EXPECT_FALSE(comm.IsOpen());
+    EXPECT_EQ(FailureOf([&] { comm.Write("x", 1, true); }), "No communication channel opened");
+    comm.SetOpen(true);
+    EXPECT_FALSE(comm.IsOpen());
+    EXPECT_EQ(comm.GetLastError(), "Comm setup failed");
 
     // The channel opens again on a port that works.
     pty = std::make_unique<TPtyPair>();
