@@ -209,10 +209,12 @@ public:
 
 private:
     void NotifyListeners(uint8_t flags);
+    // True when the sensor's channel lies inside this controller's channel table.
+    bool HasChannel(const TSensor& sensor) const { return sensor.Channel >= 0 && sensor.Channel < InputCount(); }
     TParamStatus AccelValue(int axis, float& value) const;
     // Raw input voltage of the parameter's channel; false when it has none.
     bool RawVoltage(uint8_t param, float& volts) const;
-    // Converts a base value into a unit; false when the conversion has no finite divisor.
+    // Converts a base value into a unit; false for an unknown unit or a travel length of 0.
     bool ConvertToUnit(uint8_t param, uint8_t unitCode, float& value);
     void ApplyPendingParams(const std::vector<float>& pending, bool havePending);
     void ReadSensorBlock(TStream& stream);

@@ -26,7 +26,7 @@ void TakeReference(const TWheelState& w, uint32_t tick, uint8_t pulses, uint16_t
 // than a wheel accelerating.
 void LimitedStep(const TWheelState& w, float v, float step)
 {
-    if (w.Speed + step >= v) {
+    if (double{w.Speed} + step >= v) {
         w.Speed = v;
     } else {
         w.Speed = w.Speed + step / 2;
@@ -119,7 +119,7 @@ void TController::DecodeSample(const TLogSample& sample)
 
     for (size_t i = 0; i < kSampleAnalogSlots.size(); ++i) {
         const TSensor* sensor = Sensors[kSampleAnalogSlots[i]].get();
-        if (sensor != nullptr && sensor->Channel >= 0 && sensor->Channel < InputCount())
+        if (sensor != nullptr && HasChannel(*sensor))
             Inputs[sensor->Channel].Raw = sample.Analog[i];
     }
 }

@@ -91,7 +91,7 @@ TParamStatus TController::AccelValue(int axis, float& value) const
         const TSensor* sensor = Sensors[k].get();
         if (sensor == nullptr)
             return TParamStatus::UndefinedParam;
-        if (!sensor->ChannelDefined())
+        if (!HasChannel(*sensor))
             return TParamStatus::UndefinedChannel;
         sum += (Inputs[sensor->Channel].Raw - AccelOffset[axis][k]) * AccelGain[axis][k];
     }
@@ -147,7 +147,7 @@ bool TController::ParamDefined(uint8_t param) const
 bool TController::RawVoltage(uint8_t param, float& volts) const
 {
     const TSensor* sensor = SensorOfParam(param);
-    if (sensor == nullptr || !sensor->ChannelDefined())
+    if (sensor == nullptr || !HasChannel(*sensor))
         return false;
     volts = static_cast<float>(Inputs[sensor->Channel].Raw / kCountsPerVolt);
     return true;
@@ -165,7 +165,7 @@ bool TController::ConvertToUnit(uint8_t param, uint8_t unitCode, float& value)
     case euTravelPercent:
         if (travel) {
             const double length = param == epFrontTravel ? Config.FrontTravel : Config.RearTravel;
-            if (length == 0 || !std::isfinite(length))
+            if (length == 0)
                 return false;
             result = v / length * 100;
         } else if (param == epBatteryVolt) {
@@ -223,12 +223,16 @@ void TController::ParamText(uint8_t param, uint8_t unitCode, std::string& text)
                                         : "Not defined";
         return;
     }
-    if (TryGetParamValue(param, value) != TParamStatus::Ok || unitCode >= kEcuUnitCount) {
+    if (TryGetParamValue(param, value) != TParamStatus::Ok) {
         text = "NaN";
         return;
     }
     if (std::isnan(value))
         return;
+    if (unitCode >= kEcuUnitCount) {
+        text = "NaN";
+        return;
+    }
     // Here the percentage of the battery stays volts: the charge fraction is for ParamValue only.
     if ((unitCode != euTravelPercent || IsTravel(param)) && !ConvertToUnit(param, unitCode, value)) {
         text = "NaN";
