@@ -210,12 +210,14 @@ public:
 private:
     void NotifyListeners(uint8_t flags);
     // True when the sensor's channel lies inside this controller's channel table.
-    bool HasChannel(const TSensor& sensor) const { return sensor.Channel >= 0 && sensor.Channel < InputCount(); }
-    TParamStatus AccelValue(int axis, float& value) const;
+    bool HasChannel(const TSensor& sensor) const { return static_cast<uint32_t>(sensor.Channel) < Inputs.size(); }
+    // The per-sample path of ParamValue, defined in ECUClassesParams.cpp and inlined there.
+    inline TParamStatus BaseValue(uint8_t param, float& value) const;
+    inline TParamStatus AccelValue(int axis, float& value) const;
+    // Converts a base value into a unit; false for an unknown unit or a travel length of 0.
+    inline bool ConvertToUnit(uint8_t param, uint8_t unitCode, float& value);
     // Raw input voltage of the parameter's channel; false when it has none.
     bool RawVoltage(uint8_t param, float& volts) const;
-    // Converts a base value into a unit; false for an unknown unit or a travel length of 0.
-    bool ConvertToUnit(uint8_t param, uint8_t unitCode, float& value);
     void ApplyPendingParams(const std::vector<float>& pending, bool havePending);
     void ReadSensorBlock(TStream& stream);
 
@@ -231,7 +233,7 @@ private:
         int32_t FrontLimit = -1;  // samples without a pulse after which a wheel stands;
         int32_t RearLimit = -1;   // -1: no speed can be measured
     };
-    const TDecoderRates& DecoderRates();
+    inline const TDecoderRates& DecoderRates();
 
     TDecoderRates Rates;
     std::vector<IControllerListener*> Listeners;  // nullptr: removed, deleted after a walk

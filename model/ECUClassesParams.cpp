@@ -84,7 +84,7 @@ TSensor* TController::SensorOfParam(uint8_t param) const
     return Sensors[kParamSlot[param]].get();
 }
 
-TParamStatus TController::AccelValue(int axis, float& value) const
+[[gnu::always_inline]] inline TParamStatus TController::AccelValue(int axis, float& value) const
 {
     float sum = 0;
     for (int k = 0; k < 3; ++k) {
@@ -99,7 +99,7 @@ TParamStatus TController::AccelValue(int axis, float& value) const
     return TParamStatus::Ok;
 }
 
-TParamStatus TController::TryGetParamValue(uint8_t param, float& value) const
+[[gnu::always_inline]] inline TParamStatus TController::BaseValue(uint8_t param, float& value) const
 {
     if (ModelFactor == 0)
         return TParamStatus::UndefinedParam;
@@ -123,6 +123,8 @@ TParamStatus TController::TryGetParamValue(uint8_t param, float& value) const
     }
     return sensor->TryGetValue(value) ? TParamStatus::Ok : TParamStatus::UndefinedChannel;
 }
+
+TParamStatus TController::TryGetParamValue(uint8_t param, float& value) const { return BaseValue(param, value); }
 
 float TController::GetParamValue(uint8_t param) const
 {
@@ -153,7 +155,7 @@ bool TController::RawVoltage(uint8_t param, float& volts) const
     return true;
 }
 
-bool TController::ConvertToUnit(uint8_t param, uint8_t unitCode, float& value)
+[[gnu::always_inline]] inline bool TController::ConvertToUnit(uint8_t param, uint8_t unitCode, float& value)
 {
     const bool travel = IsTravel(param);
     const bool speed = param == epFrontSpeed || param == epRearSpeed;
@@ -200,7 +202,7 @@ float TController::ParamValue(uint8_t param, uint8_t unitCode)
     }
     if (unitCode == euRawVolt)
         return RawVoltage(param, value) ? value : kNaN;
-    if (TryGetParamValue(param, value) != TParamStatus::Ok)
+    if (BaseValue(param, value) != TParamStatus::Ok)
         return kNaN;
     if (!std::isnan(value) && !ConvertToUnit(param, unitCode, value))
         return kNaN;
