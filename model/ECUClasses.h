@@ -209,8 +209,8 @@ public:
 
 private:
     void NotifyListeners(uint8_t flags);
-    // True when the sensor's channel lies inside this controller's channel table.
-    bool HasChannel(const TSensor& sensor) const { return static_cast<uint32_t>(sensor.Channel) < Inputs.size(); }
+    // True when the sensor's channel indexes a channel table of count entries.
+    static bool ChannelIn(const TSensor& sensor, size_t count) { return static_cast<uint32_t>(sensor.Channel) < count; }
     // The per-sample path of ParamValue, defined in ECUClassesParams.cpp and inlined there.
     inline TParamStatus BaseValue(uint8_t param, float& value) const;
     inline TParamStatus AccelValue(int axis, float& value) const;
@@ -244,7 +244,7 @@ private:
 
 inline bool TSensor::ChannelDefined() const
 {
-    return Controller != nullptr && Channel >= 0 && Channel < Controller->InputCount();
+    return Controller != nullptr && static_cast<uint32_t>(Channel) < Controller->Inputs.size();
 }
 
 inline bool TSensor::TryGetValue(float& value) const

@@ -120,9 +120,10 @@ void TController::DecodeSample(const TLogSample& sample)
 
     TEcuAnInput* inputs = Inputs.data();
     const size_t count = Inputs.size();
+#pragma GCC unroll 6
     for (size_t i = 0; i < kSampleAnalogSlots.size(); ++i) {
         const TSensor* sensor = Sensors[kSampleAnalogSlots[i]].get();
-        if (sensor != nullptr && static_cast<uint32_t>(sensor->Channel) < count)
+        if (sensor != nullptr && ChannelIn(*sensor, count))
             inputs[sensor->Channel].Raw = sample.Analog[i];
     }
 }

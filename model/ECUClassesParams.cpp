@@ -86,14 +86,17 @@ TSensor* TController::SensorOfParam(uint8_t param) const
 
 [[gnu::always_inline]] inline TParamStatus TController::AccelValue(int axis, float& value) const
 {
+    const TEcuAnInput* inputs = Inputs.data();
+    const size_t count = Inputs.size();
     float sum = 0;
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         const TSensor* sensor = Sensors[k].get();
         if (sensor == nullptr)
             return TParamStatus::UndefinedParam;
-        if (!HasChannel(*sensor))
+        if (!ChannelIn(*sensor, count))
             return TParamStatus::UndefinedChannel;
-        sum += (Inputs[sensor->Channel].Raw - AccelOffset[axis][k]) * AccelGain[axis][k];
+        sum += (inputs[sensor->Channel].Raw - AccelOffset[axis][k]) * AccelGain[axis][k];
     }
     value = sum;
     return TParamStatus::Ok;
@@ -149,7 +152,7 @@ bool TController::ParamDefined(uint8_t param) const
 bool TController::RawVoltage(uint8_t param, float& volts) const
 {
     const TSensor* sensor = SensorOfParam(param);
-    if (sensor == nullptr || !HasChannel(*sensor))
+    if (sensor == nullptr || !ChannelIn(*sensor, Inputs.size()))
         return false;
     volts = static_cast<float>(Inputs[sensor->Channel].Raw / kCountsPerVolt);
     return true;
@@ -197,11 +200,13 @@ float TController::ParamValue(uint8_t param, uint8_t unitCode)
 {
     float value = kNaN;
     if (param == epNone) {
-        TryGetParamValue(param, value);
+        BaseValue(param, value);
         return value;
     }
-    if (unitCode == euRawVolt)
-        return RawVoltage(param, value) ? value : kNaN;
+    if (unitCode == euRawVolt) {
+        float volts;
+        return RawVoltage(param, volts) ? volts : kNaN;
+    }
     if (BaseValue(param, value) != TParamStatus::Ok)
         return kNaN;
     if (!std::isnan(value) && !ConvertToUnit(param, unitCode, value))
