@@ -164,8 +164,9 @@ void TController::SetupDeviceModel()
     ModelFactor = info->ModelFactor;
 
     auto battery = std::make_unique<TProportionalSensor>(this, "BAT", 0.0f, info->BatteryChannel);
-    battery->SetRange(0, 1024, info->BatteryFullScale);
+    TProportionalSensor& range = *battery;
     Sensors[slotBattery] = std::move(battery);
+    range.SetRange(0, 1024, info->BatteryFullScale);
     for (const TDefaultSensor& d : info->DefaultSensors)
         Sensors[d.Slot] = CreateSensorByName(this, std::string(d.Name), d.Channel, 0.0f);
 }

@@ -232,11 +232,15 @@ public:
 
 private:
     void NotifyListeners(uint8_t flags);
-    TParamStatus AccelValue(int axis, float& value) const;
+    // True when the sensor's channel indexes a channel table of count entries.
+    static bool ChannelIn(const TSensor& sensor, size_t count) { return static_cast<uint32_t>(sensor.Channel) < count; }
+    // The per-sample path of ParamValue, defined in ECUClassesParams.cpp and inlined there.
+    inline TParamStatus BaseValue(uint8_t param, float& value) const;
+    inline TParamStatus AccelValue(int axis, float& value) const;
+    // Converts a base value into a unit; false for an unknown unit or a travel length of 0.
+    inline bool ConvertToUnit(uint8_t param, uint8_t unitCode, float& value);
     // Raw input voltage of the parameter's channel; false when it has none.
     bool RawVoltage(uint8_t param, float& volts) const;
-    // Converts a base value into a unit; false when the conversion has no finite divisor.
-    bool ConvertToUnit(uint8_t param, uint8_t unitCode, float& value);
     void ApplyPendingParams(const std::vector<float>& pending, bool havePending);
     void ReadSensorBlock(TStream& stream);
 
@@ -252,7 +256,7 @@ private:
         int32_t FrontLimit = -1;  // samples without a pulse after which a wheel stands;
         int32_t RearLimit = -1;   // -1: no speed can be measured
     };
-    const TDecoderRates& DecoderRates();
+    inline const TDecoderRates& DecoderRates();
 
     TDecoderRates Rates;
     std::vector<IControllerListener*> Listeners;  // nullptr: removed, deleted after a walk
@@ -263,7 +267,7 @@ private:
 
 inline bool TSensor::ChannelDefined() const
 {
-    return Controller != nullptr && Channel >= 0 && Channel < Controller->InputCount();
+    return Controller != nullptr && static_cast<uint32_t>(Channel) < Controller->Inputs.size();
 }
 
 inline bool TSensor::TryGetValue(float& value) const

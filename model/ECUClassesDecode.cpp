@@ -26,7 +26,7 @@ void TakeReference(const TWheelState& w, uint32_t tick, uint8_t pulses, uint16_t
 // than a wheel accelerating.
 void LimitedStep(const TWheelState& w, float v, float step)
 {
-    if (w.Speed + step >= v) {
+    if (double{w.Speed} + step >= v) {
         w.Speed = v;
     } else {
         w.Speed = w.Speed + step / 2;
@@ -35,7 +35,8 @@ void LimitedStep(const TWheelState& w, float v, float step)
 }
 
 // One wheel of one sample; limit -1 when the tooth count or the sample period is missing.
-void DecodeWheel(const TWheelState& w, uint32_t tick, uint8_t pulses, uint16_t pulseTime, uint8_t teeth,
+// Inlined, so that the wheel's fields are reached directly in the per-sample path.
+[[gnu::always_inline]] inline void DecodeWheel(const TWheelState& w, uint32_t tick, uint8_t pulses, uint16_t pulseTime, uint8_t teeth,
                  int32_t limit, double rate, float step)
 {
     const bool newPulse = pulses != w.LastPulses;
@@ -76,7 +77,7 @@ int32_t StandLimit(double seconds, double rate, uint8_t teeth)
 
 }  // namespace
 
-const TController::TDecoderRates& TController::DecoderRates()
+[[gnu::always_inline]] inline const TController::TDecoderRates& TController::DecoderRates()
 {
     TDecoderRates& r = Rates;
     if (r.Valid && r.SamplePeriod == LogSetup.SamplePeriod && r.FrontTeeth == Config.FrontTeeth &&
@@ -117,10 +118,13 @@ void TController::DecodeSample(const TLogSample& sample)
                     r.Step);
     }
 
+    TEcuAnInput* inputs = Inputs.data();
+    const size_t count = Inputs.size();
+#pragma GCC unroll 6
     for (size_t i = 0; i < kSampleAnalogSlots.size(); ++i) {
         const TSensor* sensor = Sensors[kSampleAnalogSlots[i]].get();
-        if (sensor != nullptr && sensor->Channel >= 0 && sensor->Channel < InputCount())
-            Inputs[sensor->Channel].Raw = sample.Analog[i];
+        if (sensor != nullptr && ChannelIn(*sensor, count))
+            inputs[sensor->Channel].Raw = sample.Analog[i];
     }
 }
 

@@ -84,22 +84,25 @@ TSensor* TController::SensorOfParam(uint8_t param) const
     return Sensors[kParamSlot[param]].get();
 }
 
-TParamStatus TController::AccelValue(int axis, float& value) const
+[[gnu::always_inline]] inline TParamStatus TController::AccelValue(int axis, float& value) const
 {
+    const TEcuAnInput* inputs = Inputs.data();
+    const size_t count = Inputs.size();
     float sum = 0;
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         const TSensor* sensor = Sensors[k].get();
         if (sensor == nullptr)
             return TParamStatus::UndefinedParam;
-        if (!sensor->ChannelDefined())
+        if (!ChannelIn(*sensor, count))
             return TParamStatus::UndefinedChannel;
-        sum += (Inputs[sensor->Channel].Raw - AccelOffset[axis][k]) * AccelGain[axis][k];
+        sum += (inputs[sensor->Channel].Raw - AccelOffset[axis][k]) * AccelGain[axis][k];
     }
     value = sum;
     return TParamStatus::Ok;
 }
 
-TParamStatus TController::TryGetParamValue(uint8_t param, float& value) const
+[[gnu::always_inline]] inline TParamStatus TController::BaseValue(uint8_t param, float& value) const
 {
     if (ModelFactor == 0)
         return TParamStatus::UndefinedParam;
@@ -124,6 +127,8 @@ TParamStatus TController::TryGetParamValue(uint8_t param, float& value) const
     return sensor->TryGetValue(value) ? TParamStatus::Ok : TParamStatus::UndefinedChannel;
 }
 
+TParamStatus TController::TryGetParamValue(uint8_t param, float& value) const { return BaseValue(param, value); }
+
 float TController::GetParamValue(uint8_t param) const
 {
     float value = kNaN;
@@ -147,13 +152,13 @@ bool TController::ParamDefined(uint8_t param) const
 bool TController::RawVoltage(uint8_t param, float& volts) const
 {
     const TSensor* sensor = SensorOfParam(param);
-    if (sensor == nullptr || !sensor->ChannelDefined())
+    if (sensor == nullptr || !ChannelIn(*sensor, Inputs.size()))
         return false;
     volts = static_cast<float>(Inputs[sensor->Channel].Raw / kCountsPerVolt);
     return true;
 }
 
-bool TController::ConvertToUnit(uint8_t param, uint8_t unitCode, float& value)
+[[gnu::always_inline]] inline bool TController::ConvertToUnit(uint8_t param, uint8_t unitCode, float& value)
 {
     const bool travel = IsTravel(param);
     const bool speed = param == epFrontSpeed || param == epRearSpeed;
@@ -165,7 +170,7 @@ bool TController::ConvertToUnit(uint8_t param, uint8_t unitCode, float& value)
     case euTravelPercent:
         if (travel) {
             const double length = param == epFrontTravel ? Config.FrontTravel : Config.RearTravel;
-            if (length == 0 || !std::isfinite(length))
+            if (length == 0)
                 return false;
             result = v / length * 100;
         } else if (param == epBatteryVolt) {
@@ -195,12 +200,14 @@ float TController::ParamValue(uint8_t param, uint8_t unitCode)
 {
     float value = kNaN;
     if (param == epNone) {
-        TryGetParamValue(param, value);
+        BaseValue(param, value);
         return value;
     }
-    if (unitCode == euRawVolt)
-        return RawVoltage(param, value) ? value : kNaN;
-    if (TryGetParamValue(param, value) != TParamStatus::Ok)
+    if (unitCode == euRawVolt) {
+        float volts;
+        return RawVoltage(param, volts) ? volts : kNaN;
+    }
+    if (BaseValue(param, value) != TParamStatus::Ok)
         return kNaN;
     if (!std::isnan(value) && !ConvertToUnit(param, unitCode, value))
         return kNaN;
@@ -223,12 +230,16 @@ void TController::ParamText(uint8_t param, uint8_t unitCode, std::string& text)
                                         : "Not defined";
         return;
     }
-    if (TryGetParamValue(param, value) != TParamStatus::Ok || unitCode >= kEcuUnitCount) {
+    if (TryGetParamValue(param, value) != TParamStatus::Ok) {
         text = "NaN";
         return;
     }
     if (std::isnan(value))
         return;
+    if (unitCode >= kEcuUnitCount) {
+        text = "NaN";
+        return;
+    }
     // Here the percentage of the battery stays volts: the charge fraction is for ParamValue only.
     if ((unitCode != euTravelPercent || IsTravel(param)) && !ConvertToUnit(param, unitCode, value)) {
         text = "NaN";

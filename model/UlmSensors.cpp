@@ -25,7 +25,7 @@ double Interpolate(double x0, double v0, double x1, double v1, double x)
 template <typename Point>
 size_t NearestSegment(const std::vector<Point>& points, float value)
 {
-    auto distance = [&](size_t i) { return std::fabs((points[i - 1].Value + points[i].Value) / 2.0 - value); };
+    auto distance = [&](size_t i) { return std::fabs((double{points[i - 1].Value} + points[i].Value) / 2 - value); };
     size_t i = 1;
     while (i < points.size() - 1 && distance(i + 1) < distance(i))
         ++i;
@@ -98,7 +98,7 @@ float TResSensor::RawToValue(int32_t raw) const
 
 float TResSensor::ValueToRaw(float value) const
 {
-    if (Param < 1e-8f)
+    if (Param < 1e-8)
         return 1e8f;
     const ResArray& p = *Points;
     if (p.size() < 2)
@@ -148,7 +148,7 @@ int16_t TProportionalSensor::RawSpan() const
 
 float TProportionalSensor::ValueToRaw(float value) const
 {
-    return static_cast<float>(value / FullScale * (static_cast<double>(RawFull) - RawZero) + RawZero);
+    return static_cast<float>(double{value} / FullScale * (static_cast<double>(RawFull) - RawZero) + RawZero);
 }
 
 // The zero word carries all-ones upper bits as the mark of the 12-byte form; the older form had

@@ -58,6 +58,8 @@ TEST_F(Decoder, WheelSpeedScenarios)
         {"the first sample only takes the reference", 7, 3, {{1000, 5, 100, 6, 200}}, 7, 3, 0},
         {"a rise beyond one step is taken half a step", 0, 0, {{1000, 0, 0}, {1001, 1, 2000}}, 2, 0, 1},
         {"a rise within one step is taken", 0, 0, {{1000, 0, 0}, {1001, 1, 2000}, {1002, 2, 4000}}, 5, 0, 1},
+        // 0.99999994 + 4 falls short of 5, though the single sum is 5.
+        {"a rise just beyond one step is limited", 0.99999994f, 0, {{1000, 0, 0}, {1001, 1, 2000}}, 3, 0, 1},
         {"20 samples without a pulse bound the speed", 5, 5, {{1000, 0, 0}, {1020, 0, 0}}, 2.5f, 2.5f, 0},
         {"151 samples without a pulse stop the front wheel", 5, 5, {{1000, 0, 0}, {1151, 0, 0}}, 0, 0, 0},
         {"101 samples stop the rear wheel", 5, 5, {{1000, 0, 0}, {1101, 0, 0}}, 50.0f / 101, 0, 0},

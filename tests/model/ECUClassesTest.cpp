@@ -221,8 +221,15 @@ TEST(ControllerConfig, SetConfigRecordCalibratesAndNotifiesOnce)
 TEST(ControllerConfig, SetupDeviceModelInstallsEachModel)
 {
     TController controller;
+    RecordingListener listener;
+    controller.AddListener(&listener);
+    // The battery sensor is in its slot when its range is set, and so when listeners hear of it.
+    bool batteryMissing = false;
+    listener.action = [&] { batteryMissing |= controller.Sensors[slotBattery] == nullptr; };
     controller.Model = 7;
     controller.SetupDeviceModel();
+    EXPECT_FALSE(listener.calls.empty());
+    EXPECT_FALSE(batteryMissing);
     ASSERT_EQ(controller.InputCount(), 9);
     EXPECT_EQ(controller.Inputs[6].Name, "12");
     EXPECT_EQ(controller.Inputs[8].Name, "");

@@ -67,6 +67,7 @@ TEST_F(Model7, ParamTextAcrossUnits)
         {0, 16, '.', {}, ""},
         {6, 16, '.', [](TController& c) { c.ConfigValid = false; }, ""},
         {6, 2, '.', [](TController& c) { c.Config.FrontTravel = 0; }, "NaN"},  // no travel length
+        {6, 2, '.', [](TController& c) { c.Config.FrontTravel = INFINITY; }, "0.0%"},
         {6, 16, '.', [](TController& c) { c.Sensors[slotFrontTravel]->Channel = 9; }, "NaN"},
         {6, 0, '.', [](TController& c) { c.Sensors[slotFrontTravel]->Channel = 9; }, "Not defined"},
         {9, 5, '.', {}, "NaN"},  // no temperature sensor on model 7
@@ -85,6 +86,7 @@ TEST_F(Model7, ParamTextAcrossUnits)
          },
          "0\xB0" "C"},
         {6, 99, '.', {}, "NaN"},  // no such unit
+        {6, 99, '.', [](TController& c) { c.ConfigValid = false; }, ""},  // no value, whatever the unit
         // Rounded once to the unit's decimals and at most 7 significant digits, halves away from zero.
         {4, 12, '.', [](TController& c) { c.FrontSpeed = 0.125f; }, "0.13tps"},
         {4, 12, '.', [](TController& c) { c.FrontSpeed = 99.999f; }, "100.00tps"},
@@ -165,6 +167,15 @@ TEST_F(Model7, AccelerationsFollowTheCalibration)
     EXPECT_FALSE(c.ParamDefined(epVerticalAccel));
     c.SetSensor(slotAccel1, nullptr);
     EXPECT_FALSE(c.ParamDefined(epFrontAccel));
+
+    // Channels are looked up in this controller's table, whatever controller made the sensor.
+    TController other;
+    other.Model = 6;  // 16 channels
+    other.SetupDeviceModel();
+    c.SetSensor(slotAccel1, CreateSensorByName(&other, "ADXL5", 12, 0));
+    EXPECT_THROW(c.GetParamValue(epVerticalAccel), EUndefinedParam);
+    c.SetSensor(slotFrontTravel, CreateSensorByName(&other, "Potentiometer", 12, 0));
+    EXPECT_TRUE(std::isnan(c.ParamValue(epFrontTravel, euRawVolt)));
 }
 
 TEST_F(Model7, SensorChannelOutsideTheTable)

@@ -78,7 +78,20 @@ TEST(UlmSensors, InverseLawsAndSlopes)
     EXPECT_FLOAT_EQ(tmap->ValueToRaw(26.4228f), 512.0f);
     tmap->Param = 0;
     EXPECT_EQ(tmap->ValueToRaw(20), 1e8f);
+    tmap->Param = 1e-8f;  // as a single just below 1e-8
+    EXPECT_EQ(tmap->ValueToRaw(20), 1e8f);
     EXPECT_THROW(tmap->MapValue(1), Exception);  // only a mapper maps
+
+    // The mid values of the segments are exact: 0.25 + 16777215 lies further from 2 x 8388607.5
+    // than 16777215 + 0.125, though not once rounded to singles.
+    TVoltSensor odd(nullptr, "odd", 0, 0);
+    odd.Points = std::make_shared<VoltArray>(VoltArray{{0, 0.25f}, {100, 16777215}, {200, 0.125f}});
+    EXPECT_EQ(odd.ValueToRaw(8388607.5f), 150);
+
+    // One rounding at the end: 595.957214, where a single quotient first gives 595.957275.
+    TProportionalSensor travel(nullptr, "Potentiometer", 0, 0);
+    travel.SetRange(600, -424, 0.2533f);
+    EXPECT_EQ(travel.ValueToRaw(0x1.0626d4p-10f), 0x1.29fa86p+9f);
 }
 
 TEST(UlmSensors, CreateSensorByNameMatchesExactNamesOnly)
