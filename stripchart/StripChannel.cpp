@@ -130,13 +130,13 @@ void TStripChannel::AutoScale(bool InView, bool Inverted)
 void TStripChannel::CreateAxisButtons(QWidget& Panel)
 {
     for (int tag = 0; tag < 11; ++tag) {
-        const TAxisButtonSpec& spec = kAxisButtons[tag];
-        auto* b = new TSpeedButton(&Panel, tag, spec.Hint);
+        const TAxisButtonSpec& button = kAxisButtons[tag];
+        auto* b = new TSpeedButton(&Panel, tag, button.Hint);
         b->setObjectName(QString("AxisButton%1").arg(tag));
-        if (spec.Glyph)
-            b->setIcon(MakeGlyph(spec.Glyph));
-        b->setText(spec.Caption);
-        b->setGeometry(spec.Left, 0, spec.Width, kAxisButtonHeight);
+        if (button.Glyph)
+            b->setIcon(MakeGlyph(button.Glyph));
+        b->setText(button.Caption);
+        b->setGeometry(button.Left, 0, button.Width, kAxisButtonHeight);
         QObject::connect(b, &QToolButton::clicked, b, [this, b] { AxisButtonClick(*b); });
         b->show();
         AxisButtons[tag] = b;
