@@ -58,7 +58,6 @@ void TECMStripChart::Paint(QPainter& Painter, const TRect& Rp)
     const auto& columnX = Cache.ColumnX;
     const auto end = columnX.begin() + ColumnCount();
     const int32_t c = static_cast<int32_t>(std::lower_bound(columnX.begin(), end, xL) - columnX.begin()) - 1;
-    FirstPaintColumn = c;
 
     Painter.setFont(ScaleFont);
     for (const auto& ch : FChannels) {
