@@ -18,19 +18,22 @@ double PowerOfTenTimes(int m, int k)
 // The smallest m * 10^k (m one of 1, 2, 5) not below X.
 double OneTwoFiveAtLeast(double X)
 {
-    static constexpr int kMantissas[] = {1, 2, 5};
-    int k = static_cast<int>(std::trunc(std::log10(X) - 1.5));
-    for (;;) {
-        for (int m : kMantissas) {
-            const double candidate = PowerOfTenTimes(m, k);
-            if (candidate >= X)
-                return candidate;
-        }
-        ++k;
-    }
+    return FirstOneTwoFiveStep(X, [X](double Step) { return Step >= X; });
 }
 
 }  // namespace
+
+double FirstOneTwoFiveStep(double X, const std::function<bool(double)>& Accept)
+{
+    static constexpr int kMantissas[] = {1, 2, 5};
+    for (int k = static_cast<int>(std::trunc(std::log10(X) - 1.5));; ++k) {
+        for (int m : kMantissas) {
+            const double step = PowerOfTenTimes(m, k);
+            if (Accept(step))
+                return step;
+        }
+    }
+}
 
 std::string FormatTimeSpan(int32_t Level, double Seconds)
 {
