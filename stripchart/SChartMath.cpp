@@ -310,19 +310,12 @@ int64_t FirstGridLine(int32_t ScrollPos, double PixelsPerUnit, double GridStep)
 
 std::string AxisLabel(double Value, int32_t Decimals)
 {
-    char buf[64];
-    if (Decimals == 0) {
-        std::snprintf(buf, sizeof buf, "%.0f", RoundHalfEven(Value) + 0.0);
-        return buf;
-    }
+    if (Decimals == 0)
+        return FixedText(RoundHalfEven(Value) + 0.0, 0);
     // At most 6 significant digits, then the decimals.
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%.5e", Value);
-    std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(std::min(Decimals, 20)), std::strtod(buf, nullptr) + 0.0);
-    std::string s = buf;
-    for (char& c : s)
-        if (c == '.')
-            c = DecimalSeparator;
-    return s;
+    return FixedText(std::strtod(buf, nullptr) + 0.0, std::min(Decimals, 20));
 }
 
 }  // namespace zkt

@@ -1,5 +1,6 @@
 #include "SChartUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -35,6 +36,15 @@ double FirstOneTwoFiveStep(double X, const std::function<bool(double)>& Accept)
     }
 }
 
+std::string FixedText(double Value, int32_t Decimals)
+{
+    const int length = std::snprintf(nullptr, 0, "%.*f", static_cast<int>(Decimals), Value);
+    std::string s(static_cast<size_t>(length), '\0');
+    std::snprintf(s.data(), s.size() + 1, "%.*f", static_cast<int>(Decimals), Value);
+    std::replace(s.begin(), s.end(), '.', DecimalSeparator);
+    return s;
+}
+
 std::string FormatTimeSpan(int32_t Level, double Seconds)
 {
     if (!std::isfinite(Seconds))
@@ -68,12 +78,7 @@ std::string FormatTimeSpan(int32_t Level, double Seconds)
     if (Level >= 0) {
         if (sf < 9.95)
             s += '0';
-        std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(Level), sf);
-        std::string secs = buf;
-        for (char& c : secs)
-            if (c == '.')
-                c = DecimalSeparator;
-        s += secs;
+        s += FixedText(sf, Level);
         s += 's';
     }
     return s;

@@ -32,6 +32,9 @@ using TChannelHighlights = std::vector<TChannelHighlight>;
 // The hour part appears once the time reaches an hour.
 std::string FormatTimeSpan(int32_t Level, double Seconds);
 
+// Fixed-point text of Value with Decimals decimals and the program's decimal separator.
+std::string FixedText(double Value, int32_t Decimals);
+
 // The first step m * 10^k (m one of 1, 2, 5) that Accept takes, k rising from the integer part
 // of log10(X) - 1.5. X must be positive and finite, and Accept must take some step.
 double FirstOneTwoFiveStep(double X, const std::function<bool(double)>& Accept);
