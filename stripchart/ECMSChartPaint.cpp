@@ -207,7 +207,7 @@ void TECMStripChart::PaintHighlights(QPainter& Painter, const TStripChannel& Ch,
 
 void TECMStripChart::PaintTimeLabels(QPainter& Painter, const TRect& Rp)
 {
-    const TRect strip{0, PlotRect.Bottom, PlotRect.Right, PlotRect.Bottom + 20};
+    const TRect strip{0, PlotRect.Bottom, PlotRect.Right, PlotRect.Bottom + TimeStripHeight};
     if (!RectsIntersect(strip, Rp))
         return;
     Painter.fillRect(ToQRect(strip), kBackground);
