@@ -140,11 +140,12 @@ void BM_ChartScroll(benchmark::State& state)
     chart.ScrollTo(10000, true);
     PaintRect(chart, chart.ClientRect());
     const TRect plot = chart.PlotRect;
+    const int32_t bottom = plot.Bottom + TECMStripChart::TimeStripHeight;
     int direction = 41;
     for (auto _ : state) {
         chart.ScrollTo(chart.ScrollPos + direction, true);
-        const TRect strip = direction > 0 ? TRect{plot.Right - 1 - direction, plot.Top, plot.Right - 1, plot.Bottom + 20}
-                                          : TRect{plot.Left + 1, plot.Top, plot.Left + 1 - direction, plot.Bottom + 20};
+        const TRect strip = direction > 0 ? TRect{plot.Right - 1 - direction, plot.Top, plot.Right - 1, bottom}
+                                          : TRect{plot.Left + 1, plot.Top, plot.Left + 1 - direction, bottom};
         PaintRect(chart, strip);
         direction = -direction;
     }

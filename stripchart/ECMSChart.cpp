@@ -17,7 +17,6 @@ namespace {
 
 constexpr int32_t kRightPanelWidth = 60;
 constexpr int32_t kTopPanelHeight = 28;
-constexpr int32_t kTimeStripHeight = 20;
 
 // Tool panels are blue (0x00FF0000 in the original's colour order).
 QWidget* MakePanel(QWidget* Parent, const char* Name)
@@ -210,16 +209,16 @@ void TECMStripChart::ScrollTo(int32_t Pos, bool UpdateThumb)
     if (UpdateCount == 0) {
         // Move the plot and its time labels; only the uncovered strip is painted again.
         const QRect moved(QPoint(PlotRect.Left + 1, PlotRect.Top),
-                          QPoint(PlotRect.Right - 2, PlotRect.Bottom + kTimeStripHeight - 1));
+                          QPoint(PlotRect.Right - 2, PlotRect.Bottom + TimeStripHeight - 1));
         if (std::llabs(d) < moved.width())
             scroll(static_cast<int>(d), 0, moved);
         else
             update(moved);
         // The margin and the frame's side columns do not move, yet time labels reach into them
         // and a cursor line on a side column has moved on: they are painted afresh.
-        update(QRect(0, PlotRect.Bottom, PlotRect.Left + 1, kTimeStripHeight));
-        update(QRect(PlotRect.Left, PlotRect.Top, 1, PlotRect.Height() + kTimeStripHeight));
-        update(QRect(PlotRect.Right - 1, PlotRect.Top, 1, PlotRect.Height() + kTimeStripHeight));
+        update(QRect(0, PlotRect.Bottom, PlotRect.Left + 1, TimeStripHeight));
+        update(QRect(PlotRect.Left, PlotRect.Top, 1, PlotRect.Height() + TimeStripHeight));
+        update(QRect(PlotRect.Right - 1, PlotRect.Top, 1, PlotRect.Height() + TimeStripHeight));
     }
     if (UpdateThumb && FHorizontalScrollBar)
         SetThumb();
@@ -241,7 +240,7 @@ void TECMStripChart::Layout()
     if (RightPanel)
         w -= kRightPanelWidth;
     w -= LeftMargin;
-    PlotRect = {LeftMargin, top, LeftMargin + w, h - kTimeStripHeight};
+    PlotRect = {LeftMargin, top, LeftMargin + w, h - TimeStripHeight};
 
     if (TopPanel)
         TopPanel->setGeometry(0, 0, client.Width(), kTopPanelHeight);

@@ -201,8 +201,8 @@ public:
     double GridStep = 100;
     int32_t TimeLabelLevel = 0;
     static constexpr int32_t LeftMargin = 64;
+    static constexpr int32_t TimeStripHeight = 20;  // the time labels' strip under the plot
     int32_t ScrollPos = 0;  // column pixel at the plot's left edge; not clamped
-    int32_t FirstPaintColumn = 0;
     int32_t UpdateCount = 0;
     int32_t ScrollUnit = 1;
     bool ScrollWithMouse = true;

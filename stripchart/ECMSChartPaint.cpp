@@ -58,7 +58,6 @@ void TECMStripChart::Paint(QPainter& Painter, const TRect& Rp)
     const auto& columnX = Cache.ColumnX;
     const auto end = columnX.begin() + ColumnCount();
     const int32_t c = static_cast<int32_t>(std::lower_bound(columnX.begin(), end, xL) - columnX.begin()) - 1;
-    FirstPaintColumn = c;
 
     Painter.setFont(ScaleFont);
     for (const auto& ch : FChannels) {
@@ -208,7 +207,7 @@ void TECMStripChart::PaintHighlights(QPainter& Painter, const TStripChannel& Ch,
 
 void TECMStripChart::PaintTimeLabels(QPainter& Painter, const TRect& Rp)
 {
-    const TRect strip{0, PlotRect.Bottom, PlotRect.Right, PlotRect.Bottom + 20};
+    const TRect strip{0, PlotRect.Bottom, PlotRect.Right, PlotRect.Bottom + TimeStripHeight};
     if (!RectsIntersect(strip, Rp))
         return;
     Painter.fillRect(ToQRect(strip), kBackground);

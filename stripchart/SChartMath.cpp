@@ -19,11 +19,6 @@ constexpr double kMaxRecordPixels = 536870912.0;
 // Cap on the ticks of one axis: more could only come from a height no window has.
 constexpr int64_t kMaxTicks = 100000;
 
-double PowerOfTenTimes(int m, int k)
-{
-    return k >= 0 ? m * std::pow(10.0, k) : m / std::pow(10.0, -k);
-}
-
 }  // namespace
 
 TRect IntersectRect(const TRect& a, const TRect& b)
@@ -244,21 +239,15 @@ int32_t IndexAtOrAfter(std::span<const double> X, double Value)
 
 double AutoAxisStep(double Span, int32_t Height, bool Inverted)
 {
-    static constexpr int kMantissas[] = {1, 2, 5};
     const double span = std::fabs(Span);
     if (!std::isfinite(span) || span == 0)
         return 0;
-    int k = static_cast<int>(std::trunc(std::log10(span) - 1.5));
-    for (;;) {
-        for (int m : kMantissas) {
-            const double step = PowerOfTenTimes(m, k);
-            // Ticks about 25 pixels apart; a channel too low for that ends the search at six spans.
-            // In this order, so that ticks exactly 24.5 pixels apart round to 24.
-            if (RoundHalfEven(Height * step / span) >= 25 || RoundHalfEven(step / span) >= 6)
-                return Inverted ? -step : step;
-        }
-        ++k;
-    }
+    // Ticks about 25 pixels apart; a channel too low for that ends the search at six spans.
+    // In this order, so that ticks exactly 24.5 pixels apart round to 24.
+    const double step = FirstOneTwoFiveStep(span, [&](double Step) {
+        return RoundHalfEven(Height * Step / span) >= 25 || RoundHalfEven(Step / span) >= 6;
+    });
+    return Inverted ? -step : step;
 }
 
 std::optional<TAxisTicks> ComputeAxisTicks(double Min, double Max, double Step, int32_t Height)
@@ -321,19 +310,12 @@ int64_t FirstGridLine(int32_t ScrollPos, double PixelsPerUnit, double GridStep)
 
 std::string AxisLabel(double Value, int32_t Decimals)
 {
-    char buf[64];
-    if (Decimals == 0) {
-        std::snprintf(buf, sizeof buf, "%.0f", RoundHalfEven(Value) + 0.0);
-        return buf;
-    }
+    if (Decimals == 0)
+        return FixedText(RoundHalfEven(Value) + 0.0, 0);
     // At most 6 significant digits, then the decimals.
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%.5e", Value);
-    std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(std::min(Decimals, 20)), std::strtod(buf, nullptr) + 0.0);
-    std::string s = buf;
-    for (char& c : s)
-        if (c == '.')
-            c = DecimalSeparator;
-    return s;
+    return FixedText(std::strtod(buf, nullptr) + 0.0, std::min(Decimals, 20));
 }
 
 }  // namespace zkt

@@ -1,5 +1,6 @@
 #include "SChartUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -18,19 +19,31 @@ double PowerOfTenTimes(int m, int k)
 // The smallest m * 10^k (m one of 1, 2, 5) not below X.
 double OneTwoFiveAtLeast(double X)
 {
-    static constexpr int kMantissas[] = {1, 2, 5};
-    int k = static_cast<int>(std::trunc(std::log10(X) - 1.5));
-    for (;;) {
-        for (int m : kMantissas) {
-            const double candidate = PowerOfTenTimes(m, k);
-            if (candidate >= X)
-                return candidate;
-        }
-        ++k;
-    }
+    return FirstOneTwoFiveStep(X, [X](double Step) { return Step >= X; });
 }
 
 }  // namespace
+
+double FirstOneTwoFiveStep(double X, const std::function<bool(double)>& Accept)
+{
+    static constexpr int kMantissas[] = {1, 2, 5};
+    for (int k = static_cast<int>(std::trunc(std::log10(X) - 1.5));; ++k) {
+        for (int m : kMantissas) {
+            const double step = PowerOfTenTimes(m, k);
+            if (Accept(step))
+                return step;
+        }
+    }
+}
+
+std::string FixedText(double Value, int32_t Decimals)
+{
+    const int length = std::snprintf(nullptr, 0, "%.*f", static_cast<int>(Decimals), Value);
+    std::string s(static_cast<size_t>(length), '\0');
+    std::snprintf(s.data(), s.size() + 1, "%.*f", static_cast<int>(Decimals), Value);
+    std::replace(s.begin(), s.end(), '.', DecimalSeparator);
+    return s;
+}
 
 std::string FormatTimeSpan(int32_t Level, double Seconds)
 {
@@ -65,12 +78,7 @@ std::string FormatTimeSpan(int32_t Level, double Seconds)
     if (Level >= 0) {
         if (sf < 9.95)
             s += '0';
-        std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(Level), sf);
-        std::string secs = buf;
-        for (char& c : secs)
-            if (c == '.')
-                c = DecimalSeparator;
-        s += secs;
+        s += FixedText(sf, Level);
         s += 's';
     }
     return s;

@@ -3,6 +3,7 @@
 // Window-free: the viewer's labels, histogram and export format times with them too.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ using TChannelHighlights = std::vector<TChannelHighlight>;
 // decimals; -1: minutes always, no seconds; <= -2: minutes only when not zero, no seconds.
 // The hour part appears once the time reaches an hour.
 std::string FormatTimeSpan(int32_t Level, double Seconds);
+
+// Fixed-point text of Value with Decimals decimals and the program's decimal separator.
+std::string FixedText(double Value, int32_t Decimals);
+
+// The first step m * 10^k (m one of 1, 2, 5) that Accept takes, k rising from the integer part
+// of log10(X) - 1.5. X must be positive and finite, and Accept must take some step.
+double FirstOneTwoFiveStep(double X, const std::function<bool(double)>& Accept);
 
 // The first of 1, 2, 5, 10, 20, 30 greater than N; 60 from 30 on.
 int32_t NiceStep(int32_t N);

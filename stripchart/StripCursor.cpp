@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include <cmath>
+#include <algorithm>
 
 #include "ECMSChart.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SChartMath.h"
+#include "SysUtils.h"
 
 namespace zkt {
 namespace {
@@ -249,6 +250,12 @@ TEST(TimeAxis, FirstGridLineAndLabels)
     EXPECT_EQ(AxisLabel(0.5, 1), "0.5");
     EXPECT_EQ(AxisLabel(1234.5678, 2), "1234.57");
     EXPECT_EQ(AxisLabel(12345.678, 2), "12345.70");
+    const char saved = DecimalSeparator;
+    DecimalSeparator = ',';
+    EXPECT_EQ(AxisLabel(1234.5678, 2), "1234,57");
+    DecimalSeparator = saved;
+    // A label of a huge step keeps every digit.
+    EXPECT_EQ(AxisLabel(1e80, 0).size(), 81u);
 }
 
 }  // namespace
