@@ -9,6 +9,7 @@
 
 #include "ECUClasses.h"
 #include "EcuCommThread.h"
+#include "HIDComm.h"
 #include "UiSync.h"
 #include "rcComm.h"
 
@@ -23,7 +24,7 @@ public:
 class TControllerLink : public IControllerLink {
 public:
     static constexpr uint32_t kImageMagic = 0x000A5DA0;
-    static constexpr uint32_t kUsbDevice = 0x04D80339;  // vendor id << 16 | product id
+    static constexpr uint32_t kUsbDevice = uint32_t{THIDComm::kVendorId} << 16 | THIDComm::kProductId;
     static constexpr uint32_t kBaudRate = 57600;
     static constexpr int kRingSize = 4096;
 
