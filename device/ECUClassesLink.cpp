@@ -67,14 +67,19 @@ void TControllerLink::SendCommand(uint8_t cmd, std::span<const uint8_t> params)
     SendEchoedCommand(Channel(), cmd, params);
 }
 
-void TControllerLink::SendParamCommand(uint8_t cmd)
+std::vector<uint8_t> TControllerLink::TakeParams()
 {
     TMemoryStream& stage = ParamStream();
+    std::vector<uint8_t> params(stage.Memory(), stage.Memory() + stage.Position());
+    stage.SetPosition(0);
+    return params;
+}
+
+void TControllerLink::SendParamCommand(uint8_t cmd)
+{
     // Take the staged bytes before sending, so that a failed send never leaves them for the next
     // command.
-    const std::vector<uint8_t> params(stage.Memory(), stage.Memory() + stage.Position());
-    stage.SetPosition(0);
-    SendCommand(cmd, params);
+    SendCommand(cmd, TakeParams());
 }
 
 void TControllerLink::QueueCommand(uint8_t cmd, std::span<const uint8_t> params)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "ECUClasses.h"
 #include "EcuCommThread.h"
@@ -52,6 +53,8 @@ public:
     // At once while polling is paused (or there is no polling thread), otherwise queued.
     void SendOrQueue(uint8_t cmd);
     TMemoryStream& ParamStream();
+    // The staged parameter bytes; the stage is empty afterwards.
+    std::vector<uint8_t> TakeParams();
 
     // Polling.
     void SetComm(ICommChannelPtr channel);
