@@ -67,14 +67,19 @@ void TControllerLink::SendCommand(uint8_t cmd, std::span<const uint8_t> params)
     SendEchoedCommand(Channel(), cmd, params);
 }
 
-void TControllerLink::SendParamCommand(uint8_t cmd)
+std::vector<uint8_t> TControllerLink::TakeParams()
 {
     TMemoryStream& stage = ParamStream();
+    std::vector<uint8_t> params(stage.Memory(), stage.Memory() + stage.Position());
+    stage.SetPosition(0);
+    return params;
+}
+
+void TControllerLink::SendParamCommand(uint8_t cmd)
+{
     // Take the staged bytes before sending, so that a failed send never leaves them for the next
     // command.
-    const std::vector<uint8_t> params(stage.Memory(), stage.Memory() + stage.Position());
-    stage.SetPosition(0);
-    SendCommand(cmd, params);
+    SendCommand(cmd, TakeParams());
 }
 
 void TControllerLink::QueueCommand(uint8_t cmd, std::span<const uint8_t> params)
@@ -160,57 +165,52 @@ void TControllerLink::Identify()
     c.SpeedStateValid = false;
     c.ConfigTime = 0;
     c.BeginUpdate();
+    const bool wasConnected = c.Connected;
+    const uint32_t oldModel = c.Model;
+    c.Connected = false;
+    bool setupRead = false;
     try {
-        const bool wasConnected = c.Connected;
-        const uint32_t oldModel = c.Model;
-        c.Connected = false;
-        bool setupRead = false;
-        auto close = [&] {
-            if (c.Connected != wasConnected)
-                c.ChangeFlags |= cfConnection;
-            SkipAutoBurn = !setupRead;
-            c.EndUpdate();
-            SkipAutoBurn = false;
-        };
-        try {
-            if (c.IdString.compare(0, 5, "ZKT R") != 0)
-                throw EcuException("Not a ZKT");
-            c.Model = 7;
-            c.FirmwareVersion = FirmwareVersionOf(c.IdString);
-            if (c.Model != oldModel)
-                c.SetupDeviceModel();
-            for (TEcuAnInput& input : c.Inputs)
-                input.Param = 0;
+        if (c.IdString.compare(0, 5, "ZKT R") != 0)
+            throw EcuException("Not a ZKT");
+        c.Model = 7;
+        c.FirmwareVersion = FirmwareVersionOf(c.IdString);
+        if (c.Model != oldModel)
+            c.SetupDeviceModel();
+        for (TEcuAnInput& input : c.Inputs)
+            input.Param = 0;
 
-            SendCommand(cmdReadConfigImage, {});
-            if (!ReadConfigImage() && c.Inputs.size() >= 2) {
-                c.Inputs[0].Param = kDefaultFrontParam;
-                c.Inputs[1].Param = kDefaultRearParam;
-            }
-            for (const auto& sensor : c.Sensors)
-                if (sensor && sensor->Channel >= 0 && sensor->Channel < c.InputCount())
-                    sensor->Param = c.Inputs[sensor->Channel].Param;
-            c.Connected = true;
-            c.ConfigValid = true;
-
-            // Take the logging set-up only when it came whole.
-            const uint8_t length[] = {sizeof(TLogSetup), 0};
-            SendCommand(cmdReadLogSetup, length);
-            TLogSetup setup;
-            Channel().Read(&setup, sizeof setup);
-            c.LogSetup = setup;
-            setupRead = true;
-
-            ReadLogStatus();
-        } catch (...) {
-            close();
-            throw;
+        SendCommand(cmdReadConfigImage, {});
+        if (!ReadConfigImage() && c.Inputs.size() >= 2) {
+            c.Inputs[0].Param = kDefaultFrontParam;
+            c.Inputs[1].Param = kDefaultRearParam;
         }
-        close();
+        for (const auto& sensor : c.Sensors)
+            if (sensor && sensor->Channel >= 0 && sensor->Channel < c.InputCount())
+                sensor->Param = c.Inputs[sensor->Channel].Param;
+        c.Connected = true;
+        c.ConfigValid = true;
+
+        // Take the logging set-up only when it came whole.
+        const uint8_t length[] = {sizeof(TLogSetup), 0};
+        SendCommand(cmdReadLogSetup, length);
+        TLogSetup setup;
+        Channel().Read(&setup, sizeof setup);
+        c.LogSetup = setup;
+        setupRead = true;
+
+        ReadLogStatus();
     } catch (...) {
         // The outcome shows in Connected; the polling thread asks again when it is false.
-        SkipAutoBurn = false;
     }
+    if (c.Connected != wasConnected)
+        c.ChangeFlags |= cfConnection;
+    SkipAutoBurn = !setupRead;
+    try {
+        c.EndUpdate();
+    } catch (...) {
+        // A failed burn or listener is dropped as well.
+    }
+    SkipAutoBurn = false;
 }
 
 void TControllerLink::ReadLogStatus()

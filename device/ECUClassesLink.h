@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "ECUClasses.h"
 #include "EcuCommThread.h"
+#include "HIDComm.h"
 #include "UiSync.h"
 #include "rcComm.h"
 
@@ -23,7 +25,7 @@ public:
 class TControllerLink : public IControllerLink {
 public:
     static constexpr uint32_t kImageMagic = 0x000A5DA0;
-    static constexpr uint32_t kUsbDevice = 0x04D80339;  // vendor id << 16 | product id
+    static constexpr uint32_t kUsbDevice = uint32_t{THIDComm::kVendorId} << 16 | THIDComm::kProductId;
     static constexpr uint32_t kBaudRate = 57600;
     static constexpr int kRingSize = 4096;
 
@@ -51,6 +53,8 @@ public:
     // At once while polling is paused (or there is no polling thread), otherwise queued.
     void SendOrQueue(uint8_t cmd);
     TMemoryStream& ParamStream();
+    // The staged parameter bytes; the stage is empty afterwards.
+    std::vector<uint8_t> TakeParams();
 
     // Polling.
     void SetComm(ICommChannelPtr channel);

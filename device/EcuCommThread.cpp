@@ -56,9 +56,7 @@ void TEcuCommThread::Restart()
 
 void TEcuCommThread::Enqueue(uint8_t cmd)
 {
-    TMemoryStream& stage = Link.ParamStream();
-    TCommRecord record{{stage.Memory(), stage.Memory() + stage.Position()}, cmd};
-    stage.SetPosition(0);
+    TCommRecord record{Link.TakeParams(), cmd};
     std::unique_lock lock(QueueLock);
     Queue.push_back(std::move(record));
 }

@@ -1,5 +1,6 @@
 #include "LinkFixture.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace zkt::test {
@@ -14,6 +15,24 @@ void THidLink::Reopen()
 {
     channel_->Open("USB", "", 0x04D80339, 4096);
     channel_->SetReadTimeout(500);
+}
+
+void THidLink::Send(std::string_view bytes)
+{
+    // A pseudo-terminal's writer blocks while the line is full; the bus drops the reports that
+    // find the ring full, as a real one does. Hand over no more than the ring has room for, so
+    // that a reader held up on a loaded machine loses nothing.
+    constexpr size_t kChunk = 1024;
+    constexpr int kRoom = 4096 - 1;  // the ring Reopen asks for
+    while (!bytes.empty()) {
+        const int n = static_cast<int>(std::min(bytes.size(), kChunk));
+        hid_->Drain();  // the reports queued before are in the ring now
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (channel_->InCount() > kRoom - n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        hid_->PushBytes(bytes.substr(0, static_cast<size_t>(n)));
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
 }
 
 std::string THidLink::Received(size_t count)

@@ -35,7 +35,7 @@ class THidLink : public TLink {
 public:
     THidLink();
     void Reopen() override;
-    void Send(std::string_view bytes) override { hid_->PushBytes(bytes); }
+    void Send(std::string_view bytes) override;
     std::string Received(size_t count) override;
     std::string TimeoutText() const override { return "Time out on USB"; }
     std::string ClosedText() const override { return "No device connected"; }

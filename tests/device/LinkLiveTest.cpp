@@ -73,6 +73,8 @@ TEST_P(LinkLive, ChangedLogSetupIsBurntSetupFirst)
     setup.SamplePeriod = 5000;
     controller.SetLogSetup(setup);
     EXPECT_EQ(+sim.LogSetup().SamplePeriod, 5000u);
+    ASSERT_EQ(sim.CommandsOf(cmdWriteLogSetup).size(), 1u);
+    ASSERT_EQ(sim.CommandsOf(cmdWriteConfigImage).size(), 1u);
     std::string trace = CommandTrace(sim);
     EXPECT_LT(trace.find('\x20'), trace.find('\x28'));
     EXPECT_EQ(sim.ConfigImage(), std::string(controller.ConfigImage->Bytes().begin(), controller.ConfigImage->Bytes().end()));

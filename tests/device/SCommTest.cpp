@@ -1,7 +1,6 @@
 #include "SComm.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <termios.h>
 
 #include <filesystem>

@@ -1,7 +1,6 @@
 #include "SimLinkFixture.h"
 
 #include <algorithm>
-#include <cstring>
 #include <thread>
 
 #include "UiSync.h"
