@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ECUClassesLink.h"
 #include "FakeHid.h"
 #include "HIDComm.h"
 #include "PtyPair.h"
@@ -74,7 +75,7 @@ void BM_HidThroughput(benchmark::State& state)
     for (auto _ : state) {
         auto hid = std::make_shared<test::TFakeHid>();
         THIDComm comm(hid);
-        comm.Open("USB", "", 0x04D80339, 4096);
+        comm.Open("USB", "", TControllerLink::kUsbDevice, TControllerLink::kRingSize);
         comm.SetReadTimeout(500);
         TimeOneRead(state, comm, kCount, [&] {
             hid->PushBytes(data);
@@ -95,7 +96,7 @@ void BM_SerialThroughput(benchmark::State& state)
     for (auto _ : state) {
         test::TPtyPair pty;
         TSCommThread comm;
-        comm.Open(pty.PortName(), "", 57600, 4096);
+        comm.Open(pty.PortName(), "", TControllerLink::kBaudRate, TControllerLink::kRingSize);
         comm.SetReadTimeout(500);
         TimeOneRead(state, comm, kCount, [&] {
             // Each millisecond, the bytes the line has carried since the start.
