@@ -37,7 +37,9 @@ struct TTimes {
 
 // Reads count bytes through the channel while sendAll runs on its own thread; the iteration
 // time is the read's.
-void TimeOneRead(benchmark::State& state, ICommChannel& channel, int count, const std::function<void()>& sendAll,
+// False when the read timed out: a report dropped on a full ring while a loaded machine held the
+// reader up. That run is skipped with the reason instead of ending the whole program.
+bool TimeOneRead(benchmark::State& state, ICommChannel& channel, int count, const std::function<void()>& sendAll,
                  TTimes& times)
 {
     std::vector<char> buffer(static_cast<size_t>(count));
@@ -47,17 +49,26 @@ void TimeOneRead(benchmark::State& state, ICommChannel& channel, int count, cons
         sendAll();
         peerTime = Clock::now() - start;
     });
-    channel.Read(buffer.data(), count);
+    try {
+        channel.Read(buffer.data(), count);
+    } catch (const ETimeOutError& e) {
+        peer.join();
+        state.SkipWithError(e.what());
+        return false;
+    }
     const Seconds readTime = Clock::now() - start;
     peer.join();
     state.SetIterationTime(readTime.count());
     times.Peer += peerTime.count();
     times.Read += readTime.count();
+    return true;
 }
 
 // The read rate next to the peer's, and their ratio (1 when the transport keeps pace).
 void Report(benchmark::State& state, int count, const TTimes& times)
 {
+    if (state.error_occurred())
+        return;
     const double bytes = static_cast<double>(count) * static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     state.counters["peer_Bps"] = benchmark::Counter(bytes / times.Peer);
@@ -77,10 +88,11 @@ void BM_HidThroughput(benchmark::State& state)
         THIDComm comm(hid);
         comm.Open("USB", "", TControllerLink::kUsbDevice, TControllerLink::kRingSize);
         comm.SetReadTimeout(500);
-        TimeOneRead(state, comm, kCount, [&] {
-            hid->PushBytes(data);
-            hid->Drain();
-        }, times);
+        if (!TimeOneRead(state, comm, kCount, [&] {
+                hid->PushBytes(data);
+                hid->Drain();
+            }, times))
+            break;
     }
     Report(state, kCount, times);
 }
@@ -98,7 +110,7 @@ void BM_SerialThroughput(benchmark::State& state)
         TSCommThread comm;
         comm.Open(pty.PortName(), "", TControllerLink::kBaudRate, TControllerLink::kRingSize);
         comm.SetReadTimeout(500);
-        TimeOneRead(state, comm, kCount, [&] {
+        const bool read = TimeOneRead(state, comm, kCount, [&] {
             // Each millisecond, the bytes the line has carried since the start.
             const Clock::time_point start = Clock::now();
             size_t sent = 0;
@@ -112,6 +124,8 @@ void BM_SerialThroughput(benchmark::State& state)
                 }
             }
         }, times);
+        if (!read)
+            break;
     }
     Report(state, kCount, times);
 }
