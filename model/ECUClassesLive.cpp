@@ -68,7 +68,8 @@ TLogSample TController::LiveSample() const
     sample.RearPulseTime = Live.RearPulseTime;
     for (size_t k = 0; k < kSampleAnalogSlots.size(); ++k) {
         const TSensor* sensor = Sensors[kSampleAnalogSlots[k]].get();
-        sample.Analog[k] = sensor != nullptr && sensor->ChannelDefined() ? Inputs[sensor->Channel].Raw : 0xFFFF;
+        const bool held = sensor != nullptr && ChannelIn(*sensor, Inputs.size());
+        sample.Analog[k] = held ? Inputs[sensor->Channel].Raw : 0xFFFF;
     }
     return sample;
 }
