@@ -241,7 +241,7 @@ private:
     inline bool ConvertToUnit(uint8_t param, uint8_t unitCode, float& value);
     // Raw input voltage of the parameter's channel; false when it has none.
     bool RawVoltage(uint8_t param, float& volts) const;
-    void ApplyPendingParams(const std::vector<float>& pending, bool havePending);
+    void ApplyPendingParams(const std::vector<float>& pending);
     void ReadSensorBlock(TStream& stream);
 
     // The decoder's per-sample constants, worked out again only when what they derive from changes.

@@ -1,6 +1,7 @@
 // The sample decoder of TController: loads a log sample and derives the wheel speeds.
 
 #include "ECUClasses.h"
+#include "WheelSpeed.h"
 
 namespace zkt {
 
@@ -49,12 +50,10 @@ void LimitedStep(const TWheelState& w, float v, float step)
     }
     const int32_t e = static_cast<int32_t>(tick - static_cast<uint32_t>(w.LastTick));
     if (newPulse) {
-        if (e < limit && pulseTime != w.LastPulseTime) {
-            const uint32_t count = static_cast<uint8_t>(pulses - w.LastPulses);
-            const uint32_t time = static_cast<uint16_t>(pulseTime - w.LastPulseTime);
-            const auto divisor = static_cast<int32_t>(uint32_t{teeth} * 100u * time);
-            LimitedStep(w, static_cast<float>(count / static_cast<double>(divisor) * 1000000), step);
-        }
+        // A pulse at the reference's own time gives no speed.
+        float v;
+        if (e < limit && PulseSpeed(pulses, w.LastPulses, pulseTime, w.LastPulseTime, teeth, v))
+            LimitedStep(w, v, step);
         TakeReference(w, tick, pulses, pulseTime);
     } else if (e > limit) {
         w.Speed = 0;

@@ -2,6 +2,7 @@
 // from them, and the live state as a log sample.
 
 #include "ECUClasses.h"
+#include "WheelSpeed.h"
 
 namespace zkt {
 
@@ -20,13 +21,9 @@ constexpr uint16_t kStandTime = 32768;
 void UpdateWheel(const TLiveWheel& w, uint8_t pulses, uint16_t pulseTime, uint16_t timer, uint8_t teeth)
 {
     if (pulses != w.LastPulses) {
-        const uint32_t count = static_cast<uint8_t>(pulses - w.LastPulses);
-        const uint32_t time = static_cast<uint16_t>(pulseTime - w.LastPulseTime);
-        const auto divisor = static_cast<int32_t>(uint32_t{teeth} * 100u * time);
         // No tooth count, or a pulse at the reference's own time: no speed can be had from it,
         // so the wheel keeps its speed and the new pulse becomes the reference.
-        if (divisor != 0)
-            w.Speed = static_cast<float>(count / static_cast<double>(divisor) * 1000000);
+        PulseSpeed(pulses, w.LastPulses, pulseTime, w.LastPulseTime, teeth, w.Speed);
         w.LastPulses = pulses;
         w.LastPulseTime = pulseTime;
     } else if (static_cast<uint16_t>(timer - pulseTime) >= kStandTime) {
@@ -68,7 +65,8 @@ TLogSample TController::LiveSample() const
     sample.RearPulseTime = Live.RearPulseTime;
     for (size_t k = 0; k < kSampleAnalogSlots.size(); ++k) {
         const TSensor* sensor = Sensors[kSampleAnalogSlots[k]].get();
-        sample.Analog[k] = sensor != nullptr && sensor->ChannelDefined() ? Inputs[sensor->Channel].Raw : 0xFFFF;
+        const bool held = sensor != nullptr && ChannelIn(*sensor, Inputs.size());
+        sample.Analog[k] = held ? Inputs[sensor->Channel].Raw : 0xFFFF;
     }
     return sample;
 }

@@ -167,7 +167,6 @@ void TController::LoadFromStream(TStream& stream)
         ClearGuid(ConfigGuid);
         GuidValid = false;
         std::vector<float> pending;
-        bool havePending = false;
 
         while (stream.Remaining() > 0) {
             uint8_t tag = tagEnd;
@@ -218,7 +217,6 @@ void TController::LoadFromStream(TStream& stream)
                 pending.assign(length / sizeof(float), 0.0f);
                 const size_t got = stream.Read(pending.data(), pending.size() * sizeof(float));
                 pending.resize(got / sizeof(float));  // only whole values count
-                havePending = true;
                 stream.SetPosition(next);
                 break;
             }
@@ -232,7 +230,7 @@ void TController::LoadFromStream(TStream& stream)
         }
 
         ConfigValid = Model == oldModel && GuidValid && Connected && ConfigGuid == DeviceGuid;
-        ApplyPendingParams(pending, havePending);
+        ApplyPendingParams(pending);
         ChangeFlags |= cfConfiguration;
     } catch (...) {
         close();
@@ -243,15 +241,15 @@ void TController::LoadFromStream(TStream& stream)
 
 // A connected controller keeps the parameters read from the logger; the slot sensors then take
 // the parameters of their channels.
-void TController::ApplyPendingParams(const std::vector<float>& pending, bool havePending)
+void TController::ApplyPendingParams(const std::vector<float>& pending)
 {
-    if (!Connected && havePending) {
+    if (!Connected) {
         const size_t n = std::min(pending.size(), Inputs.size());
         for (size_t i = 0; i < n; ++i)
             Inputs[i].Param = pending[i];
     }
     for (const auto& sensor : Sensors) {
-        if (sensor && sensor->Channel >= 0 && sensor->Channel < InputCount())
+        if (sensor && ChannelIn(*sensor, Inputs.size()))
             sensor->Param = Inputs[sensor->Channel].Param;
     }
 }

@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <typeinfo>
@@ -206,8 +207,12 @@ TEST(ConfigStream, CraftedBlocks)
              EXPECT_EQ(c.Inputs[2].Param, 0.0f);
              EXPECT_EQ(+c.LogSetup.Flags, 7);  // reading went on after the block
          }},
-        {"more values than channels", model7 + Bytes{7, 48, 0} + Bytes(48, 0x3F),
-         [](const TController& c) { EXPECT_NE(c.Inputs[8].Param, 0.0f); }},
+        {"more values than channels: the nine are taken, the rest dropped",
+         model7 + Bytes{7, 48, 0} + Bytes(48, 0x3F) + Bytes{8, 1, 0, 7},
+         [](const TController& c) {
+             EXPECT_EQ(c.Inputs[8].Param, std::bit_cast<float>(0x3F3F3F3Fu));
+             EXPECT_EQ(+c.LogSetup.Flags, 7);  // reading went on after the block
+         }},
         {"short model block stays in step with the blocks", Bytes{3, 1, 0, 7, 8, 1, 0, 7},
          [](const TController& c) {
              EXPECT_EQ(c.Model, 7u);

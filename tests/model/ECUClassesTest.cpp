@@ -1,5 +1,7 @@
 #include "ECUClasses.h"
 
+#include <array>
+#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -278,6 +280,26 @@ TEST(ControllerConfig, SetupDeviceModelInstallsEachModel)
     EXPECT_EQ(controller.Sensors[5], nullptr);
     EXPECT_EQ(controller.Sensors[7], nullptr);
     EXPECT_NE(controller.Sensors[3], nullptr);
+}
+
+TEST(ControllerLive, LiveSampleMarksChannelsOutsideTheTable)
+{
+    TController c;
+    c.Model = 7;  // 9 channels
+    c.SetupDeviceModel();
+    for (int i = 0; i < c.InputCount(); ++i)
+        c.Inputs[i].Raw = static_cast<uint16_t>(100 + i);
+    c.Sensors[slotAccel2]->Channel = 9;
+    // A sensor made by a controller with a larger table: its channel is looked up in this one's.
+    TController other;
+    other.Model = 6;  // 16 channels
+    other.SetupDeviceModel();
+    c.SetSensor(slotRearTravel, CreateSensorByName(&other, "Potentiometer", 12, 0));
+
+    const TLogSample sample = c.LiveSample();
+    std::array<uint16_t, 6> analog;
+    std::memcpy(analog.data(), sample.Analog, sizeof analog);  // packed fields: no references
+    EXPECT_EQ(analog, (std::array<uint16_t, 6>{100, 0xFFFF, 102, 103, 0xFFFF, 108}));
 }
 
 TEST(ControllerConfig, ConfigGuidIsMadeOnceUntilTheConfigurationChanges)

@@ -40,7 +40,7 @@ TEST(SysUtils, DateTimeCountsDaysFrom1899)
     const TDateTimeParts p = DecodeDateTime(EncodeDateTime(2024, 2, 29, 23, 59, 58, 999));
     EXPECT_EQ((std::array{p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, p.Millisecond}),
               (std::array{2024, 2, 29, 23, 59, 58, 999}));
-    const TDateTimeParts before = DecodeDateTime(-1.25);  // 1899-12-28 06:00
+    const TDateTimeParts before = DecodeDateTime(-1.25);  // 1899-12-28 18:00, a quarter day before the 29th
     EXPECT_EQ((std::array{before.Year, before.Month, before.Day, before.Hour}), (std::array{1899, 12, 28, 18}));
 }
 
