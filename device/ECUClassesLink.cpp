@@ -184,9 +184,7 @@ void TControllerLink::Identify()
             c.Inputs[0].Param = kDefaultFrontParam;
             c.Inputs[1].Param = kDefaultRearParam;
         }
-        for (const auto& sensor : c.Sensors)
-            if (sensor && sensor->Channel >= 0 && sensor->Channel < c.InputCount())
-                sensor->Param = c.Inputs[sensor->Channel].Param;
+        c.CopyChannelParamsToSensors();
         c.Connected = true;
         c.ConfigValid = true;
 
