@@ -81,6 +81,16 @@ QRadioButton* NewRadio(QWidget* parent, const char* name, const QString& text, c
     return button;
 }
 
+// Runs handler whenever one of the buttons becomes the checked one, by the user or by the code.
+void OnClick(QObject* context, std::initializer_list<QRadioButton*> buttons, const std::function<void()>& handler)
+{
+    for (QRadioButton* button : buttons)
+        QObject::connect(button, &QRadioButton::toggled, context, GuardedSlot([handler](bool on) {
+                             if (on)
+                                 handler();
+                         }));
+}
+
 QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& title, const QRect& bounds)
 {
     auto* group = Named(new QGroupBox(title, parent), name);
@@ -250,11 +260,7 @@ void TfrmEcu1::CreateSuspension(QWidget* parent)
     rbTravelcm = NewRadio(gbSuspension, "rbTravelcm", QStringLiteral("cm"), QRect(138, 76, 64, 22));
     rbTravelInches = NewRadio(gbSuspension, "rbTravelInches", QStringLiteral("inches"), QRect(138, 102, 64, 22));
     rbTravelcm->setChecked(true);
-    for (QRadioButton* button : {rbTravelmm, rbTravelcm, rbTravelInches})
-        connect(button, &QRadioButton::toggled, this, GuardedSlot([this](bool on) {
-                    if (on)
-                        rbTravelmmClick();
-                }));
+    OnClick(this, {rbTravelmm, rbTravelcm, rbTravelInches}, [this] { rbTravelmmClick(); });
 }
 
 void TfrmEcu1::CreateSpeed(QWidget* parent)
@@ -266,11 +272,7 @@ void TfrmEcu1::CreateSpeed(QWidget* parent)
     rbMih = NewRadio(gbSpeed, "rbMih", QStringLiteral("mi/h"), QRect(106, 42, 66, 22));
     rbTps = NewRadio(gbSpeed, "rbTps", QStringLiteral("tps"), QRect(106, 64, 66, 22));
     rbKmh->setChecked(true);
-    for (QRadioButton* button : {rbKmh, rbMih, rbTps})
-        connect(button, &QRadioButton::toggled, this, GuardedSlot([this](bool on) {
-                    if (on)
-                        rbTpsClick();
-                }));
+    OnClick(this, {rbKmh, rbMih, rbTps}, [this] { rbTpsClick(); });
 }
 
 void TfrmEcu1::CreateAccel(QWidget* parent)

@@ -16,22 +16,24 @@ namespace {
 constexpr int kWidth = 560;
 constexpr int kHeight = 200;
 
+// A hill from the left edge at leftY over two curves to the right edge, filled down to the bottom.
+void FillHill(QPainter& p, double leftY, const QPointF (&curves)[6], QColor colour)
+{
+    QPainterPath hill;
+    hill.moveTo(0, leftY);
+    hill.cubicTo(curves[0], curves[1], curves[2]);
+    hill.cubicTo(curves[3], curves[4], curves[5]);
+    hill.lineTo(kWidth, kHeight);
+    hill.lineTo(0, kHeight);
+    p.fillPath(hill, colour);
+}
+
 void DrawHills(QPainter& p)
 {
-    QPainterPath far;
-    far.moveTo(0, 150);
-    far.cubicTo(120, 95, 220, 140, 330, 110);
-    far.cubicTo(430, 85, 500, 120, kWidth, 100);
-    far.lineTo(kWidth, kHeight);
-    far.lineTo(0, kHeight);
-    p.fillPath(far, QColor(0xCF, 0xDD, 0xCF));
-    QPainterPath near;
-    near.moveTo(0, 175);
-    near.cubicTo(150, 150, 260, 185, 400, 160);
-    near.cubicTo(470, 150, 520, 165, kWidth, 155);
-    near.lineTo(kWidth, kHeight);
-    near.lineTo(0, kHeight);
-    p.fillPath(near, QColor(0xBF, 0xD3, 0xC0));
+    FillHill(p, 150, {{120, 95}, {220, 140}, {330, 110}, {430, 85}, {500, 120}, {kWidth, 100}},
+             QColor(0xCF, 0xDD, 0xCF));
+    FillHill(p, 175, {{150, 150}, {260, 185}, {400, 160}, {470, 150}, {520, 165}, {kWidth, 155}},
+             QColor(0xBF, 0xD3, 0xC0));
     // The trail.
     p.setPen(QPen(QColor(0xD9, 0xC8, 0xAA), 3));
     QPainterPath trail;
