@@ -1,6 +1,5 @@
 #include "Ecu1Form.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -358,7 +357,6 @@ void TfrmEcu1::CreateActions()
     actOnLine = NewAction(this, "actOnLine", QStringLiteral("Connected"));
     SetHint(actOnLine, QStringLiteral("Try connecting to Ecu on selected port"));
     actOnLine->setCheckable(true);
-    actOnLine->setActionGroup(Named(new QActionGroup(this), "OnLineGroup102"));
     actOnLine->setEnabled(false);
     actOnLine->setVisible(false);
     actFirmwareUpdate = NewAction(this, "actFirmwareUpdate", QStringLiteral("&Firmware update..."));

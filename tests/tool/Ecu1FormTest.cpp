@@ -518,7 +518,8 @@ TEST_F(HandOverTest, AViewerStartedWithLsGetsBothMessagesOnceItHasWrittenItsId)
     Child<QToolButton>("btnShowRecorded")->click();
     starter.join();
     EXPECT_TRUE(prompter.Messages().empty());
-    EXPECT_EQ(test::ReadFileBytes(marker), "-ls|");
+    // The script may still be finishing its one line.
+    EXPECT_TRUE(test::ProcessUntil([&] { return test::ReadFileBytes(marker) == "-ls|"; }));
     const auto frames = viewer.Frames();
     ASSERT_EQ(frames.size(), 2u);  // a viewer that starts shows itself
     EXPECT_EQ(frames[0].DwData, 27190u);
