@@ -61,19 +61,18 @@ TTimeGrid TimeGridFor(double PixelsPerUnit)
     return {step, level};
 }
 
-int32_t ZoomScrollPos(int32_t ScrollPos, int32_t PlotWidth, int32_t Anchor, double Factor)
+int32_t ZoomScrollPos(int32_t ScrollPos, int32_t PlotWidth, TZoomAnchor Anchor, double Factor)
 {
     const double p = ScrollPos;
     switch (Anchor) {
-    case 0:
+    case TZoomAnchor::LeftEdge:
         return ClampPixel(p / Factor);
-    case 1:
+    case TZoomAnchor::RightEdge:
         return ClampPixel(RoundHalfEven((p + PlotWidth) / Factor) - PlotWidth);
-    case 2:
+    case TZoomAnchor::Centre:
         return ClampPixel(RoundHalfEven((p + PlotWidth / 2.0) / Factor) - PlotWidth / 2);
-    default:
-        return ScrollPos;
     }
+    return ScrollPos;
 }
 
 int16_t TRowMap::Row(double v) const
@@ -184,7 +183,8 @@ TScrollBarNumbers ScrollBarNumbersFor(int32_t LastX, int32_t PlotWidth)
     r.Unit = std::max(1, LastX / 32760 + 1);
     r.Max = LastX > PlotWidth ? LastX / r.Unit + (PlotWidth / 5) / r.Unit : LastX / r.Unit;
     r.Page = PlotWidth / r.Unit;
-    // Compared as unsigned numbers, as the system's scroll bar does.
+    // Compared as unsigned numbers, so that a negative maximum (no columns) leaves the page as
+    // it is.
     if (static_cast<uint32_t>(r.Page) >= static_cast<uint32_t>(r.Max))
         r.Page = r.Max - 1;
     return r;

@@ -51,9 +51,12 @@ struct TTimeGrid {
 };
 TTimeGrid TimeGridFor(double PixelsPerUnit);
 
-// Scroll position after a zoom by Factor that keeps the data at Anchor (0 left edge, 1 right
-// edge, 2 centre) in place; PlotWidth is the plot's width in pixels.
-int32_t ZoomScrollPos(int32_t ScrollPos, int32_t PlotWidth, int32_t Anchor, double Factor);
+// Where a horizontal zoom keeps the data in place on screen.
+enum class TZoomAnchor { LeftEdge, RightEdge, Centre };
+
+// Scroll position after a zoom by Factor that keeps the data at Anchor in place; PlotWidth is
+// the plot's width in pixels.
+int32_t ZoomScrollPos(int32_t ScrollPos, int32_t PlotWidth, TZoomAnchor Anchor, double Factor);
 
 // Column pixel of a sample at X seconds, with the chart's single-precision scale K.
 inline int32_t ColumnOf(double X, double X0, float K)

@@ -22,7 +22,7 @@ protected:
     void MakeChart(int Width, int ClientHeight)
     {
         chart = std::make_unique<TECMStripChart>();
-        const int bar = chart->ScrollBar->sizeHint().height();
+        const int bar = ScrollBar().sizeHint().height();
         chart->resize(Width, ClientHeight + bar);
         chart->show();
         QApplication::processEvents();
@@ -60,6 +60,8 @@ protected:
         PaintInto(image, client);
         return image;
     }
+
+    QScrollBar& ScrollBar() const { return *chart->findChild<QScrollBar*>("HorizontalScrollBar"); }
 
     void Mouse(QEvent::Type Type, int X, int Y, Qt::MouseButton Button = Qt::LeftButton)
     {

@@ -15,7 +15,7 @@ protected:
         MakeChart(800, 248);
         Fill(1, 2000, 0.005, [](int, int i) { return i == 600 ? 90.0 : i == 601 ? 10.0 : 50.0; });
         chart->SetXScale(0.01);
-        chart->Channels(0)->Axis.SetRange(0, 100, 0);
+        chart->Channels(0)->Axis().SetRange(0, 100, 0);
     }
 
     static int CountColour(const QImage& Image, int X, int Top, int Bottom, QRgb Colour)
@@ -101,7 +101,7 @@ TEST_F(ChartPaintTest, TraceLeavesOutItsLastPoint)
 TEST_F(ChartPaintTest, FirstGridLineAndTimeLabelAfterAScroll)
 {
     chart->SetXScale(0.1);  // 10 pixels per second: grid every 10 s
-    ASSERT_EQ(chart->GridStep, 10);
+    ASSERT_EQ(chart->GridStep(), 10);
     chart->ScrollTo(250, true);
     const QImage image = PaintAll();
     // The first line visible is the one at 30 s, 50 pixels right of the plot's left edge.
@@ -121,7 +121,7 @@ TEST_F(ChartPaintTest, HighlightIsMergedOverTheTrace)
 {
     // Samples 800..900 are columns 400..450: the span ends one column after the last sample's.
     chart->Channels(0)->SetHighlights({{800, 900, 0x0000FF, 0x000050}});
-    EXPECT_EQ(chart->Channels(0)->HighlightSpans.front(), std::make_pair(400, 451));
+    EXPECT_EQ(chart->Channels(0)->HighlightSpans().front(), std::make_pair(400, 451));
     const QImage image = PaintAll();
     EXPECT_EQ(image.pixel(490, 60), qRgb(0x50, 0, 0));      // fill over black
     EXPECT_EQ(image.pixel(490, 128), qRgb(0x50, 0, 0xFF));  // fill over the blue trace
@@ -165,19 +165,19 @@ TEST_F(ChartPaintTest, WithoutChannelsOnlyBlack)
             ASSERT_EQ(image.pixel(x, y), kBlack) << x << "," << y;
 }
 
-// After a sideways scroll the system moves what is drawn and the chart paints only the uncovered
+// After a sideways scroll the window moves what is drawn and the chart paints only the uncovered
 // strip: the result must equal a full paint at the new position.
 TEST_F(ChartPaintTest, IncrementalPaintAfterScrollEqualsFullPaint)
 {
     chart->Channels(0)->SetHighlights({{650, 690, 0x00E0E0, 0x004040}, {1380, 1500, 0x0000FF, 0x000050}});
     chart->AddCursor();
     chart->Cursors(0).SetIndex(1390);
-    const TRect plot = chart->PlotRect;
+    const TRect plot = chart->PlotRect();
     const int left = plot.Left + 1, right = plot.Right - 1, top = plot.Top, bottom = plot.Bottom + 20;
     for (int d : {41, -41, 41 * 3}) {
         QImage moved = PaintAll();
         const QImage before = moved;
-        chart->ScrollTo(chart->ScrollPos + d, true);
+        chart->ScrollTo(chart->ScrollPos() + d, true);
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x) {
                 const int from = x + d;
@@ -209,13 +209,13 @@ TEST_F(ChartPaintTest, WindowAfterScrollEqualsFullPaint)
         QApplication::processEvents();
         return chart->screen()->grabWindow(chart->winId()).toImage();
     };
-    const TRect plot = chart->PlotRect;
+    const TRect plot = chart->PlotRect();
     for (int d : {41, -41}) {
         for (int column : {plot.Left, plot.Right - 1}) {
             chart->ScrollTo(600 - (column - plot.Left), true);
             chart->update();
             shown();
-            chart->ScrollTo(chart->ScrollPos + d, true);
+            chart->ScrollTo(chart->ScrollPos() + d, true);
             const QImage after = shown();
             ASSERT_FALSE(after.isNull());
             chart->update();

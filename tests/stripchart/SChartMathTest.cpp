@@ -46,11 +46,10 @@ TEST(HorizontalScale, TinyNonFiniteAndOverlongScales)
 
 TEST(HorizontalScale, ZoomKeepsTheAnchor)
 {
-    EXPECT_EQ(ZoomScrollPos(1000, 500, 0, 0.7), 1429);
-    EXPECT_EQ(ZoomScrollPos(1000, 500, 1, 0.7), 2143 - 500);
-    EXPECT_EQ(ZoomScrollPos(1000, 500, 2, 0.7), 1786 - 250);
-    EXPECT_EQ(ZoomScrollPos(1000, 500, 0, 1.4), 714);
-    EXPECT_EQ(ZoomScrollPos(1000, 500, 3, 0.7), 1000);
+    EXPECT_EQ(ZoomScrollPos(1000, 500, TZoomAnchor::LeftEdge, 0.7), 1429);
+    EXPECT_EQ(ZoomScrollPos(1000, 500, TZoomAnchor::RightEdge, 0.7), 2143 - 500);
+    EXPECT_EQ(ZoomScrollPos(1000, 500, TZoomAnchor::Centre, 0.7), 1786 - 250);
+    EXPECT_EQ(ZoomScrollPos(1000, 500, TZoomAnchor::LeftEdge, 1.4), 714);
 }
 
 // Rows of channel A: row = 10 - v on a channel 20 high (Max 10, 1 pixel per unit).

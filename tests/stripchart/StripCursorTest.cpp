@@ -30,21 +30,21 @@ protected:
 
 TEST_F(CursorTest, MovesFireOnChangeOncePerMove)
 {
-    ASSERT_EQ(chart->PlotRect.Width(), 500);
-    EXPECT_EQ(cursor->Index, 0);
+    ASSERT_EQ(chart->PlotRect().Width(), 500);
+    EXPECT_EQ(cursor->Index(), 0);
     cursor->SetIndex(0);
     EXPECT_EQ(changes, 0);
     cursor->SetIndex(5);
     EXPECT_EQ(changes, 1);
     cursor->SetX(2.505);
-    EXPECT_EQ(cursor->Index, 251);
+    EXPECT_EQ(cursor->Index(), 251);
     cursor->SetX(1e9);
-    EXPECT_EQ(cursor->Index, 999);
+    EXPECT_EQ(cursor->Index(), 999);
     cursor->SetX(-3);
-    EXPECT_EQ(cursor->Index, 0);
+    EXPECT_EQ(cursor->Index(), 0);
     EXPECT_EQ(changes, 4);
     cursor->SetPixel(42);
-    EXPECT_EQ(cursor->Index, 42);
+    EXPECT_EQ(cursor->Index(), 42);
     EXPECT_EQ(cursor->PixelPos(), 42);
     EXPECT_DOUBLE_EQ(cursor->X(), 0.42);
     cursor->SetIndex(-1);
@@ -55,22 +55,22 @@ TEST_F(CursorTest, EnsureVisibleScrollsByTheFractions)
 {
     cursor->SetIndex(600);  // 100 pixels right of the plot
     cursor->EnsureVisible(0.2f, 0.2f);
-    EXPECT_EQ(chart->ScrollPos, 200);
+    EXPECT_EQ(chart->ScrollPos(), 200);
     EXPECT_EQ(cursor->PixelPos(), 400);  // 100 pixels left of the right edge
     cursor->EnsureVisible(0.2f, 0.2f);
-    EXPECT_EQ(chart->ScrollPos, 200);  // in view: nothing
+    EXPECT_EQ(chart->ScrollPos(), 200);  // in view: nothing
 
     chart->ScrollTo(0, true);
     cursor->SetIndex(990);
     cursor->EnsureVisible(0.2f, 0.2f);
-    EXPECT_EQ(chart->ScrollPos, 999 - 500);  // stops with the last column at the right edge
+    EXPECT_EQ(chart->ScrollPos(), 999 - 500);  // stops with the last column at the right edge
 
     cursor->SetIndex(100);
     cursor->EnsureVisible(0.2f, 0.2f);
-    EXPECT_EQ(chart->ScrollPos, 0);  // would be -100: not below 0
+    EXPECT_EQ(chart->ScrollPos(), 0);  // would be -100: not below 0
     chart->ScrollTo(300, true);
     cursor->EnsureVisible(0, 0);
-    EXPECT_EQ(chart->ScrollPos, 100);
+    EXPECT_EQ(chart->ScrollPos(), 100);
 }
 
 TEST_F(CursorTest, ButtonsFollowTheCursorOrHideLeftOfThePanel)
@@ -78,21 +78,21 @@ TEST_F(CursorTest, ButtonsFollowTheCursorOrHideLeftOfThePanel)
     cursor->SetIndex(100);
     cursor->ShowButtons(true);
     ASSERT_TRUE(cursor->ButtonsVisible());
-    ASSERT_EQ(chart->TopPanel->findChild<TSpeedButton*>("ExpandButton"), cursor->ExpandButton);
-    EXPECT_EQ(cursor->ExpandButton->geometry(), QRect(64 + 100 - 12, 2, 24, 15));
-    EXPECT_EQ(cursor->ContractButton->geometry(), QRect(64 + 100 - 12, 16, 24, 15));
-    EXPECT_TRUE(cursor->ContractButton->toolTip().contains("Contract horizontally around cursor\nPress and hold Ctrl"));
+    ASSERT_EQ(chart->findChild<QWidget*>("TopPanel")->findChild<TSpeedButton*>("ExpandButton"), cursor->Button(TCursorButton::Expand));
+    EXPECT_EQ(cursor->Button(TCursorButton::Expand)->geometry(), QRect(64 + 100 - 12, 2, 24, 15));
+    EXPECT_EQ(cursor->Button(TCursorButton::Contract)->geometry(), QRect(64 + 100 - 12, 16, 24, 15));
+    EXPECT_TRUE(cursor->Button(TCursorButton::Contract)->toolTip().contains("Contract horizontally around cursor\nPress and hold Ctrl"));
     chart->ScrollTo(300, true);
-    EXPECT_EQ(cursor->ExpandButton->x(), -32 - 12);
+    EXPECT_EQ(cursor->Button(TCursorButton::Expand)->x(), -32 - 12);
     chart->ScrollTo(50, true);
-    EXPECT_EQ(cursor->ExpandButton->x(), 64 + 50 - 12);
+    EXPECT_EQ(cursor->Button(TCursorButton::Expand)->x(), 64 + 50 - 12);
     cursor->SetIndex(200);
-    EXPECT_EQ(cursor->ContractButton->x(), 64 + 150 - 12);
+    EXPECT_EQ(cursor->Button(TCursorButton::Contract)->x(), 64 + 150 - 12);
     cursor->ShowButtons(false);
     EXPECT_FALSE(cursor->ButtonsVisible());
 
     chart->SetTopToolBar(false);
-    EXPECT_EQ(cursor->ExpandButton, nullptr);
+    EXPECT_EQ(cursor->Button(TCursorButton::Expand), nullptr);
     cursor->ShowButtons(true);  // no panel, no buttons
     EXPECT_FALSE(cursor->ButtonsVisible());
 }
@@ -103,13 +103,13 @@ TEST_F(CursorTest, ExpandThenContractKeepsScaleAndCursorPixel)
     chart->ScrollTo(100, true);
     cursor->ShowButtons(true);
     ASSERT_EQ(cursor->PixelPos(), 200);
-    cursor->ExpandButton->click();
+    cursor->Button(TCursorButton::Expand)->click();
     EXPECT_NEAR(chart->XScale(), 0.01 / 1.3, 1e-15);
     EXPECT_EQ(cursor->PixelPos(), 200);
-    cursor->ContractButton->click();
+    cursor->Button(TCursorButton::Contract)->click();
     EXPECT_NEAR(chart->XScale(), 0.01, 1e-15);
     EXPECT_EQ(cursor->PixelPos(), 200);
-    EXPECT_EQ(chart->ScrollPos, 100);
+    EXPECT_EQ(chart->ScrollPos(), 100);
 }
 
 TEST_F(CursorTest, CtrlPressShowsFullViewsUntilRelease)
@@ -117,26 +117,26 @@ TEST_F(CursorTest, CtrlPressShowsFullViewsUntilRelease)
     cursor->SetIndex(300);
     chart->ScrollTo(200, true);
     cursor->ShowButtons(true);
-    TSpeedButton& contract = *cursor->ContractButton;
+    TSpeedButton& contract = *cursor->Button(TCursorButton::Contract);
 
     ButtonMouse(contract, QEvent::MouseButtonPress, {5, 5}, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(chart->XScale(), 9.99 / 500);  // the whole record fits the plot
-    EXPECT_EQ(chart->ScrollPos, 0);
-    EXPECT_GT(cursor->SavedXScale, 0);
+    EXPECT_EQ(chart->ScrollPos(), 0);
+    EXPECT_GT(cursor->SavedXScale(), 0);
     ButtonMouse(contract, QEvent::MouseButtonRelease, {-40, 30}, Qt::ControlModifier);  // released elsewhere
     EXPECT_DOUBLE_EQ(chart->XScale(), 0.01);
-    EXPECT_EQ(chart->ScrollPos, 200);
-    EXPECT_EQ(cursor->SavedXScale, 0);
+    EXPECT_EQ(chart->ScrollPos(), 200);
+    EXPECT_EQ(cursor->SavedXScale(), 0);
     // Regression: the thumb stayed where the full contraction had put it.
-    EXPECT_EQ(chart->ScrollBar->value(), 200 / chart->ScrollUnit);
+    EXPECT_EQ(ScrollBar().value(), 200 / chart->ScrollUnit());
 
-    TSpeedButton& expand = *cursor->ExpandButton;
+    TSpeedButton& expand = *cursor->Button(TCursorButton::Expand);
     ButtonMouse(expand, QEvent::MouseButtonPress, {5, 5}, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(chart->XScale(), 9.99 / 3000);  // three pixels per sample
     EXPECT_EQ(cursor->PixelPos(), 100);
     ButtonMouse(expand, QEvent::MouseButtonRelease, {5, 5}, Qt::ControlModifier);  // over the button
     EXPECT_DOUBLE_EQ(chart->XScale(), 0.01);
-    EXPECT_EQ(chart->ScrollPos, 200);
+    EXPECT_EQ(chart->ScrollPos(), 200);
 
     ButtonMouse(expand, QEvent::MouseButtonPress, {5, 5}, Qt::NoModifier);  // a plain click zooms
     ButtonMouse(expand, QEvent::MouseButtonRelease, {5, 5}, Qt::NoModifier);
