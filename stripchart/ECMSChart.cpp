@@ -1,6 +1,7 @@
 #include "ECMSChart.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -98,6 +99,7 @@ void TECMStripChart::EndUpdate()
         return;
     RebuildPixelCache();
     UpdateScrollBar();
+    PlaceCursorButtons();
     update();
 }
 
@@ -179,8 +181,14 @@ void TECMStripChart::Zoom(TZoomAnchor Anchor, double Factor)
 {
     BeginUpdate();
     const int32_t p = FScrollPos;
-    SetXScale(XScale() * Factor);
-    ScrollTo(ZoomScrollPos(p, FPlotRect.Width(), Anchor, Factor), true);
+    // Expansion stops at the finest scale, and the scroll position follows the factor the scale
+    // could take, so the view stays on the data at the anchor.
+    const double requested = XScale() * Factor;
+    const double wanted = std::max(requested, kFinestXScale);
+    const double before = FPixelsPerUnit;
+    SetXScale(wanted);
+    const double taken = wanted == requested && FPixelsPerUnit == 1 / wanted ? Factor : before / FPixelsPerUnit;
+    ScrollTo(ZoomScrollPos(p, FPlotRect.Width(), Anchor, taken), true);
     EndUpdate();
 }
 
@@ -206,6 +214,11 @@ void TECMStripChart::ScrollTo(int32_t Pos, bool UpdateThumb)
     }
     if (UpdateThumb && FHorizontalScrollBar)
         SetThumb();
+    PlaceCursorButtons();
+}
+
+void TECMStripChart::PlaceCursorButtons()
+{
     for (auto& cursor : FCursors)
         cursor->PlaceButtons();
 }
@@ -240,6 +253,7 @@ void TECMStripChart::Layout()
             FZoomButtons[tag]->setGeometry(at[tag].x(), at[tag].y(), 17, 15);
     }
 
+    const int32_t labelHeight = QFontMetrics(FScaleFont).height();
     const int32_t n = ChannelCount();
     for (int32_t k = 0; k < n; ++k) {
         TStripChannel& ch = *FChannels[k];
@@ -248,6 +262,7 @@ void TECMStripChart::Layout()
         ch.FRect.Left = FPlotRect.Left;
         ch.FRect.Right = FPlotRect.Left + w;
         ch.FScale = ch.Height() / (ch.FAxis.Max() - ch.FAxis.Min());
+        ch.FAxis.KeepLabelsApart(labelHeight);
         ch.FAxis.ComputeTicks();
         if (FRightPanel)
             ch.PlaceAxisButtons(top);
@@ -257,6 +272,7 @@ void TECMStripChart::Layout()
     if (FUpdateCount == 0)
         RebuildPixelCache();
     FCursorClip = client;
+    PlaceCursorButtons();
 }
 
 void TECMStripChart::RebuildPixelCache()

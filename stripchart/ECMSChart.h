@@ -59,7 +59,8 @@ public:
     // Seconds per pixel; below 0.00001 sets 1 pixel per second.
     double XScale() const { return 1 / FPixelsPerUnit; }
     void SetXScale(double Value);
-    // Multiplies XScale by Factor keeping the data at the anchor on screen.
+    // Multiplies XScale by Factor keeping the data at the anchor on screen; expansion stops at
+    // kFinestXScale.
     void Zoom(TZoomAnchor Anchor, double Factor);
     // Scrolls so that column pixel Pos is at the plot's left edge; not clamped.
     void ScrollTo(int32_t Pos, bool UpdateThumb);
@@ -121,6 +122,8 @@ private:
     void RebuildPixelCache();
     void UpdateScrollBar();
     void ZoomButtonClick(TSpeedButton& Sender);
+    // Every cursor's buttons follow its line: after each change of scale, layout or position.
+    void PlaceCursorButtons();
     void ScrollBarAction(int Action);
     void SetThumb();
     void Click();

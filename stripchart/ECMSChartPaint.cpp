@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ECMSChart.h"
 #include "SysUtils.h"
@@ -223,7 +224,13 @@ void TECMStripChart::PaintTimeLabels(QPainter& Painter, const TRect& Rp)
             break;
         if (FPlotRect.Left + x < Rp.Left - 50)
             continue;
-        const QString label = QString::fromStdString(FormatTimeSpan(FTimeLabelLevel, n * FGridStep));
+        // n times a step such as 0.1 is not exact: the label shows the multiple it stands for.
+        double t = n * FGridStep;
+        if (FTimeLabelLevel > 0) {
+            const double unit = std::pow(10.0, FTimeLabelLevel);
+            t = RoundHalfEven(t * unit) / unit;
+        }
+        const QString label = QString::fromStdString(FormatTimeSpan(FTimeLabelLevel, t));
         DrawLabel(Painter, FPlotRect.Left + static_cast<int32_t>(x) - metrics.horizontalAdvance(label) / 2,
                   FPlotRect.Bottom + 4, label);
     }

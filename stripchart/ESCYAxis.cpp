@@ -58,4 +58,14 @@ void TESCYAxis::ComputeTicks()
     }
 }
 
+void TESCYAxis::KeepLabelsApart(int32_t LabelHeight)
+{
+    if (FStep == 0)
+        return;
+    const double span = FMax - FMin;
+    const int32_t h = FChannel.Height();
+    if (std::fabs(h * FStep / span) < LabelHeight)
+        FStep = AutoAxisStep(span, h, FMin > FMax);
+}
+
 }  // namespace zkt

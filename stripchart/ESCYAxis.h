@@ -27,6 +27,9 @@ public:
     void Zoom(TAxisAnchor Anchor, bool AutoStep, double Factor);
     // Label decimals, first tick and tick pixels for the range, step and channel height.
     void ComputeTicks();
+    // After the channel's height has changed: a step whose labels would now overlap gives way
+    // to the automatic step for the new height, the range staying as it is.
+    void KeepLabelsApart(int32_t LabelHeight);
 
     const std::string& Caption() const { return FCaption; }
     void SetCaption(std::string Text) { FCaption = std::move(Text); }

@@ -51,13 +51,15 @@ std::optional<double> PixelsPerUnitFor(double XScale, double Span)
         return std::nullopt;
     // A floor keeps the grid step (100 pixels' worth of seconds) finite for huge XScales.
     constexpr double kMinPixelsPerUnit = 1e-9;
-    return LimitedPixelsPerUnit(XScale < 0.00001 ? 1.0 : std::max(1.0 / XScale, kMinPixelsPerUnit), Span);
+    return LimitedPixelsPerUnit(XScale < kFinestXScale ? 1.0 : std::max(1.0 / XScale, kMinPixelsPerUnit), Span);
 }
 
 TTimeGrid TimeGridFor(double PixelsPerUnit)
 {
     const double step = NiceTimeStep(100 / PixelsPerUnit / 10) * 10;
-    const int32_t level = step < 10 ? 1 : step < 600 ? 0 : step < 36000 ? -1 : -2;
+    // Below 10 s the labels carry as many decimals as the step needs to tell neighbours apart,
+    // one at least.
+    const int32_t level = step < 10 ? std::max(1, DecimalsOf(step)) : step < 600 ? 0 : step < 36000 ? -1 : -2;
     return {step, level};
 }
 

@@ -39,7 +39,11 @@ int32_t ClampPixel(double x);
 // The scale held where a record of Span seconds would reach past the pixels the cache can count.
 double LimitedPixelsPerUnit(double PixelsPerUnit, double Span);
 
-// Pixels per second for an XScale (seconds per pixel): below 0.00001 gives 1. Non-finite
+// The finest horizontal scale in seconds per pixel; a smaller XScale stands for 1 pixel per
+// second, so zooming in stops here.
+constexpr double kFinestXScale = 0.00001;
+
+// Pixels per second for an XScale (seconds per pixel): below kFinestXScale gives 1. Non-finite
 // values give nothing. The scale is held where the record of Span seconds would reach past
 // kMaxColumnPixel.
 std::optional<double> PixelsPerUnitFor(double XScale, double Span);

@@ -1,5 +1,8 @@
 #include "StripChannel.h"
 
+#include <QFontMetrics>
+#include <QStyle>
+
 #include "ECMSChart.h"
 #include "SChartGlyphs.h"
 #include "SpeedButton.h"
@@ -32,6 +35,24 @@ constexpr TAxisButtonSpec kAxisButtons[kAxisButtonCount] = {
     {"TRANSLATEUP", "", "Shift axis up", 32, 24},
     {"TRANSLATEDOWN", "", "Shift axis down", 32, 24},
 };
+
+// The chart's scale font at the largest size, down from its own, at which every caption fits
+// inside its button's frame.
+QFont CaptionFont(const QFont& ScaleFont, const QWidget& Button)
+{
+    const int frame = Button.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &Button);
+    QFont font = ScaleFont;
+    for (int size = ScaleFont.pixelSize(); size > 6; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        bool fits = true;
+        for (const TAxisButtonSpec& button : kAxisButtons)
+            fits = fits && metrics.horizontalAdvance(button.Caption) <= button.Width - 2 * frame;
+        if (fits)
+            break;
+    }
+    return font;
+}
 
 }  // namespace
 
@@ -86,9 +107,12 @@ void TStripChannel::CreateAxisButtons(QWidget& Panel)
         const TAxisButtonSpec& button = kAxisButtons[tag];
         auto* b = new TSpeedButton(&Panel, tag, button.Hint);
         b->setObjectName(QString("AxisButton%1").arg(tag));
-        if (button.Glyph)
+        if (button.Glyph) {
             b->setIcon(MakeGlyph(button.Glyph));
-        b->setText(button.Caption);
+        } else {
+            b->setFont(CaptionFont(FChart.ScaleFont(), *b));
+            b->setText(button.Caption);
+        }
         b->setGeometry(button.Left, 0, button.Width, kAxisButtonHeight);
         QObject::connect(b, &QToolButton::clicked, b, [this, b] { AxisButtonClick(*b); });
         b->show();

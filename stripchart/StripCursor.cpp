@@ -141,11 +141,12 @@ bool TStripCursor::ButtonsVisible() const { return FExpandButton && !FExpandButt
 
 void TStripCursor::PlaceButtons()
 {
-    if (!FExpandButton || FIndex < 0 || FIndex >= FChart.XCount())
+    if (!FExpandButton)
         return;
-    int32_t x = PixelPos() + FChart.PlotRect().Left;
-    // Parked out of sight while the cursor is outside the plot.
-    if (x < FChart.CursorClip().Left || x > FChart.CursorClip().Right)
+    // Parked out of sight, left of the panel, while there is no line in the plot.
+    const TRect& plot = FChart.PlotRect();
+    int32_t x = FIndex >= 0 && FIndex < FChart.XCount() ? PixelPos() + plot.Left : -32;
+    if (x < plot.Left || x >= plot.Right)
         x = -32;
     const int32_t left = x - FExpandButton->width() / 2;
     FExpandButton->move(left, FExpandButton->y());
@@ -160,7 +161,9 @@ void TStripCursor::ButtonClick(TSpeedButton& Sender)
         FChart.ScrollTo(FSavedScrollPos, false);
     } else {
         const int32_t p0 = PixelPos();
-        FChart.SetXScale(static_cast<TCursorButton>(Sender.Tag()) == TCursorButton::Expand ? FChart.XScale() / kCursorZoom : FChart.XScale() * kCursorZoom);
+        const bool expand = static_cast<TCursorButton>(Sender.Tag()) == TCursorButton::Expand;
+        // Expansion stops at the finest scale.
+        FChart.SetXScale(expand ? std::max(FChart.XScale() / kCursorZoom, kFinestXScale) : FChart.XScale() * kCursorZoom);
         // The cursor keeps its pixel.
         FChart.ScrollTo(ClampPixel(double(PixelPos()) - p0 + FChart.ScrollPos()), true);
     }
@@ -180,7 +183,7 @@ void TStripCursor::ButtonMouseDown(TSpeedButton& Sender, Qt::KeyboardModifiers S
     if (static_cast<TCursorButton>(Sender.Tag()) == TCursorButton::Expand) {
         // Three pixels per sample on average, the cursor keeping its pixel.
         const int32_t p0 = PixelPos();
-        FChart.SetXScale((x[n - 1] - x[0]) / (3.0 * n));
+        FChart.SetXScale(std::max((x[n - 1] - x[0]) / (3.0 * n), kFinestXScale));
         FChart.ScrollTo(ClampPixel(double(PixelPos()) - p0 + FChart.ScrollPos()), true);
     } else {
         // The whole record in the plot.

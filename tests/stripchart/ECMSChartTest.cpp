@@ -202,5 +202,45 @@ TEST_F(ChartTest, SetXDataResizesValuesAndForgetsCursors)
     EXPECT_EQ(chart->Channels(0)->Value(11), 0);
 }
 
+
+// Regression: repeated expansion went below the finest scale, which stands for 1 pixel per
+// second, and left the view hours past the data with nothing drawn.
+TEST_F(ChartTest, ExpansionStopsAtItsLimitOnTheData)
+{
+    MakeRide(1280, 720);
+    FitToWidth();
+    for (int click = 0; click < 30; ++click)
+        chart->ZoomButton(TZoomButton::RightExpand)->click();
+    EXPECT_NEAR(chart->XScale(), kFinestXScale, 1e-12);
+    // The view stays by the end of the record, which the right edge showed, and the data fills
+    // the plot.
+    const int32_t lastX = chart->ColumnX()[chart->ColumnCount() - 1];
+    const int32_t w = chart->PlotRect().Width();
+    EXPECT_GE(chart->ScrollPos(), lastX - 3 * w);
+    EXPECT_LE(chart->ScrollPos() + w, lastX);
+    int traced = 0;
+    const QImage image = PaintAll();
+    for (int x = chart->PlotRect().Left + 1; x < chart->PlotRect().Right - 1; ++x)
+        traced += image.pixel(x, chart->Channels(2)->Rect().Top + chart->Channels(2)->RowMap().Row(chart->Channels(2)->Value(44999))) == qRgb(0, 0, 255);
+    EXPECT_GT(traced, w / 2);
+    SaveScreenshot("ride-1280x720-expanded-to-limit");
+
+    // A further click changes nothing; contracting brings the scale back.
+    const int32_t pos = chart->ScrollPos();
+    chart->ZoomButton(TZoomButton::RightExpand)->click();
+    EXPECT_EQ(chart->ScrollPos(), pos);
+    chart->ZoomButton(TZoomButton::RightContract)->click();
+    EXPECT_NEAR(chart->XScale(), kFinestXScale * 1.4, 1e-12);
+    for (int d : {41, -41})
+        EXPECT_EQ(ScrollRepaintDifferences(d), 0);
+
+    // The cursor buttons stop at the same limit.
+    chart->SetXScale(kFinestXScale * 1.2);
+    chart->Cursors(1).SetX(89.99);
+    chart->Cursors(1).EnsureVisible(0.5f, 0.5f);
+    chart->Cursors(1).Button(TCursorButton::Expand)->click();
+    EXPECT_NEAR(chart->XScale(), kFinestXScale, 1e-12);
+}
+
 }  // namespace
 }  // namespace zkt::test

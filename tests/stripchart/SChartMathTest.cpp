@@ -17,7 +17,9 @@ TEST(HorizontalScale, XScaleGivesGridStepAndLabelLevel)
         double XScale, GridStep;
         int32_t Level;
     } const cases[] = {{1, 100, 0},      {0.03, 5, 1},       {0.25, 50, 0},      {3, 600, -1},
-                       {15, 3000, -1},   {400, 72000, -2},   {0.001, 0.1, 1}};
+                       {15, 3000, -1},   {400, 72000, -2},   {0.001, 0.1, 1},
+                       // Finer grids carry the decimals their step needs.
+                       {0.0002, 0.02, 2}, {0.00001, 0.002, 3}};
     for (const auto& c : cases) {
         const auto p = PixelsPerUnitFor(c.XScale, 0);
         ASSERT_TRUE(p);

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+
+#include <QStyle>
 #include <limits>
 
 #include "ChartFixture.h"
@@ -152,6 +155,76 @@ TEST_F(ChannelTest, ButtonsFollowTheRightPanel)
     EXPECT_EQ(chart->findChild<QWidget*>("RightPanel")->findChildren<TSpeedButton*>().size(), 22u);
     chart->DeleteChannel(1);
     EXPECT_EQ(chart->findChild<QWidget*>("RightPanel")->findChildren<TSpeedButton*>().size(), 11u);
+}
+
+
+// Regression: an axis kept its step when the window shrank, piling its labels 3 pixels apart.
+TEST_F(ChartTest, ShrinkingTakesTheStepTheNewHeightAllows)
+{
+    MakeRide(1920, 1080);
+    const int labelHeight = QFontMetrics(chart->ScaleFont()).height();
+    for (QSize size : {QSize(1024, 600), QSize(640, 360), QSize(320, 200)}) {
+        chart->resize(size.width(), size.height() + ScrollBar().sizeHint().height());
+        SaveScreenshot(QString("ride-shrunk-to-%1x%2").arg(size.width()).arg(size.height()));
+        for (int k = 0; k < chart->ChannelCount(); ++k) {
+            const TESCYAxis& axis = chart->Channels(k)->Axis();
+            const double ranges[5][2] = {{0, 200}, {0, 200}, {0, 50}, {0, 50}, {-4, 8}};
+            EXPECT_EQ(axis.Min(), ranges[k][0]);  // the range stays
+            EXPECT_EQ(axis.Max(), ranges[k][1]);
+            const auto& ticks = axis.TickPix();
+            for (size_t j = 1; j < ticks.size(); ++j)
+                EXPECT_GE(ticks[j] - ticks[j - 1], labelHeight) << size.width() << " channel " << k;
+        }
+        EXPECT_EQ(ScrollRepaintDifferences(41), 0);
+    }
+    // Growing again keeps the steps that fit.
+    const double step = chart->Channels(0)->Axis().Step();
+    chart->resize(1920, 1080);
+    EXPECT_EQ(chart->Channels(0)->Axis().Step(), step);
+}
+
+// Columns in which a widget's pixels differ between two pictures of it: their span.
+int InkSpan(const QImage& With, const QImage& Without)
+{
+    int first = With.width(), last = -1;
+    for (int x = 0; x < With.width(); ++x)
+        for (int y = 0; y < With.height(); ++y)
+            if (With.pixel(x, y) != Without.pixel(x, y)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return last - first + 1;
+}
+
+// Regression: "Auto view" needed 59 pixels in a 56-pixel button and lost its "A", "Def." its dot.
+TEST_F(ChartTest, CaptionsFitTheirButtons)
+{
+    MakeRide(1280, 720);
+    SaveScreenshot("ride-1280x720");
+    for (TAxisButton which : {TAxisButton::AutoAll, TAxisButton::AutoView, TAxisButton::Default}) {
+        TSpeedButton& button = *chart->Channels(0)->AxisButton(which);
+        const QString caption = button.text();
+        const QFontMetrics metrics(button.font());
+        const int frame = button.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button);
+        EXPECT_LE(metrics.horizontalAdvance(caption), button.width() - 2 * frame) << caption.toStdString();
+
+        // The caption's letters show whole: as wide as the caption drawn unclipped.
+        const QImage with = button.grab().toImage();
+        button.setText("");
+        const QImage without = button.grab().toImage();
+        button.setText(caption);
+        QImage free(200, button.height(), QImage::Format_RGB32);
+        free.fill(Qt::white);
+        {
+            QPainter p(&free);
+            p.setFont(button.font());
+            p.setPen(Qt::black);
+            p.drawText(QPoint(20, metrics.ascent()), caption);
+        }
+        QImage blank(free.size(), free.format());
+        blank.fill(Qt::white);
+        EXPECT_GE(InkSpan(with, without), InkSpan(free, blank) - 1) << caption.toStdString();
+    }
 }
 
 }  // namespace

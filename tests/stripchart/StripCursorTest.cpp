@@ -144,5 +144,53 @@ TEST_F(CursorTest, CtrlPressShowsFullViewsUntilRelease)
     EXPECT_EQ(cursor->PixelPos(), 100);
 }
 
+
+// Every cursor's buttons stand centred on its line, or out of sight while the line is not in
+// the plot.
+void ExpectButtonsOnTheirLines(const TECMStripChart& Chart)
+{
+    const TRect& plot = Chart.PlotRect();
+    for (int32_t k = 0; k < Chart.CursorCount(); ++k) {
+        const TStripCursor& cursor = Chart.Cursors(k);
+        const int32_t line = cursor.PixelPos() + plot.Left;
+        const bool inPlot = cursor.PixelPos() >= 0 && line < plot.Right;
+        for (TCursorButton which : {TCursorButton::Expand, TCursorButton::Contract}) {
+            const QRect at = cursor.Button(which)->geometry();
+            if (inPlot)
+                EXPECT_EQ(at.left() + at.width() / 2, line) << "cursor " << k;
+            else
+                EXPECT_LT(at.right(), 0) << "cursor " << k << " off the plot at " << line;
+        }
+    }
+}
+
+// Regression: the buttons moved only when the scroll position changed, so a change of scale,
+// layout or size left them behind their lines.
+TEST_F(ChartTest, CursorButtonsFollowTheirLinesAfterEveryChange)
+{
+    MakeRide(1280, 720);
+    FitToWidth();
+    ExpectButtonsOnTheirLines(*chart);
+    SaveScreenshot("ride-1280x720-fit");
+
+    chart->ZoomButton(TZoomButton::LeftExpand)->click();  // at the start of the record
+    ASSERT_EQ(chart->ScrollPos(), 0);
+    ExpectButtonsOnTheirLines(*chart);
+
+    chart->SetXScale(0.01);
+    chart->ScrollTo(2300, true);  // the first cursor's line in the plot's right part
+    ExpectButtonsOnTheirLines(*chart);
+    ASSERT_EQ(chart->Cursors(0).PixelPos(), 700);
+    chart->resize(640, chart->height());  // its line leaves the plot
+    ASSERT_GE(chart->Cursors(0).PixelPos() + chart->PlotRect().Left, chart->PlotRect().Right);
+    ExpectButtonsOnTheirLines(*chart);
+    chart->resize(1280, chart->height());
+    ExpectButtonsOnTheirLines(*chart);
+
+    chart->SetXData(chart->XData());  // no sample marked: no line, no buttons in sight
+    ExpectButtonsOnTheirLines(*chart);
+    EXPECT_LT(chart->Cursors(0).Button(TCursorButton::Expand)->geometry().right(), 0);
+}
+
 }  // namespace
 }  // namespace zkt::test
