@@ -22,8 +22,8 @@ QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height(
 // Colours are stored as 0x00BBGGRR.
 QColor FromBgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-// A rectangle drawn as GDI draws one: outline on the first and last column and row inside R,
-// filled within.
+// A framed box that stays inside R (Right and Bottom lie outside): outline on its first and last
+// column and row, filled within.
 // The outline is filled too: a stroked rectangle that reaches past the device loses a corner.
 void DrawRectangle(QPainter& Painter, const TRect& R, const QColor& Outline, const QColor& Fill)
 {
