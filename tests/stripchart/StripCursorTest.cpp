@@ -186,6 +186,8 @@ TEST_F(ChartTest, CursorButtonsFollowTheirLinesAfterEveryChange)
     ExpectButtonsOnTheirLines(*chart);
     chart->resize(1280, chart->height());
     ExpectButtonsOnTheirLines(*chart);
+    EXPECT_EQ(ScrollRepaintDifferences(41), 0);
+    ExpectButtonsOnTheirLines(*chart);
 
     chart->SetXData(chart->XData());  // no sample marked: no line, no buttons in sight
     ExpectButtonsOnTheirLines(*chart);
