@@ -4,7 +4,6 @@
 
 namespace zkt {
 
-#pragma pack(push, 1)
 struct TAnalysisConfig {
     float FrontSoftLimit = 0.8f;  // travel fraction above which a front bottoming starts
     float FrontHardLimit = 0.9f;  // travel fraction above which it is hard (flagged)
@@ -15,6 +14,5 @@ struct TAnalysisConfig {
     float MaxDecel = 50;          // km/h per second: wheel deceleration above which a lock starts
     bool InvertedSuspension = false;  // the travel channels are scaled upside down
 };
-#pragma pack(pop)
 
 }  // namespace zkt

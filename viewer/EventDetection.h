@@ -11,7 +11,6 @@
 
 namespace zkt {
 
-#pragma pack(push, 1)
 struct TEventRecord {
     double StartTime = 0;     // seconds on the shown range's time axis
     double Duration = 0;      // seconds from the start to the sample that ended the event
@@ -20,7 +19,6 @@ struct TEventRecord {
     bool Flag = false;        // lock: triggered by deceleration; bottoming: above the hard limit
     bool operator==(const TEventRecord&) const = default;
 };
-#pragma pack(pop)
 using TEventArray = std::vector<TEventRecord>;
 
 // The four event lists of one range.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace zkt {
 
@@ -9,10 +10,14 @@ namespace {
 
 constexpr int kRawValues = 1024;  // readings are 10-bit
 
-// One value taken from each decoded sample. A value that depends on a single channel's raw
-// reading and on the configuration alone is looked up in a table made once per range by asking
-// the controller itself for every reading, so the results are the controller's bit for bit;
-// the rest (speeds, the three-input accelerations, readings beyond 10 bits) ask the controller.
+// One value taken from each decoded sample, computed the controller's own way but only as often
+// as its inputs change:
+// - a value that depends on a single channel's raw reading and on the configuration is looked
+//   up in a table made once per range by asking the controller for every 10-bit reading;
+// - a wheel speed is converted again only when the decoder's speed changed;
+// - an acceleration sums three per-input terms from tables, in the controller's order and
+//   precision;
+// - anything else (readings beyond 10 bits, undefined inputs) asks the controller.
 class TSampleValue {
 public:
     enum class Kind { InUnit, Base };
@@ -20,25 +25,51 @@ public:
     TSampleValue(TController& controller, uint8_t param, uint8_t unitCode, Kind kind)
         : Param(param), UnitCode(unitCode), ValueKind(kind)
     {
+        if (kind == Kind::InUnit && (param == epFrontSpeed || param == epRearSpeed)) {
+            Speed = param == epFrontSpeed ? &controller.FrontSpeed : &controller.RearSpeed;
+            return;
+        }
+        if (kind == Kind::InUnit && unitCode == euG && MakeAccelTables(controller))
+            return;
         const TSensor* sensor = controller.SensorOfParam(param);
         if (sensor == nullptr || !sensor->ChannelDefined())
             return;
-        Channel = sensor->Channel;
-        uint16_t& raw = controller.Inputs[static_cast<size_t>(Channel)].Raw;
+        Channels[0] = sensor->Channel;
+        uint16_t& raw = controller.Inputs[static_cast<size_t>(Channels[0])].Raw;
         const uint16_t kept = raw;
         for (int r = 0; r < kRawValues; ++r) {
             raw = static_cast<uint16_t>(r);
-            Table[r] = Ask(controller);
+            Tables[0][r] = Ask(controller);
         }
         raw = kept;
     }
 
-    float Get(TController& controller) const
+    [[gnu::always_inline]] float Get(TController& controller)
     {
-        if (Channel >= 0) {
-            const uint16_t raw = controller.Inputs[static_cast<size_t>(Channel)].Raw;
+        const TEcuAnInput* inputs = controller.Inputs.data();
+        if (Speed != nullptr) {
+            if (!SpeedKnown || std::memcmp(Speed, &SpeedIn, sizeof SpeedIn) != 0) {
+                SpeedIn = *Speed;
+                SpeedOut = Ask(controller);
+                SpeedKnown = true;
+            }
+            return SpeedOut;
+        }
+        if (Accel) {
+            const uint16_t r0 = inputs[Channels[0]].Raw;
+            const uint16_t r1 = inputs[Channels[1]].Raw;
+            const uint16_t r2 = inputs[Channels[2]].Raw;
+            if ((r0 | r1 | r2) < kRawValues) {
+                float sum = 0;
+                sum += Tables[0][r0];
+                sum += Tables[1][r1];
+                sum += Tables[2][r2];
+                return sum;
+            }
+        } else if (Channels[0] >= 0) {
+            const uint16_t raw = inputs[Channels[0]].Raw;
             if (raw < kRawValues)
-                return Table[raw];
+                return Tables[0][raw];
         }
         return Ask(controller);
     }
@@ -53,11 +84,35 @@ private:
         return controller.TryGetParamValue(Param, value) == TParamStatus::Ok ? value : 0.0f;
     }
 
+    // The three terms of an acceleration axis over the accelerometer inputs of slots 0 to 2;
+    // false when the parameter is no such axis or an input is missing.
+    bool MakeAccelTables(const TController& controller)
+    {
+        const int axis = Param == epFrontAccel ? 1 : Param == epLateralAccel ? 2 : Param == epVerticalAccel ? 0 : -1;
+        if (axis < 0 || controller.ModelFactor == 0)
+            return false;
+        for (int k = 0; k < 3; ++k) {
+            const TSensor* sensor = controller.Sensors[k].get();
+            if (sensor == nullptr || !sensor->ChannelDefined())
+                return false;
+            Channels[k] = sensor->Channel;
+            for (int r = 0; r < kRawValues; ++r)
+                Tables[k][r] = (static_cast<uint16_t>(r) - controller.AccelOffset[axis][k]) * controller.AccelGain[axis][k];
+        }
+        Accel = true;
+        return true;
+    }
+
     uint8_t Param;
     uint8_t UnitCode;
     Kind ValueKind;
-    int32_t Channel = -1;  // -1: no table
-    std::array<float, kRawValues> Table{};
+    std::array<int32_t, 3> Channels{-1, -1, -1};  // -1: no table
+    std::array<std::array<float, kRawValues>, 3> Tables{};
+    bool Accel = false;
+    const float* Speed = nullptr;  // the decoder's speed this value converts
+    float SpeedIn = 0;
+    float SpeedOut = 0;
+    bool SpeedKnown = false;
 };
 
 float ZeroIfNaN(float v) { return std::isnan(v) ? 0.0f : v; }
@@ -169,11 +224,16 @@ TRunView ComputeRun(const TDataLogStore& store, TController& controller, const T
     channels.reserve(chartLayout.size());
     for (const TDisplayItem& item : chartLayout)
         channels.emplace_back(controller, item.Param, item.UnitCode, Kind::InUnit);
-    const TSampleValue frontTravel(controller, epFrontTravel, 0, Kind::Base);
-    const TSampleValue rearTravel(controller, epRearTravel, 0, Kind::Base);
-    const TSampleValue frontPercent(controller, epFrontTravel, euTravelPercent, Kind::InUnit);
-    const TSampleValue rearPercent(controller, epRearTravel, euTravelPercent, Kind::InUnit);
+    TSampleValue frontSpeed(controller, epFrontSpeed, euKmh, Kind::InUnit);
+    TSampleValue rearSpeed(controller, epRearSpeed, euKmh, Kind::InUnit);
+    TSampleValue frontTravel(controller, epFrontTravel, 0, Kind::Base);
+    TSampleValue rearTravel(controller, epRearTravel, 0, Kind::Base);
+    TSampleValue frontPercent(controller, epFrontTravel, euTravelPercent, Kind::InUnit);
+    TSampleValue rearPercent(controller, epRearTravel, euTravelPercent, Kind::InUnit);
 
+    std::vector<float*> values;  // the channels' arrays, reached without a vector per sample
+    for (std::vector<float>& v : view.Values)
+        values.push_back(v.data());
     TEventDetector detector(config);
     float frontBefore[2] = {0, 0};  // travels of samples i - 2 and i - 1, metres
     float rearBefore[2] = {0, 0};
@@ -181,9 +241,9 @@ TRunView ComputeRun(const TDataLogStore& store, TController& controller, const T
     for (int32_t i = 0; i < n; ++i) {
         controller.DecodeSample(samples[i]);
         for (size_t c = 0; c < channels.size(); ++c)
-            view.Values[c][i] = ZeroIfNaN(channels[c].Get(controller));
-        view.FrontSpeed[i] = controller.ParamValue(epFrontSpeed, euKmh);
-        view.RearSpeed[i] = controller.ParamValue(epRearSpeed, euKmh);
+            values[c][i] = ZeroIfNaN(channels[c].Get(controller));
+        view.FrontSpeed[i] = frontSpeed.Get(controller);
+        view.RearSpeed[i] = rearSpeed.Get(controller);
 
         const float front = frontTravel.Get(controller);
         const float rear = rearTravel.Get(controller);
@@ -210,7 +270,7 @@ TRunView ComputeRun(const TDataLogStore& store, TController& controller, const T
 std::vector<float> ComputeChannel(const TDataLogStore& store, TController& controller, const TDisplayItem& item,
                                   int32_t firstSample, int32_t count)
 {
-    const TSampleValue source(controller, item.Param, item.UnitCode, TSampleValue::Kind::InUnit);
+    TSampleValue source(controller, item.Param, item.UnitCode, TSampleValue::Kind::InUnit);
     std::vector<float> values(static_cast<size_t>(count));
     TLogSample sample;
     for (int32_t i = 0; i < count; ++i) {

@@ -10,14 +10,6 @@ namespace {
 
 constexpr uint32_t kLiveTickPeriod = 100;  // the tool stamps live samples in tenths of a second
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path)
-{
-    TFileStream file(path, TFileStream::Mode::OpenRead);
-    std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
-    file.ReadBuffer(bytes.data(), bytes.size());
-    return bytes;
-}
-
 }  // namespace
 
 void TViewLogModel::ForgetLog()
@@ -39,13 +31,12 @@ void TViewLogModel::ApplyDefaultLayouts(bool defaultPanel)
 
 void TViewLogModel::OpenLogFile(const std::string& path)
 {
-    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    TFileStream file(path, TFileStream::Mode::OpenRead);
     ForgetLog();
     auto store = std::make_unique<TDataLogStore>();
     TLogFileHeader header;
     try {
-        TBytesView stream(bytes);
-        ReadLogFile(stream, header, *store, Controller);
+        ReadLogFile(file, header, *store, Controller);
     } catch (...) {
         // The controller may hold part of the file's definition now.
         LiveReady = false;
