@@ -159,6 +159,11 @@ int32_t FirmwareVersionOf(const std::string& idText)
     return major * 100 + minor;
 }
 
+bool IsLoggerIdentity(const std::string& idText)
+{
+    return idText.compare(0, 5, "ZKT R") == 0;
+}
+
 void TControllerLink::Identify()
 {
     TController& c = Controller;
@@ -172,7 +177,7 @@ void TControllerLink::Identify()
     c.Connected = false;
     bool setupRead = false;
     try {
-        if (c.IdString.compare(0, 5, "ZKT R") != 0)
+        if (!IsLoggerIdentity(c.IdString))
             throw EcuException("Not a ZKT");
         c.Model = 7;
         c.FirmwareVersion = FirmwareVersionOf(c.IdString);

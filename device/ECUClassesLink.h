@@ -103,6 +103,9 @@ TConfigImage ParseConfigImage(std::span<const uint8_t> bytes);
 // The controller's link, made and attached on first use.
 TControllerLink& LinkOf(TController& controller);
 
+// The identification text is the logger's: it starts with "ZKT R".
+bool IsLoggerIdentity(const std::string& idText);
+
 // The firmware version of an identification text: the major digit at position 6 times 100 plus
 // the number at positions 8 and 9 (0 when they form none); "ZKT R3.14" gives 314.
 int32_t FirmwareVersionOf(const std::string& idText);
