@@ -1,7 +1,6 @@
 #pragma once
-// Small helpers the original class library gave every module: exception classes, rounding,
-// guarded float-to-integer conversion, date-times, the program-wide decimal separator and
-// Windows-1252 text.
+// Small helpers every module uses: exception classes, rounding, guarded float-to-integer
+// conversion, date-times, the program-wide decimal separator and Windows-1252 text.
 
 #include <cstdint>
 #include <optional>
@@ -39,7 +38,8 @@ public:
     using Exception::Exception;
 };
 
-// Round to the nearest integer, halves to the even neighbour (the original's Round).
+// Round to the nearest integer, halves to the even neighbour: the rounding of every value the
+// programs show or store.
 double RoundHalfEven(double x);
 
 // Integer part of a finite value that fits the target type; nothing for NaN, infinities and
