@@ -7,7 +7,6 @@
 #include "Diagnostics.h"
 #include "ECUClasses.h"
 #include "ECUClassesLink.h"
-#include "HIDComm.h"
 
 namespace zkt {
 
@@ -272,7 +271,7 @@ void TEcuCommThread::SyncReopen()
 {
     if (!Terminated && !IsPaused()) {
         try {
-            if (std::dynamic_pointer_cast<THIDComm>(Comm))
+            if (Comm->IsUsb())
                 Comm->Open("USB", "", TControllerLink::kUsbDevice, TControllerLink::kRingSize);
             else
                 Comm->Open(Comm->GetPortName(), "", TControllerLink::kBaudRate, TControllerLink::kRingSize);

@@ -188,6 +188,19 @@ TEST_P(LinkPolling, SilentLoggerIsOneConnectionLossThenIdentificationAgain)
     EXPECT_EQ(listener.Count(cfConnection), connections + 2);
 }
 
+// The reply wait is 350 ms: a logger that echoes a poll and then says nothing is given up well
+// within ten times that, however loaded the machine.
+TEST_P(LinkPolling, WithheldPollReplyIsALostConnectionWithinTheReplyWait)
+{
+    ASSERT_TRUE(Connect());
+    sim.ClearCommands();
+    sim.SetFaults({.WithholdReply = {cmdReadLiveBlock}});
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(sim, cmdReadLiveBlock) >= 1; }));
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil([&] { return !controller.Connected; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2500ms);
+}
+
 TEST_P(LinkPolling, InactiveControllerStopsAfterALoss)
 {
     ASSERT_TRUE(Connect());
