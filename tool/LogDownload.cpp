@@ -128,8 +128,11 @@ std::string FormatDuration(float seconds)
         }
     }
     std::string text = minutes > 0 ? std::to_string(minutes) + " min." : std::string();
-    if (rest > 0 || minutes == 0)
-        text += " " + std::to_string(rest) + " sec.";
+    if (rest > 0 || minutes == 0) {
+        text += ' ';
+        text += std::to_string(rest);
+        text += " sec.";
+    }
     return text;
 }
 
