@@ -1,5 +1,7 @@
 #include "FlashForm.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -90,6 +92,8 @@ void TfrmFlash::CreateComponents()
     btnProgramFlash = Button("Program", "btnProgramFlash");
     btnProgramFlash->setEnabled(false);
     lblID = Keeping(Named(new QLabel("Read ID"), "lblID"));
+    lblID->setMinimumWidth(fontMetrics().horizontalAdvance("0123456789ABCDEF") + 4);
+    lblID->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblID->setCursor(Qt::PointingHandCursor);
     lblID->setToolTip("Read the bootloader's identification");
     lblID->installEventFilter(this);
@@ -108,6 +112,11 @@ void TfrmFlash::CreateComponents()
 
     timConnect = Named(new QTimer(this), "timConnect");
     timConnect->setInterval(kProbeIntervalMs);
+
+    // The two command buttons line up in one column.
+    const int buttonWidth = std::max(btnSelectFile->sizeHint().width(), btnProgramFlash->sizeHint().width());
+    btnSelectFile->setMinimumWidth(buttonWidth);
+    btnProgramFlash->setMinimumWidth(buttonWidth);
 
     auto* connection = new QHBoxLayout;
     connection->addWidget(lblConnectId, 1);
