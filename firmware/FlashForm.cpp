@@ -1,6 +1,7 @@
 #include "FlashForm.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QApplication>
 #include <QEvent>
@@ -14,9 +15,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Diagnostics.h"
+#include "AppErrorBox.h"
 #include "EcuCommands.h"
 #include "KvGlobals.h"
+#include "Prompter.h"
 #include "Streams.h"
 
 namespace zkt {
@@ -61,8 +63,7 @@ std::vector<std::string> ReadLines(const std::string& fileName)
 
 }  // namespace
 
-TfrmFlash::TfrmFlash(ICommChannelPtr comm, TOpenFilePrompt openFilePrompt, QWidget* parent)
-    : QDialog(parent), Comm(std::move(comm)), OpenDialog1(std::move(openFilePrompt))
+TfrmFlash::TfrmFlash(ICommChannelPtr comm, QWidget* parent) : QDialog(parent), Comm(std::move(comm))
 {
     setObjectName("frmFlash");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -142,8 +143,8 @@ void TfrmFlash::CreateComponents()
     setFixedSize(sizeHint().expandedTo(QSize(451, 339)));
 
     connect(timConnect, &QTimer::timeout, this, &TfrmFlash::timConnectTimer);
-    connect(btnSelectFile, &QPushButton::clicked, this, &TfrmFlash::btnSelectFileClick);
-    connect(btnProgramFlash, &QPushButton::clicked, this, &TfrmFlash::btnProgramFlashClick);
+    connect(btnSelectFile, &QPushButton::clicked, this, GuardedSlot([this](bool) { btnSelectFileClick(); }));
+    connect(btnProgramFlash, &QPushButton::clicked, this, GuardedSlot([this](bool) { btnProgramFlashClick(); }));
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -175,7 +176,7 @@ void TfrmFlash::done(int result)
 bool TfrmFlash::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lblID && event->type() == QEvent::MouseButtonRelease) {
-        lblIDClick();
+        Guarded([this] { lblIDClick(); });
         return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -215,30 +216,27 @@ void TfrmFlash::btnSelectFileClick()
 {
     // No probe while the user chooses.
     timConnect->stop();
-    const QString fileName = OpenDialog1(this, "HEX files (*.hex);;All files (*)");
+    const std::optional<QString> fileName =
+        Prompter().OpenFileName(this, "Open", lblFileName->text(), "HEX files (*.hex);;All files (*)");
     timConnect->start();
-    if (fileName.isEmpty())
+    if (!fileName)
         return;
-    lblFileName->setText(QFileInfo(fileName).absoluteFilePath());
+    lblFileName->setText(QFileInfo(*fileName).absoluteFilePath());
     btnProgramFlash->setEnabled(InBootloader);
 }
 
 void TfrmFlash::lblIDClick()
 {
-    try {
-        FlushInput();
-        const uint8_t cmd = bootReadId;
-        Comm->Write(&cmd, 1, false);
-        uint8_t id[8];
-        Comm->Read(id, sizeof id);
-        uint64_t value = 0;
-        for (int i = 7; i >= 0; --i)
-            value = value << 8 | id[i];
-        lblID->setText(QString("%1").arg(value, 16, 16, QChar('0')).toUpper());
-        ReadEcho(*Comm, bootReadId);
-    } catch (const std::exception& e) {
-        ShowException(e);
-    }
+    FlushInput();
+    const uint8_t cmd = bootReadId;
+    Comm->Write(&cmd, 1, false);
+    uint8_t id[8];
+    Comm->Read(id, sizeof id);
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = value << 8 | id[i];
+    lblID->setText(QString("%1").arg(value, 16, 16, QChar('0')).toUpper());
+    ReadEcho(*Comm, bootReadId);
 }
 
 void TfrmFlash::btnUserBootClick()
@@ -279,16 +277,11 @@ void TfrmFlash::btnProgramFlashClick()
 {
     if (!Comm)
         return;
-    try {
-        FlushInput();
-        memoLog->clear();
-        Comm->SetReadTimeout(kRunReadTimeoutMs);
-        if (!InBootloader && !EnterBootloader())
-            return;
-    } catch (const std::exception& e) {
-        ShowException(e);
+    FlushInput();
+    memoLog->clear();
+    Comm->SetReadTimeout(kRunReadTimeoutMs);
+    if (!InBootloader && !EnterBootloader())
         return;
-    }
     Tp33CodeRows rows;
     rows.EraseMode = BootloaderEraseMode(IdReply);
     lblProgramProgress->setText("Programming...");

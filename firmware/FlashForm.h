@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <functional>
 #include <string>
 
 #include "HexParser.h"
@@ -25,19 +24,16 @@ namespace zkt {
 class TfrmFlash : public QDialog {
     Q_OBJECT
 public:
-    // Asks for the HEX file to open; an empty text when the user cancels.
-    using TOpenFilePrompt = std::function<QString(QWidget* parent, const QString& filter)>;
-
     // comm: the controller's transport, nullptr when the tool has none. The window frees itself
-    // when closed.
-    TfrmFlash(ICommChannelPtr comm, TOpenFilePrompt openFilePrompt, QWidget* parent = nullptr);
+    // when closed; the file dialog goes through the prompter.
+    explicit TfrmFlash(ICommChannelPtr comm, QWidget* parent = nullptr);
 
     // The probe, on each timer tick and when the programming run needs one.
     void timConnectTimer();
     void btnSelectFileClick();
     // A programming run.
     void btnProgramFlashClick();
-    // Reads the bootloader's 8-byte identification into lblID.
+    // Reads the bootloader's 8-byte identification into lblID; "Error" after it on a wrong echo.
     void lblIDClick();
     // Switches the logger between application and bootloader; nothing answers.
     void btnUserBootClick();
@@ -74,7 +70,6 @@ private:
     QTimer* timConnect;
 
     ICommChannelPtr Comm;
-    TOpenFilePrompt OpenDialog1;
     std::string IdReply;  // the last identification text a probe read
     bool InBootloader = false;
     bool running_ = false;

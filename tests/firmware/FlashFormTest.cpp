@@ -4,7 +4,9 @@
 
 #include "FlashForm.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -14,9 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Diagnostics.h"
 #include "HexFiles.h"
 #include "KvGlobals.h"
+#include "Prompter.h"
 #include "SimBootloader.h"
 #include "SimTransports.h"
 
@@ -37,13 +39,11 @@ protected:
     {
         served->Open(*channel);
         StartSettings("ZKTPro");
-        SetExceptionHandler([this](const std::exception& e) { errors.push_back(e.what()); });
     }
 
     ~FlashForm() override
     {
         delete form.data();
-        SetExceptionHandler(nullptr);
         SettingsIni.reset();
     }
 
@@ -51,10 +51,7 @@ protected:
     TfrmFlash& Open(const std::string& hexFile = "")
     {
         SettingsIni->WriteString("Flash", "File", hexFile);
-        form = new TfrmFlash(channel, [this](QWidget*, const QString& filter) {
-            filters.push_back(filter);
-            return chosenFile;
-        });
+        form = new TfrmFlash(channel);
         form->show();
         return *form;
     }
@@ -90,10 +87,9 @@ protected:
     TempDir dir;
     std::unique_ptr<TServedLogger> served;
     ICommChannelPtr channel;
+    TScriptedPrompter prompter;
+    TPrompterOverride usePrompter{prompter};
     QPointer<TfrmFlash> form;
-    QString chosenFile;
-    std::vector<QString> filters;
-    std::vector<std::string> errors;
 };
 
 INSTANTIATE_TEST_SUITE_P(Transports, FlashForm, testing::Values("USB", "COM"),
@@ -153,7 +149,7 @@ TEST_P(FlashForm, ProgramsVerifiesAndSwitchesBackFromTheApplication)
     EXPECT_FALSE(Find<QProgressBar>("pbProgress").isVisible());
     EXPECT_TRUE(ProgramEnabled());
     EXPECT_TRUE(Find<QTimer>("timConnect").isActive());
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(prompter.Asked().empty());
     Screenshot(flash, "done");
 }
 
@@ -214,7 +210,7 @@ TEST_P(FlashForm, AFailedRunLeavesTheLoggerInItsBootloader)
         const std::string path = c.file.empty() ? missing : dir.File("fw.hex");
         if (!c.file.empty())
             WriteFileBytes(path, c.file);
-        chosenFile = QString::fromStdString(path);
+        prompter.AnswerFile(QString::fromStdString(path));
         flash.btnSelectFileClick();
         boot.SetFaults(c.faults);
         const int writesBefore = Count(bootWriteRow) + Count(bootErase);
@@ -241,10 +237,12 @@ TEST_P(FlashForm, ChoosingAFileWaitsForTheNextProbeUnlessInTheBootloader)
     flash.timConnectTimer();
     EXPECT_FALSE(ProgramEnabled());  // no file yet
 
-    chosenFile = QString::fromStdString(dir.File("a.hex"));
-    flash.btnSelectFileClick();
-    EXPECT_EQ(filters, std::vector<QString>{"HEX files (*.hex);;All files (*)"});
-    EXPECT_EQ(Find<QLabel>("lblFileName").text(), chosenFile);
+    const QString a = QString::fromStdString(dir.File("a.hex"));
+    prompter.AnswerFile(a);
+    Find<QPushButton>("btnSelectFile").click();
+    ASSERT_EQ(prompter.Asked().size(), 1u);
+    EXPECT_EQ(prompter.Asked()[0].Kind, TPromptKind::OpenFile);
+    EXPECT_EQ(Find<QLabel>("lblFileName").text(), a);
     EXPECT_FALSE(ProgramEnabled());  // the application answered
     flash.timConnectTimer();
     EXPECT_TRUE(ProgramEnabled());
@@ -252,10 +250,11 @@ TEST_P(FlashForm, ChoosingAFileWaitsForTheNextProbeUnlessInTheBootloader)
     flash.btnUserBootClick();
     flash.timConnectTimer();
     ASSERT_TRUE(boot.Active());
-    chosenFile.clear();  // cancelled: nothing changes
+    prompter.AnswerFile(QString());  // cancelled: nothing changes
     flash.btnSelectFileClick();
-    EXPECT_EQ(Find<QLabel>("lblFileName").text(), QString::fromStdString(dir.File("a.hex")));
-    chosenFile = QString::fromStdString(dir.File("b.hex"));
+    EXPECT_EQ(prompter.Asked().back().Text, a);  // the dialog starts at the last file
+    EXPECT_EQ(Find<QLabel>("lblFileName").text(), a);
+    prompter.AnswerFile(QString::fromStdString(dir.File("b.hex")));
     flash.btnSelectFileClick();
     EXPECT_TRUE(ProgramEnabled());
 
@@ -264,24 +263,30 @@ TEST_P(FlashForm, ChoosingAFileWaitsForTheNextProbeUnlessInTheBootloader)
     EXPECT_EQ(SettingsIni->ReadString("Flash", "File", ""), dir.File("b.hex"));
 }
 
-TEST_P(FlashForm, ReadsTheBootloaderIdentification)
+TEST_P(FlashForm, ReadsTheBootloaderIdentificationOnAClick)
 {
     TSimBootloader boot(served->Sim, 1);
     TfrmFlash& flash = Open();
     flash.btnUserBootClick();
     flash.timConnectTimer();
-    ASSERT_TRUE(Find<QLabel>("lblID").isVisible());
-    flash.lblIDClick();
-    EXPECT_EQ(Find<QLabel>("lblID").text(), "0123456789ABCDEF");
-    EXPECT_TRUE(errors.empty());
+    QLabel& id = Find<QLabel>("lblID");
+    ASSERT_TRUE(id.isVisible());
+    auto click = [&] {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), id.mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&id, &release);
+    };
+    click();
+    EXPECT_EQ(id.text(), "0123456789ABCDEF");
+    EXPECT_TRUE(prompter.Messages().empty());
     Screenshot(flash, "bootloader");
 
     // A wrong echo reaches the application's error box; the text is shown all the same.
     boot.SetFaults({.WrongEcho = {bootReadId}});
-    Find<QLabel>("lblID").setText("");
-    flash.lblIDClick();
-    EXPECT_EQ(Find<QLabel>("lblID").text(), "0123456789ABCDEF");
-    EXPECT_EQ(errors, std::vector<std::string>{"Error"});
+    id.setText("");
+    click();
+    EXPECT_EQ(id.text(), "0123456789ABCDEF");
+    EXPECT_EQ(prompter.Messages(), std::vector<QString>{"Error"});
 }
 
 TEST_P(FlashForm, CloseDuringARunTakesEffectWhenItEnds)
@@ -301,7 +306,7 @@ TEST(FlashFormWithoutTransport, NeverProbesNorPrograms)
     TempDir dir;
     StartSettings("ZKTPro");
     SettingsIni->WriteString("Flash", "File", dir.File("fw.hex"));
-    QPointer<TfrmFlash> form = new TfrmFlash(nullptr, [](QWidget*, const QString&) { return QString(); });
+    QPointer<TfrmFlash> form = new TfrmFlash(nullptr);
     form->timConnectTimer();
     EXPECT_FALSE(form->findChild<QPushButton*>("btnProgramFlash")->isEnabled());
     EXPECT_EQ(form->findChild<QLabel*>("lblConnectId")->text(), "No communication channel");
