@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "AppErrorBox.h"
+#include "ECUClassesLink.h"
 #include "EcuCommands.h"
 #include "KvGlobals.h"
 #include "Prompter.h"
@@ -72,6 +74,20 @@ TfrmFlash::TfrmFlash(ICommChannelPtr comm, QWidget* parent) : QDialog(parent), C
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     CreateComponents();
     FormCreate();
+}
+
+void TfrmFlash::Execute(TController& controller, QWidget* parent)
+{
+    TControllerLink& link = LinkOf(controller);
+    link.PauseComm();
+    struct TResume {
+        TControllerLink& Link;
+        ~TResume() { Link.ResumeComm(); }
+    } resume{link};
+    QPointer<TfrmFlash> form = new TfrmFlash(link.Comm, parent);
+    Prompter().ShowModal(*form);
+    // A window that was closed freed itself; one that was only hidden goes here.
+    delete form.data();
 }
 
 void TfrmFlash::CreateComponents()

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "ECUClasses.h"
 #include "HexParser.h"
 #include "rcComm.h"
 
@@ -27,6 +28,10 @@ public:
     // comm: the controller's transport, nullptr when the tool has none. The window frees itself
     // when closed; the file dialog goes through the prompter.
     explicit TfrmFlash(ICommChannelPtr comm, QWidget* parent = nullptr);
+
+    // The tool's firmware action: pauses the controller's polling, shows the window on its
+    // transport modally through the prompter, and resumes polling however the window ends.
+    static void Execute(TController& controller, QWidget* parent);
 
     // The probe, on each timer tick and when the programming run needs one.
     void timConnectTimer();

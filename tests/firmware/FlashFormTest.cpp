@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "ECUClassesLink.h"
 #include "HexFiles.h"
 #include "KvGlobals.h"
 #include "Prompter.h"
@@ -26,6 +30,21 @@ namespace zkt::test {
 namespace {
 
 using namespace std::string_literals;
+
+using namespace std::chrono_literals;
+
+// Runs the polling thread's calls to this thread until done() holds; false after a generous time.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        if (!UiSync::Main().RunPending())
+            std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
 
 // The log as the memo shows it: each carriage return ends a line.
 QString Lines(const std::string& text)
@@ -299,6 +318,37 @@ TEST_P(FlashForm, CloseDuringARunTakesEffectWhenItEnds)
     EXPECT_EQ(Log(), Lines(kSuccessLog));
     EXPECT_FALSE(flash.isVisible());
     EXPECT_FALSE(boot.Active());
+}
+
+TEST_P(FlashForm, TheFirmwareActionPausesPollingWhileTheWindowIsOpen)
+{
+    TSimBootloader boot(served->Sim, 1);
+    SettingsIni->WriteString("Flash", "File", HexFile(FirmwareImage(300, 9), 0));
+    TController controller;
+    TControllerLink& link = LinkOf(controller);
+    link.SetComm(channel);
+    link.SetActive(true);
+    ASSERT_TRUE(PumpUntil([&] { return Count(bootIdentify) > 0; }));  // polling has begun
+
+    uint64_t received = 0;
+    prompter.AnswerDialog([&](QDialog& dialog) {
+        auto& flash = dynamic_cast<TfrmFlash&>(dialog);
+        received = served->Sim.BytesReceived();
+        const auto end = std::chrono::steady_clock::now() + 600ms;
+        PumpUntil([&] { return std::chrono::steady_clock::now() >= end; });
+        EXPECT_EQ(served->Sim.BytesReceived(), received);  // the polling thread keeps still
+        flash.timConnectTimer();
+        flash.btnProgramFlashClick();
+        EXPECT_EQ(flash.findChild<QPlainTextEdit*>("memoLog")->toPlainText(), Lines(kSuccessLog));
+        received = served->Sim.BytesReceived();
+        dialog.close();
+        return QDialog::Rejected;
+    });
+    TfrmFlash::Execute(controller, nullptr);
+    ASSERT_EQ(prompter.Asked().size(), 1u);
+    EXPECT_EQ(prompter.Asked()[0].Text, "frmFlash");
+    EXPECT_TRUE(PumpUntil([&] { return served->Sim.BytesReceived() > received; }));  // polling goes on
+    link.SetComm(nullptr);
 }
 
 TEST(FlashFormWithoutTransport, NeverProbesNorPrograms)
