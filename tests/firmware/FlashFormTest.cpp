@@ -6,18 +6,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <functional>
 
 #include "ECUClassesLink.h"
 #include "HexFiles.h"
@@ -25,6 +27,7 @@
 #include "Prompter.h"
 #include "SimBootloader.h"
 #include "SimTransports.h"
+#include "UiSyncQt.h"
 
 namespace zkt::test {
 namespace {
@@ -33,17 +36,17 @@ using namespace std::string_literals;
 
 using namespace std::chrono_literals;
 
-// Runs the polling thread's calls to this thread until done() holds; false after a generous time.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
+// Lets the event loop run, and with it the polling thread's calls, until done() holds; false
+// after a generous time.
+bool EventsUntil(const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        if (!UiSync::Main().RunPending())
-            std::this_thread::sleep_for(1ms);
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
     }
-    return true;
+    return done();
 }
 
 // The log as the memo shows it: each carriage return ends a line.
@@ -324,18 +327,20 @@ TEST_P(FlashForm, TheFirmwareActionPausesPollingWhileTheWindowIsOpen)
 {
     TSimBootloader boot(served->Sim, 1);
     SettingsIni->WriteString("Flash", "File", HexFile(FirmwareImage(300, 9), 0));
+    TUiSyncWake wake;
     TController controller;
     TControllerLink& link = LinkOf(controller);
     link.SetComm(channel);
     link.SetActive(true);
-    ASSERT_TRUE(PumpUntil([&] { return Count(bootIdentify) > 0; }));  // polling has begun
+    ASSERT_TRUE(EventsUntil([&] { return Count(bootIdentify) > 0; }));  // polling has begun
 
     uint64_t received = 0;
     prompter.AnswerDialog([&](QDialog& dialog) {
         auto& flash = dynamic_cast<TfrmFlash&>(dialog);
+        flash.findChild<QTimer*>("timConnect")->stop();  // the window's own probes
         received = served->Sim.BytesReceived();
         const auto end = std::chrono::steady_clock::now() + 600ms;
-        PumpUntil([&] { return std::chrono::steady_clock::now() >= end; });
+        EventsUntil([&] { return std::chrono::steady_clock::now() >= end; });
         EXPECT_EQ(served->Sim.BytesReceived(), received);  // the polling thread keeps still
         flash.timConnectTimer();
         flash.btnProgramFlashClick();
@@ -347,7 +352,7 @@ TEST_P(FlashForm, TheFirmwareActionPausesPollingWhileTheWindowIsOpen)
     TfrmFlash::Execute(controller, nullptr);
     ASSERT_EQ(prompter.Asked().size(), 1u);
     EXPECT_EQ(prompter.Asked()[0].Text, "frmFlash");
-    EXPECT_TRUE(PumpUntil([&] { return served->Sim.BytesReceived() > received; }));  // polling goes on
+    EXPECT_TRUE(EventsUntil([&] { return served->Sim.BytesReceived() > received; }));  // polling goes on
     link.SetComm(nullptr);
 }
 
