@@ -29,6 +29,7 @@ protected:
         served = ServeLogger(GetParam());
         channel = served->MakeChannel();
         served->Open(*channel);
+        channel->SetReadTimeout(2000);  // the programming run's
         boot = std::make_unique<TSimBootloader>(served->Sim, eraseMode);
         const uint8_t cmd = bootSwitch;
         channel->Write(&cmd, 1, false);

@@ -60,6 +60,9 @@ protected:
     FlashForm() : served(ServeLogger(GetParam())), channel(served->MakeChannel())
     {
         served->Open(*channel);
+        // Generous, so that a loaded machine never looks like a logger that does not answer, and
+        // not the programming run's 2000 ms, which the run sets itself.
+        channel->SetReadTimeout(1500);
         StartSettings("ZKTPro");
     }
 
