@@ -32,6 +32,12 @@ public:
     EWriteError() : Exception("Stream write error") {}
 };
 
+// A text that should hold a number does not.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // A file could not be opened or created; the message names the file and the reason.
 class EFOpenError : public Exception {
 public:
