@@ -1,0 +1,29 @@
+#pragma once
+// TfrmLog: the player's console log: the command line of each run, every command sent and every
+// output line, for whoever shows the window.
+
+#include "AuxForm.h"
+
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace zkt {
+
+class TfrmLog : public TAuxForm {
+public:
+    TfrmLog();
+
+    void AddLine(const QString& Line);
+    QString Text() const;
+
+private:
+    void DoClearClick();
+
+    QPlainTextEdit* mm;
+    QWidget* pnl;
+    QPushButton* btnClear;
+    QPushButton* btnClose;
+};
+
+}  // namespace zkt
