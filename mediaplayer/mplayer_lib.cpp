@@ -256,8 +256,9 @@ TPlayerCommand TMPlayer::BuildCommand() const
     a << QStringLiteral("-input") << QStringLiteral("nodefault-bindings:conf=/dev/null")
       << QStringLiteral("-nomouseinput") << QStringLiteral("-noconsolecontrols")
       << QStringLiteral("-nolirc");
+    // -zoom: an output without scaling of its own still fills the window.
     if (DrawsOnScreen())
-        a << QStringLiteral("-wid") << QString::number(VideoWindow->winId());
+        a << QStringLiteral("-wid") << QString::number(VideoWindow->winId()) << QStringLiteral("-zoom");
     a << QStringLiteral("-colorkey") << QStringLiteral("0x101010");
     a << QStringLiteral("-nokeepaspect") << QStringLiteral("-framedrop") << QStringLiteral("-autosync")
       << QStringLiteral("100");
