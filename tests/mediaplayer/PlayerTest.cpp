@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +213,70 @@ TEST_F(RealPlayer, AnOldRunsEndNeverClosesTheNewPlayer)
     EXPECT_TRUE(Player->Active());
     EXPECT_LE(PlayEnds, 1);
     EXPECT_EQ(Player->GetVideoNativeSize(), QPoint(160, 120));
+}
+
+TEST_F(RealPlayer, FullScreenWhileActiveAndEscReturnsThePanel)
+{
+    QWidget parent;
+    parent.resize(320, 240);
+    Player = std::make_unique<TMPlayer>(&parent);
+    Player->SetSound(false);
+    Player->OnPlayEnd = [this](TMPlayer&) { ++PlayEnds; };
+    parent.show();
+    Player->SetFullScreen(true);
+    EXPECT_FALSE(Player->isWindow());  // inactive: only the wish is kept
+    OpenPaused(Clip);
+    EXPECT_TRUE(Player->isWindow());
+    EXPECT_EQ(Player->geometry(), Player->screen()->geometry());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(Player.get(), &esc);
+    EXPECT_FALSE(Player->FullScreen());
+    EXPECT_EQ(Player->parentWidget(), &parent);
+    EXPECT_EQ(Player->geometry(), parent.rect());
+    // The wish outlives the run: the next one goes full screen again, its end comes back.
+    Player->SetFullScreen(true);
+    EXPECT_TRUE(Player->isWindow());
+    Player->Close();
+    ASSERT_TRUE(ServeUntil([&] { return PlayEnds == 1; }));
+    EXPECT_TRUE(Player->FullScreen());
+    EXPECT_EQ(Player->parentWidget(), &parent);
+    Player.reset();
+}
+
+// Output as it comes from a pipe: lines cut across reads, carriage returns, a zero byte.
+TEST_F(RealPlayer, OutputIsTakenAsWholeLinesInOrder)
+{
+    struct LinePlayer : TMPlayer {
+        QStringList Lines;
+        void ProcessLine(const QString& Line) override
+        {
+            Lines << Line;
+            TMPlayer::ProcessLine(Line);
+        }
+    };
+    test::TempDir folder;
+    test::WriteFakePlayer(folder.Path(),
+                          "printf 'ANS_TIME_'; sleep 0.3\n"
+                          "printf 'POSITION=1.5\\nANS_speed=2.0\\r\\n'; sleep 0.3\n"
+                          "printf 'ID_LENGTH=7.00\\000junk\\nmore\\n'; sleep 0.3\n"
+                          "printf '\\nlast\\n'\n"
+                          "exec sleep 60");
+    LinePlayer player;
+    int progress = 0;
+    player.OnProgress = [&](TMPlayer&) { ++progress; };
+    player.SetMPlayerPath(QString::fromStdString(folder.Path()));
+    player.SetMediaAddr("clip.avi");
+    player.Open();
+    ASSERT_TRUE(ServeUntil([&] { return player.Lines.contains("last"); }))
+        << player.Lines.join('|').toStdString();
+    EXPECT_EQ(player.Lines.value(0).toStdString(), "ANS_TIME_POSITION=1.5");
+    EXPECT_EQ(player.Lines.value(1).toStdString(), "ANS_speed=2.0\r");
+    EXPECT_EQ(progress, 1);
+    EXPECT_DOUBLE_EQ(player.TimePosition(), 1.5);
+    EXPECT_DOUBLE_EQ(player.Speed(), 2.0);
+    EXPECT_FALSE(player.Lines.join('|').contains("junk"));  // the rest of a chunk after a zero byte
+    EXPECT_TRUE(player.MediaProps().ValueByName("LENGTH").startsWith("7.00"));
+    player.Close();
 }
 
 class FakePlayer : public RealPlayer {
