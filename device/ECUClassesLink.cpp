@@ -157,6 +157,11 @@ int32_t FirmwareVersionOf(const std::string& idText)
     return major * 100 + minor;
 }
 
+bool IsLoggerIdentity(const std::string& idText)
+{
+    return idText.compare(0, 5, "ZKT R") == 0;
+}
+
 void TControllerLink::Identify()
 {
     TController& c = Controller;
@@ -170,7 +175,7 @@ void TControllerLink::Identify()
     c.Connected = false;
     bool setupRead = false;
     try {
-        if (c.IdString.compare(0, 5, "ZKT R") != 0)
+        if (!IsLoggerIdentity(c.IdString))
             throw EcuException("Not a ZKT");
         c.Model = 7;
         c.FirmwareVersion = FirmwareVersionOf(c.IdString);
@@ -184,9 +189,7 @@ void TControllerLink::Identify()
             c.Inputs[0].Param = kDefaultFrontParam;
             c.Inputs[1].Param = kDefaultRearParam;
         }
-        for (const auto& sensor : c.Sensors)
-            if (sensor && sensor->Channel >= 0 && sensor->Channel < c.InputCount())
-                sensor->Param = c.Inputs[sensor->Channel].Param;
+        c.CopyChannelParamsToSensors();
         c.Connected = true;
         c.ConfigValid = true;
 
@@ -225,74 +228,65 @@ void TControllerLink::ReadLogStatus()
         ReadReply<uint32_t>(comm);  // device tick
 }
 
-void TControllerLink::SkipReplyBytes(int16_t& count)
-{
-    ICommChannel& comm = Channel();
-    for (; count > 0; --count)
-        ReadReply<uint8_t>(comm);
-    count = 0;
-}
-
-// Reads what the image holds, field by field while enough of it remains; a short or damaged
-// image sets what it holds and the rest is read and dropped.
 bool TControllerLink::ReadConfigImage()
 {
     TController& c = Controller;
     ICommChannel& comm = Channel();
-    int16_t left = static_cast<int16_t>(ReadReply<uint16_t>(comm));
-    auto take = [&left](int16_t n) { left = static_cast<int16_t>(left - n); };
+    // A length with its top bit set reads as negative: no image follows it.
+    const auto length = static_cast<int16_t>(ReadReply<uint16_t>(comm));
+    std::vector<uint8_t> bytes(std::max<int16_t>(length, 0));
+    if (!bytes.empty())
+        comm.Read(bytes.data(), static_cast<int>(bytes.size()));
+    const TConfigImage image = ParseConfigImage(bytes);
 
-    if (left > 4) {
-        take(4);
-        if (ReadReply<uint32_t>(comm) != kImageMagic)
-            SkipReplyBytes(left);
-    } else {
-        SkipReplyBytes(left);
-    }
-
-    if (left >= 16) {
-        uint8_t bytes[16];
-        comm.Read(bytes, sizeof bytes);
-        take(16);
-        TBytesView view(bytes);
-        ReadGuid(view, c.DeviceGuid);
+    if (image.Guid) {
+        c.DeviceGuid = *image.Guid;
         if (c.GuidValid && c.ConfigGuid == c.DeviceGuid)
             c.ConfigValid = true;
-    } else {
-        SkipReplyBytes(left);
+    }
+    if (image.Params) {
+        const size_t n = std::min(image.Params->size(), c.Inputs.size());
+        for (size_t i = 0; i < n; ++i)
+            c.Inputs[i].Param = (*image.Params)[i];
+    }
+    if (image.Time)
+        c.ConfigTime = *image.Time;
+    if (image.Config)
+        c.SetConfigRecord(*image.Config);
+    return image.Params.has_value();
+}
+
+// Each field counts only when the bytes left hold it whole. A wrong magic, or a GUID or time cut
+// short, ends the image: nothing after it counts.
+TConfigImage ParseConfigImage(std::span<const uint8_t> bytes)
+{
+    TConfigImage image;
+    TBytesView view(bytes);
+    if (view.Remaining() <= 4 || view.ReadLE<uint32_t>() != TControllerLink::kImageMagic)
+        return image;
+
+    if (view.Remaining() < 16)
+        return image;
+    image.Guid.emplace();
+    ReadGuid(view, *image.Guid);
+
+    if (view.Remaining() >= 2) {
+        const auto count = static_cast<int16_t>(view.ReadLE<uint16_t>());
+        std::vector<float>& params = image.Params.emplace();
+        for (int i = 0; i < count && view.Remaining() >= 4; ++i)
+            params.push_back(view.ReadLE<float>());
     }
 
-    bool hadParams = false;
-    if (left >= 2) {
-        const auto count = static_cast<int16_t>(ReadReply<uint16_t>(comm));
-        take(2);
-        hadParams = true;
-        // Leave as soon as a parameter no longer fits: counting down past the image would wrap.
-        for (int i = 0; i < count && left >= 4; ++i) {
-            const float param = ReadReply<float>(comm);
-            take(4);
-            if (i < c.InputCount())
-                c.Inputs[i].Param = param;
-        }
-    }
-    if (left >= 8) {
-        c.ConfigTime = ReadReply<double>(comm);
-        take(8);
-    } else {
-        SkipReplyBytes(left);
-    }
+    if (view.Remaining() < 8)
+        return image;
+    image.Time = view.ReadLE<double>();
 
-    if (left >= 2) {
-        TConfigRecord record{};
-        const uint16_t length = ReadReply<uint16_t>(comm);
-        take(2);
-        const auto size = static_cast<int16_t>(std::min<int>({length, left, int{sizeof record}}));
-        comm.Read(&record, size);
-        take(size);
-        c.SetConfigRecord(record);
+    if (view.Remaining() >= 2) {
+        TConfigRecord& record = image.Config.emplace();
+        const uint16_t length = view.ReadLE<uint16_t>();
+        view.Read(&record, std::min<size_t>({length, static_cast<size_t>(view.Remaining()), sizeof record}));
     }
-    SkipReplyBytes(left);
-    return hadParams;
+    return image;
 }
 
 void TControllerLink::BuildConfigImage()

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -65,14 +66,14 @@ public:
     // Identification and the configuration image.
     void Identify();
     void BuildConfigImage();
-    void SkipReplyBytes(int16_t& count);
 
     // Writes the logging set-up and the configuration image into the logger.
     void Burn();
 
 private:
     void StartPolling();
-    // Reads the reply to the image request; true when it held a parameter block.
+    // Reads the reply to the image request whole and applies what it holds; true when it held a
+    // parameter block.
     bool ReadConfigImage();
     void ReadLogStatus();
     // The attached channel; "No communication channel opened" when there is none.
@@ -84,8 +85,26 @@ private:
     bool SkipAutoBurn = false;
 };
 
+// What a configuration image held. A part is there only when the image reached it: a short or
+// damaged image gives what it holds.
+struct TConfigImage {
+    std::optional<TGuid> Guid;
+    // Every parameter the image held whole, also those beyond the channel table; none when it
+    // had no parameter block.
+    std::optional<std::vector<float>> Params;
+    std::optional<TDateTime> Time;
+    // Zero-filled at its end when the image cut it short.
+    std::optional<TConfigRecord> Config;
+};
+
+// The image's bytes after its length.
+TConfigImage ParseConfigImage(std::span<const uint8_t> bytes);
+
 // The controller's link, made and attached on first use.
 TControllerLink& LinkOf(TController& controller);
+
+// The identification text is the logger's: it starts with "ZKT R".
+bool IsLoggerIdentity(const std::string& idText);
 
 // The firmware version of an identification text: the major digit at position 6 times 100 plus
 // the number at positions 8 and 9 (0 when they form none); "ZKT R3.14" gives 314.

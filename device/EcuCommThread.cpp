@@ -7,7 +7,6 @@
 #include "Diagnostics.h"
 #include "ECUClasses.h"
 #include "ECUClassesLink.h"
-#include "HIDComm.h"
 
 namespace zkt {
 
@@ -163,6 +162,9 @@ void TEcuCommThread::IdentifyCycle()
     }
     Synchronize(&TEcuCommThread::SyncIdentify);
     SlotClock = TickCount();
+    // Another device answered: ask again no sooner than an unanswered request would have.
+    if (!Terminated && !Controller.Connected && !IsLoggerIdentity(IdText))
+        Sleep(Comm->GetReadTimeout());
 }
 
 void TEcuCommThread::PollCycle()
@@ -180,7 +182,8 @@ void TEcuCommThread::PollCycle()
             else
                 Sleep(20);
         }
-        while (Since(SlotClock) > 0)
+        // A slot whose start has come is used now; the next one waits.
+        while (Since(SlotClock) >= 0)
             SlotClock += kPollPeriodMs;
         const int32_t slot = static_cast<int32_t>(SlotClock - LastSlot);
         if (slot > kPollPeriodMs)
@@ -188,6 +191,12 @@ void TEcuCommThread::PollCycle()
 
         static constexpr uint8_t liveRequest[] = {0, 0, sizeof(TLiveBlock), 0};  // address 0, length 16
         Transact({{std::begin(liveRequest), std::end(liveRequest)}, cmdReadLiveBlock}, &LiveBuffer, sizeof LiveBuffer);
+        // The pulse timer difference against a block from longer ago than the timer spans has
+        // wrapped: the block may only serve as the reference.
+        const uint32_t liveTick = TickCount();
+        LiveGap = !LiveTickValid || liveTick - LastLiveTick >= kPulseTimerSpanMs;
+        LastLiveTick = liveTick;
+        LiveTickValid = true;
         ProcessQueue();
         const int inputs = std::min(InputCount, kMaxInputs);
         Transact({{0, static_cast<uint8_t>(inputs)}, cmdReadAnalog}, AnalogBuffer, 2 * inputs);
@@ -262,7 +271,7 @@ void TEcuCommThread::SyncReopen()
 {
     if (!Terminated && !IsPaused()) {
         try {
-            if (std::dynamic_pointer_cast<THIDComm>(Comm))
+            if (Comm->IsUsb())
                 Comm->Open("USB", "", TControllerLink::kUsbDevice, TControllerLink::kRingSize);
             else
                 Comm->Open(Comm->GetPortName(), "", TControllerLink::kBaudRate, TControllerLink::kRingSize);
@@ -294,6 +303,8 @@ void TEcuCommThread::SyncLiveValues()
 {
     if (Terminated)
         return;
+    if (LiveGap)
+        Controller.SpeedStateValid = false;
     const size_t count = std::min<size_t>(Controller.Inputs.size(), kMaxInputs);
     Controller.UpdateLiveValues(LiveBuffer, std::span<const uint16_t>(AnalogBuffer, count));
     InputCount = Controller.InputCount();

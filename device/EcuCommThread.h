@@ -35,6 +35,8 @@ public:
     static constexpr int kReplyWaitMs = 350;
     static constexpr int kReopenPauseMs = 500;
     static constexpr int kMaxInputs = 16;  // the largest channel table of the device models
+    // The logger's 16-bit pulse timer counts 100 us units: it wraps every 6553.6 ms.
+    static constexpr uint32_t kPulseTimerSpanMs = 6553;
 
     // Starts the thread, which then waits for the wake event. Made on the user-interface thread
     // of ui, which the thread's synchronous calls go to.
@@ -117,6 +119,11 @@ private:
     uint32_t SlotClock = 0;
     uint32_t LastSlot = 0;
     std::string IdText;  // the identification text handed to SyncIdentify
+    // When the last live block was read, and whether the one in LiveBuffer came longer after it
+    // than the pulse timer spans.
+    uint32_t LastLiveTick = 0;
+    bool LiveTickValid = false;
+    bool LiveGap = false;
 
     std::thread Thread;
 };

@@ -28,6 +28,7 @@ public:
     ~THIDComm() override;
 
     bool IsOpen() override;
+    bool IsUsb() const override { return true; }
     // true first gives a never-opened channel its defaults (1024-byte ring, 400 ms, 50 ms).
     void SetOpen(bool value) override;
     int InCount() override { return ring_.Count(); }

@@ -25,6 +25,8 @@ public:
     virtual ~ICommChannel() = default;
 
     virtual bool IsOpen() = 0;
+    // True for the USB transport, which opens by the logger's ids rather than by a port name.
+    virtual bool IsUsb() const { return false; }
     // false closes the device when open; true opens it again with the settings it holds.
     virtual void SetOpen(bool value) = 0;
     // Received bytes not yet read.

@@ -177,6 +177,8 @@ public:
     void AutoBurn();
 
     void SetConfigRecord(const TConfigRecord& rec);
+    // Each slot sensor takes the parameter of its channel, when the channel table has it.
+    void CopyChannelParamsToSensors();
     void SetLogSetup(const TLogSetup& setup);
     // Installs the channel table, outputs and default sensors of Model.
     void SetupDeviceModel();
@@ -242,7 +244,12 @@ private:
     // Raw input voltage of the parameter's channel; false when it has none.
     bool RawVoltage(uint8_t param, float& volts) const;
     void ApplyPendingParams(const std::vector<float>& pending);
+    // The configuration stream's blocks, one reader per tag.
+    void ReadBlocks(TStream& stream);
+    void ReadConfigBlock(TStream& stream);
+    void ReadModelBlock(TStream& stream, uint32_t oldModel);
     void ReadSensorBlock(TStream& stream);
+    void ReadGuidBlock(TStream& stream);
 
     // The decoder's per-sample constants, worked out again only when what they derive from changes.
     struct TDecoderRates {

@@ -32,10 +32,10 @@ std::string FormatFixed(double value, int decimals, int precision)
     std::string digits = buf[0] + std::string(buf + 2, 17);
     int exponent = std::atoi(buf + 20);
 
-    // Round the digit string where the kept digits end.
+    // Round the digit string where the kept digits end; when none is kept, nothing is left.
     const int keep = std::min(precision, exponent + 1 + decimals);
     if (keep < 0) {
-        digits = "0";
+        digits.clear();
     } else {
         const bool up = digits[keep] >= '5';
         digits.resize(keep);
@@ -51,23 +51,22 @@ std::string FormatFixed(double value, int decimals, int precision)
             }
         }
     }
-    // Lay the digits out around the decimal point, which follows digit number exponent + 1.
+    // Lay the digits out around the decimal point, which follows digit number exponent + 1. Every
+    // kept digit lands before the last decimal, so the text shows zero exactly when they all are.
     const int point = exponent + 1;
     auto digitAt = [&](int pos) { return pos >= 0 && pos < static_cast<int>(digits.size()) ? digits[pos] : '0'; };
-    std::string intPart;
+    std::string text;
+    if (value < 0 && digits.find_first_not_of('0') != std::string::npos)
+        text += '-';
+    if (point <= 0)
+        text += '0';
     for (int pos = 0; pos < point; ++pos)
-        intPart += digitAt(pos);
-    if (intPart.empty())
-        intPart = "0";
-    std::string fracPart;
-    for (int j = 0; j < decimals; ++j)
-        fracPart += digitAt(point + j);
-    const bool zero = intPart.find_first_not_of('0') == std::string::npos &&
-                      fracPart.find_first_not_of('0') == std::string::npos;
-    std::string text = value < 0 && !zero ? "-" : "";
-    text += intPart;
-    if (decimals > 0)
-        text += DecimalSeparator + fracPart;
+        text += digitAt(pos);
+    if (decimals > 0) {
+        text += DecimalSeparator;
+        for (int j = 0; j < decimals; ++j)
+            text += digitAt(point + j);
+    }
     return text;
 }
 

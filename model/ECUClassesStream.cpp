@@ -46,6 +46,27 @@ void ReadRecordBlock(TStream& stream, void* record, size_t size)
     Skip(stream, static_cast<int64_t>(length - take));
 }
 
+// The end of the stream ends the blocks as tag 0 does.
+uint8_t NextTag(TStream& stream)
+{
+    uint8_t tag = tagEnd;
+    if (stream.Remaining() > 0)
+        stream.ReadPlainLE(tag);
+    return tag;
+}
+
+// The channel parameters, applied after the last block; only whole values count.
+std::vector<float> ReadChannelParamsBlock(TStream& stream)
+{
+    const uint16_t length = ReadLength(stream);
+    const int64_t next = stream.Position() + length;
+    std::vector<float> params(length / sizeof(float), 0.0f);
+    const size_t got = stream.Read(params.data(), params.size() * sizeof(float));
+    params.resize(got / sizeof(float));
+    stream.SetPosition(next);
+    return params;
+}
+
 }  // namespace
 
 void WriteGuid(TStream& stream, const TGuid& guid)
@@ -141,6 +162,72 @@ void TController::ReadSensorBlock(TStream& stream)
     }
 }
 
+void TController::ReadConfigBlock(TStream& stream)
+{
+    TConfigRecord rec{};
+    ReadRecordBlock(stream, &rec, sizeof rec);
+    SetConfigRecord(rec);
+}
+
+// A block shorter than 4 bytes holds the model's low bytes; a longer one is skipped, as reading
+// on into the next block would put the reader out of step with the blocks. Bytes the block gives
+// but the stream has lost keep their previous content, as in every field.
+void TController::ReadModelBlock(TStream& stream, uint32_t oldModel)
+{
+    const uint16_t length = ReadLength(stream);
+    if (length <= sizeof Model) {
+        uint8_t bytes[sizeof Model] = {};
+        for (size_t k = 0; k < length; ++k)
+            bytes[k] = static_cast<uint8_t>(Model >> (8 * k));
+        stream.Read(bytes, length);
+        Model = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    } else {
+        Skip(stream, length);
+    }
+    if (Model != oldModel)
+        SetupDeviceModel();
+}
+
+// The GUID counts only when the block holds all 16 bytes.
+void TController::ReadGuidBlock(TStream& stream)
+{
+    uint16_t length = ReadLength(stream);
+    if (length >= 16) {
+        ReadGuid(stream, ConfigGuid);
+        GuidValid = true;
+        length -= 16;
+    }
+    Skip(stream, length);
+}
+
+// The blocks up to tag 0 or the end of the stream; an unknown tag's block is skipped.
+void TController::ReadBlocks(TStream& stream)
+{
+    LogSetup = kDefaultLogSetup;
+    for (int slot : {slotAccel0, slotAccel1, slotAccel2, slotFrontTravel, slotRearTravel, slotAtmPressure})
+        Sensors[slot].reset();
+    const uint32_t oldModel = Model;
+    ClearGuid(ConfigGuid);
+    GuidValid = false;
+    std::vector<float> pending;
+
+    for (uint8_t tag = NextTag(stream); tag != tagEnd; tag = NextTag(stream)) {
+        switch (tag) {
+        case tagConfig: ReadConfigBlock(stream); break;
+        case tagModel: ReadModelBlock(stream, oldModel); break;
+        case tagSensors: ReadSensorBlock(stream); break;
+        case tagGuid: ReadGuidBlock(stream); break;
+        case tagChannelParams: pending = ReadChannelParamsBlock(stream); break;
+        case tagLogSetup: ReadRecordBlock(stream, &LogSetup, sizeof LogSetup); break;
+        default: Skip(stream, ReadLength(stream)); break;
+        }
+    }
+
+    ConfigValid = Model == oldModel && GuidValid && Connected && ConfigGuid == DeviceGuid;
+    ApplyPendingParams(pending);
+    ChangeFlags |= cfConfiguration;
+}
+
 void TController::LoadFromStream(TStream& stream)
 {
     char magic[sizeof kMagic] = {};
@@ -160,78 +247,7 @@ void TController::LoadFromStream(TStream& stream)
         Loading = false;
     };
     try {
-        LogSetup = kDefaultLogSetup;
-        for (int slot : {slotAccel0, slotAccel1, slotAccel2, slotFrontTravel, slotRearTravel, slotAtmPressure})
-            Sensors[slot].reset();
-        const uint32_t oldModel = Model;
-        ClearGuid(ConfigGuid);
-        GuidValid = false;
-        std::vector<float> pending;
-
-        while (stream.Remaining() > 0) {
-            uint8_t tag = tagEnd;
-            stream.ReadPlainLE(tag);
-            if (tag == tagEnd)
-                break;
-            switch (tag) {
-            case tagConfig: {
-                TConfigRecord rec{};
-                ReadRecordBlock(stream, &rec, sizeof rec);
-                SetConfigRecord(rec);
-                break;
-            }
-            case tagModel: {
-                // A block shorter than 4 bytes holds the model's low bytes; reading on into the
-                // next block would put the reader out of step with the blocks. Bytes the block
-                // gives but the stream has lost keep their previous content, as in every field.
-                const uint16_t length = ReadLength(stream);
-                if (length <= sizeof Model) {
-                    uint8_t bytes[sizeof Model] = {};
-                    for (size_t k = 0; k < length; ++k)
-                        bytes[k] = static_cast<uint8_t>(Model >> (8 * k));
-                    stream.Read(bytes, length);
-                    Model = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-                } else {
-                    Skip(stream, length);
-                }
-                if (Model != oldModel)
-                    SetupDeviceModel();
-                break;
-            }
-            case tagSensors:
-                ReadSensorBlock(stream);
-                break;
-            case tagGuid: {
-                uint16_t length = ReadLength(stream);
-                if (length >= 16) {
-                    ReadGuid(stream, ConfigGuid);
-                    GuidValid = true;
-                    length -= 16;
-                }
-                Skip(stream, length);
-                break;
-            }
-            case tagChannelParams: {
-                const uint16_t length = ReadLength(stream);
-                const int64_t next = stream.Position() + length;
-                pending.assign(length / sizeof(float), 0.0f);
-                const size_t got = stream.Read(pending.data(), pending.size() * sizeof(float));
-                pending.resize(got / sizeof(float));  // only whole values count
-                stream.SetPosition(next);
-                break;
-            }
-            case tagLogSetup:
-                ReadRecordBlock(stream, &LogSetup, sizeof LogSetup);
-                break;
-            default:
-                Skip(stream, ReadLength(stream));
-                break;
-            }
-        }
-
-        ConfigValid = Model == oldModel && GuidValid && Connected && ConfigGuid == DeviceGuid;
-        ApplyPendingParams(pending);
-        ChangeFlags |= cfConfiguration;
+        ReadBlocks(stream);
     } catch (...) {
         close();
         throw;
@@ -248,6 +264,11 @@ void TController::ApplyPendingParams(const std::vector<float>& pending)
         for (size_t i = 0; i < n; ++i)
             Inputs[i].Param = pending[i];
     }
+    CopyChannelParamsToSensors();
+}
+
+void TController::CopyChannelParamsToSensors()
+{
     for (const auto& sensor : Sensors) {
         if (sensor && ChannelIn(*sensor, Inputs.size()))
             sensor->Param = Inputs[sensor->Channel].Param;

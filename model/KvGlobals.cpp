@@ -1,14 +1,13 @@
 #include "KvGlobals.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
+#include <system_error>
 
 namespace zkt {
 
 std::unique_ptr<TMemIniFile> SettingsIni;
+TController* GlobalController = nullptr;
 
 namespace {
 
@@ -21,16 +20,27 @@ std::string WithSlash(std::string folder)
 
 bool IsDirectory(const std::string& path)
 {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
 }
 
-// mkdir -p: the folder is asked for "with creation", as the platform call did.
+// One folder, readable by its owner only (settings may name the user's files); false when it
+// could not be made. A folder that is already there counts as made.
+bool MakeFolder(const std::string& folder)
+{
+    std::error_code error;
+    if (!std::filesystem::create_directory(folder, error))
+        return !error;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    return true;
+}
+
+// Every missing folder on the way, like mkdir -p: the settings folder is asked for "with creation".
 bool MakeFolders(const std::string& folder)
 {
     for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
         const std::string part = folder.substr(0, slash);
-        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+        if (!part.empty() && !MakeFolder(part))
             return false;
         if (slash == std::string::npos)
             break;
@@ -42,11 +52,10 @@ bool MakeFolders(const std::string& folder)
 
 std::string ProgramFolder()
 {
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
+    std::error_code error;
+    const std::string path = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    if (error || path.empty())
         return "./";
-    const std::string path(buffer, static_cast<size_t>(n));
     return path.substr(0, path.rfind('/') + 1);
 }
 
@@ -89,7 +98,7 @@ bool EnsureDirectory(const std::string& filePath)
     const std::string folder = filePath.substr(0, slash);
     if (IsDirectory(folder))
         return false;
-    mkdir(folder.c_str(), 0700);  // its own result is not examined: the caller simply tries again
+    MakeFolder(folder);  // its own result is not examined: the caller simply tries again
     return true;
 }
 

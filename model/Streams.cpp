@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
+
+#include "SystemCalls.h"
 
 namespace zkt {
 
@@ -92,28 +93,31 @@ size_t TFileStream::Read(void* buffer, size_t count) { return std::fread(buffer,
 
 size_t TFileStream::Write(const void* buffer, size_t count) { return std::fwrite(buffer, 1, count, file_); }
 
+// std::fseek and std::ftell take a long, which reaches every file offset only where it has 64 bits.
+static_assert(sizeof(long) >= sizeof(int64_t));
+
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
 {
     if (origin != TSeekOrigin::Current || offset != 0) {
         const int whence = origin == TSeekOrigin::Begin ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
-        if (fseeko(file_, offset, whence) != 0)
+        if (std::fseek(file_, offset, whence) != 0)
             throw Exception(std::string("Seek error: ") + std::strerror(errno));
     }
-    return ftello(file_);
+    return std::ftell(file_);
 }
 
 int64_t TFileStream::Size()
 {
-    const int64_t position = ftello(file_);
-    fseeko(file_, 0, SEEK_END);
-    const int64_t size = ftello(file_);
-    fseeko(file_, position, SEEK_SET);
+    const int64_t position = std::ftell(file_);
+    std::fseek(file_, 0, SEEK_END);
+    const int64_t size = std::ftell(file_);
+    std::fseek(file_, position, SEEK_SET);
     return size;
 }
 
 void TFileStream::Flush()
 {
-    if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0)
+    if (!FlushToDisk(file_))
         throw EWriteError();
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "SystemCalls.h"
+
 namespace zkt {
 
 char DecimalSeparator = '.';
@@ -89,8 +91,7 @@ TDateTime Now()
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t secs = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&secs, &local);
+    const std::tm local = LocalTime(secs);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                           local.tm_sec, static_cast<int>(ms));

@@ -2,6 +2,7 @@
 
 #include "SimLinkFixture.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "EcuCommands.h"
@@ -49,6 +50,37 @@ TEST_P(LinkLive, WheelSpeedsFollowThePulses)
     }
     // The stand moved the front reference to the timer minus 32768.
     EXPECT_EQ(controller.LastFrontPulseTime, 2000);
+}
+
+// A clock that a test moves on by hand, on top of the steady one.
+std::atomic<uint32_t> tickOffset = 0;
+uint32_t MovedTickCount() { return SteadyTickCount() + tickOffset; }
+
+// The pulse timer spans 6.5536 s: after a longer pause (a 20 s burn) the timer difference has
+// wrapped and says nothing. The first block then takes the new pulse as its reference.
+TEST_P(LinkLive, BlockAfterAPauseBeyondThePulseTimerIsOnlyAReference)
+{
+    link.TickCount = MovedTickCount;
+    sim.SetLiveBlock(Block(10, 1000, 10, 1000, 1100));
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return controller.Live.Timer == 1100; }));
+    sim.SetLiveBlock(Block(12, 2000, 10, 1000, 2100));
+    ASSERT_TRUE(PumpUntil([&] { return controller.Live.Timer == 2100; }));
+    EXPECT_FLOAT_EQ(controller.FrontSpeed, 20);
+
+    link.PauseComm();
+    tickOffset += 20000;
+    // 20 s later the timer stands 10 units past the old pulse time, three times round.
+    sim.SetLiveBlock(Block(14, 2010, 10, 1000, 2110));
+    link.ResumeComm();
+    ASSERT_TRUE(PumpUntil([&] { return controller.Live.Timer == 2110; }));
+    EXPECT_FLOAT_EQ(controller.FrontSpeed, 20);  // not 2 pulses in 1 ms
+    EXPECT_EQ(controller.LastFrontPulses, 14);
+    EXPECT_EQ(controller.LastFrontPulseTime, 2010);
+
+    sim.SetLiveBlock(Block(16, 3010, 10, 1000, 3100));
+    ASSERT_TRUE(PumpUntil([&] { return controller.Live.Timer == 3100; }));
+    EXPECT_FLOAT_EQ(controller.FrontSpeed, 20);
 }
 
 TEST_P(LinkLive, LiveSampleCarriesTheSlotsChannelsInSampleOrder)

@@ -136,6 +136,36 @@ TEST_P(LinkPolling, SlotsHalfATickRangeOldDoNotHoldTheThreadBack)
     ASSERT_TRUE(PumpUntil([&] { return controller.Connected.load(); }));
 }
 
+// A clock that moves in steps of 50 ms, so that the thread's waits often end inside a slot's
+// boundary millisecond.
+uint32_t SteppingTickCount() { return SteadyTickCount() / 50 * 50; }
+
+// A slot whose start has come is used once: no second poll follows in the same millisecond.
+TEST_P(LinkPolling, PollWhoseWaitEndsOnTheBoundaryAdvancesTheSlot)
+{
+    link.TickCount = SteppingTickCount;
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(sim, cmdReadAnalog) >= 2; }));
+    sim.ClearCommands();
+    PumpFor(2000ms);
+    EXPECT_LE(CountOf(sim, cmdReadLiveBlock), 11u);  // ten slots, one more at either end
+}
+
+// Another device's answer is no reason to ask again at once: the next request waits as long as
+// an unanswered one would.
+TEST_P(LinkPolling, WrongIdentityWaitsLikeASilentLogger)
+{
+    sim.SetIdentity("ABC R1.00");
+    link.SetComm(channel);
+    link.SetActive(true);
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(sim, cmdIdentify) >= 1; }));
+    PumpFor(1500ms);
+    EXPECT_LE(CountOf(sim, cmdIdentify), 5u);  // one every 500 ms read time-out
+    EXPECT_FALSE(controller.Connected);
+    sim.SetIdentity("ZKT R3.14");
+    ASSERT_TRUE(PumpUntil([&] { return controller.Connected.load(); }));
+}
+
 TEST_P(LinkPolling, SilentLoggerIsOneConnectionLossThenIdentificationAgain)
 {
     ASSERT_TRUE(Connect());
@@ -156,6 +186,19 @@ TEST_P(LinkPolling, SilentLoggerIsOneConnectionLossThenIdentificationAgain)
     sim.SetFaults({});
     ASSERT_TRUE(PumpUntil([&] { return controller.Connected.load(); }));
     EXPECT_EQ(listener.Count(cfConnection), connections + 2);
+}
+
+// The reply wait is 350 ms: a logger that echoes a poll and then says nothing is given up well
+// within ten times that, however loaded the machine.
+TEST_P(LinkPolling, WithheldPollReplyIsALostConnectionWithinTheReplyWait)
+{
+    ASSERT_TRUE(Connect());
+    sim.ClearCommands();
+    sim.SetFaults({.WithholdReply = {cmdReadLiveBlock}});
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(sim, cmdReadLiveBlock) >= 1; }));
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil([&] { return !controller.Connected; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2500ms);
 }
 
 TEST_P(LinkPolling, InactiveControllerStopsAfterALoss)

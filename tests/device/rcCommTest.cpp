@@ -17,10 +17,12 @@ TEST(rcComm, KindsAreFoundWithoutCaseAndTheFirstRegistrationStays)
     ICommChannelPtr usb = CreateCommChannel("Hid", "USB", "");
     ASSERT_TRUE(std::dynamic_pointer_cast<THIDComm>(usb));
     EXPECT_FALSE(usb->IsOpen());
+    EXPECT_TRUE(usb->IsUsb());
 
     ICommChannelPtr serial = CreateCommChannel("com", "/dev/ttyUSB7", "ignored");
     ASSERT_TRUE(std::dynamic_pointer_cast<TSCommThread>(serial));
     EXPECT_FALSE(serial->IsOpen());
+    EXPECT_FALSE(serial->IsUsb());
     EXPECT_EQ(serial->GetPortName(), "/dev/ttyUSB7");
     EXPECT_EQ(serial->GetLastError(), "");  // not opened yet, so nothing failed
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <tuple>
@@ -67,6 +68,8 @@ TEST(DataLogStore, SplitsSamplesIntoRunsAndSessions)
          {{0, 1402}}, 0},
         {"long pause after a kept run closes the session", 20, {{0, 601}, {600 + kPause, 601}},
          {{0, 0, 600}, {1, 601, 1201}}, {{0, 1}, {1, 1}}, {{0, 601}, {1, 601}}, 0},
+        {"a pause of exactly 0x100000 ticks keeps the session", 20, {{0, 601}, {600 + kPause - 1, 601}},
+         {{0, 0, 600}, {0, 601, 1201}}, {{0, 2}}, {{0, 601}, {1, 601}}, 0},
         {"long pause after a dropped stretch does not", 20, {{0, 601}, {700, 201}, {900 + kPause, 601}},
          {{0, 0, 600}, {0, 802, 1402}}, {{0, 2}}, {{0, 601}, {1, 802}}, 0},
         {"a tick going back is replaced and the next one rises from it", 20, {{0, 302}, {120, 781}},
@@ -184,6 +187,28 @@ TEST(DataLogStore, SyncTimeDatesTheRunsBackFromItsTick)
     store.SetSyncTime(0x1000000 + 2000, time);
     EXPECT_DOUBLE_EQ(store.RunStartTime(1), time - 1401 * 20 / 86400000.0);
     EXPECT_EQ(store.RunStartTime(0), 0.0);
+
+    // The run's distance from the sync point is the wrapping signed 32-bit product of tick
+    // difference and period.
+    struct TWrapCase {
+        const char* Name;
+        uint32_t Period;
+        TTickRun Ticks;
+        uint32_t SyncTick;
+        int32_t Ms;  // sync time minus the run's start time
+    };
+    const TWrapCase wrapCases[] = {
+        {"sync tick 560 ticks before the run's first sample", 20, {1000, 1000}, 440, -560 * 20},
+        {"a product of exactly 2^31 ms wraps to -2^31", 128, {0, 101}, 0x1000000, INT32_MIN},
+        {"4,295,000,000 ms wraps past 2^32", 500, {0, 41}, 8590000, 32704},
+    };
+    for (const TWrapCase& c : wrapCases) {
+        SCOPED_TRACE(c.Name);
+        store = MakeStore(c.Period, {c.Ticks});
+        ASSERT_EQ(store.RunCount(), 1);
+        store.SetSyncTime(c.SyncTick, time);
+        EXPECT_DOUBLE_EQ(store.RunStartTime(0), time - c.Ms / 86400000.0);
+    }
 
     for (uint32_t tick : {0xFFFFFFFFu, 1999u + 0x1000000}) {  // none, and too far after the log
         store = TwoRuns();

@@ -61,6 +61,10 @@ TEST_F(Model7, ParamTextAcrossUnits)
         {4, 13, '.', {}, "5.0m/s"},
         {4, 12, '.', {}, "2.50tps"},
         {4, 18, '.', {}, "11.2mi/h"},
+        // The pressure units convert any parameter; the speed carries a known value here.
+        {4, 8, '.', [](TController& c) { c.FrontSpeed = 3.0f; }, "2.000 barg"},
+        {4, 9, '.', [](TController& c) { c.FrontSpeed = 3.0f; }, "43.5 psi"},
+        {4, 10, '.', [](TController& c) { c.FrontSpeed = 3.0f; }, "29.0 psig"},
         {10, 16, '.', {}, "Logging"},
         {10, 0, '.', [](TController& c) { c.Live.LoggingState = 7; }, "7"},
         {10, 0, '.', [](TController& c) { c.Live.LoggingState = -1; }, "255"},
@@ -131,6 +135,8 @@ TEST_F(Model7, ParamValuesInUnits)
     EXPECT_FLOAT_EQ(c.ParamValue(6, 15), 49.47266f);
     EXPECT_FLOAT_EQ(c.ParamValue(6, 16), 4.947266f);
     EXPECT_FLOAT_EQ(c.ParamValue(4, 14), 18.0f);
+    EXPECT_FLOAT_EQ(c.ParamValue(4, 9), 36.25f);  // 2.5 x 14.5
+    EXPECT_FLOAT_EQ(c.ParamValue(4, 10), 21.75f);  // 1.5 x 14.5
     EXPECT_EQ(c.ParamValue(0, 16), 0);
     EXPECT_EQ(c.ParamValue(10, 1), 2);
     // Battery: raw 612 of (0, 1024, 18.4) is 10.996 V; "%" gives the charge fraction.

@@ -1,0 +1,44 @@
+#pragma once
+// The application's error box: every slot and handler that may raise runs through Guarded, which
+// shows the exception's message in a message box, so that no exception crosses Qt's event loop.
+
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+namespace zkt {
+
+// Shows the message of e in the application's error box (through the prompter).
+void ShowErrorBox(const std::exception& e);
+
+// Runs body; an exception it raises ends in the error box. Returns whether body ended normally.
+bool Guarded(const std::function<void()>& body);
+
+// A slot for QObject::connect that runs body guarded; the signal's arguments are passed on when
+// body takes them.
+template <typename Body>
+auto GuardedSlot(Body body)
+{
+    return [body = std::move(body)](auto&&... args) {
+        Guarded([&] {
+            if constexpr (std::is_invocable_v<const Body&, decltype(args)...>)
+                body(std::forward<decltype(args)>(args)...);
+            else
+                body();
+        });
+    };
+}
+
+// Routes the exceptions that the program's own code shows instead of raising (ShowException,
+// possibly from a worker thread) into the error box on the user-interface thread. Lives while a
+// QApplication exists; removes the route when destroyed.
+class TAppErrorBox {
+public:
+    TAppErrorBox();
+    ~TAppErrorBox();
+    TAppErrorBox(const TAppErrorBox&) = delete;
+    TAppErrorBox& operator=(const TAppErrorBox&) = delete;
+};
+
+}  // namespace zkt

@@ -1,0 +1,127 @@
+#pragma once
+// The one seam for modal prompts: message boxes, file dialogs, input boxes and the program's own
+// modal dialogs all go through the current prompter, so that tests answer them without a blocking
+// exec(). TPrompter shows the real dialogs; TScriptedPrompter answers from a script and records
+// what was asked.
+
+#include <QMessageBox>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace zkt {
+
+enum class TPromptKind { Message, OpenFile, SaveFile, Input, Dialog };
+
+class IPrompter {
+public:
+    virtual ~IPrompter() = default;
+
+    // A message box; returns the button chosen (Escape gives the escape button, like a close).
+    // "\r" in the text breaks the line.
+    virtual QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon,
+        const QString& caption, const QString& text,
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
+
+    // File dialogs; nothing when cancelled. filter uses Qt's "Logs (*.ZKTog);;All files (*)" form.
+    virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& caption,
+        const QString& fileName, const QString& filter) = 0;
+    virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& caption,
+        const QString& fileName, const QString& filter) = 0;
+
+    // A one-line input box; nothing when cancelled.
+    virtual std::optional<QString> InputText(QWidget* parent, const QString& caption,
+        const QString& prompt, const QString& value) = 0;
+
+    // Shows one of the program's own dialogs modally; returns its result (QDialog::Accepted or
+    // QDialog::Rejected, or what done() was given).
+    virtual int ShowModal(QDialog& dialog) = 0;
+};
+
+// The prompter in use; TPrompter unless replaced.
+IPrompter& Prompter();
+
+// Replaces the prompter in use while it lives (tests); restores the previous one afterwards.
+class TPrompterOverride {
+public:
+    explicit TPrompterOverride(IPrompter& prompter);
+    ~TPrompterOverride();
+    TPrompterOverride(const TPrompterOverride&) = delete;
+    TPrompterOverride& operator=(const TPrompterOverride&) = delete;
+
+private:
+    IPrompter* Previous;
+};
+
+// The real dialogs.
+class TPrompter : public IPrompter {
+public:
+    QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+        const QString& text, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton defaultButton) override;
+    std::optional<QString> OpenFileName(QWidget* parent, const QString& caption, const QString& fileName,
+        const QString& filter) override;
+    std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
+        const QString& filter) override;
+    std::optional<QString> InputText(QWidget* parent, const QString& caption, const QString& prompt,
+        const QString& value) override;
+    int ShowModal(QDialog& dialog) override;
+};
+
+// One prompt as the scripted prompter saw it.
+struct TPromptRecord {
+    TPromptKind Kind;
+    QString Caption;
+    QString Text;  // message text, input prompt, file name offered, or the dialog's object name
+    QMessageBox::StandardButtons Buttons;
+};
+
+// Answers prompts from per-kind queues, in order. An unanswered message box gives its default
+// button (Ok when none was named), an unanswered file or input prompt is cancelled, and an
+// unanswered dialog is rejected. A dialog answer gets the dialog, already shown (not modal), so
+// the test can look at it and fill it in before it is closed with the answer's result.
+class TScriptedPrompter : public IPrompter {
+public:
+    using TDialogAnswer = std::function<int(QDialog&)>;
+
+    void AnswerMessage(QMessageBox::StandardButton button) { Buttons.push_back(button); }
+    // A null QString answers "cancelled".
+    void AnswerFile(const QString& fileName) { Files.push_back(fileName); }
+    void AnswerInput(const QString& text) { Inputs.push_back(text); }
+    void AnswerDialog(TDialogAnswer answer) { Dialogs.push_back(std::move(answer)); }
+
+    const std::vector<TPromptRecord>& Asked() const { return Log; }
+    // The texts of the message boxes shown so far, in order.
+    std::vector<QString> Messages() const;
+
+    QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+        const QString& text, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton defaultButton) override;
+    std::optional<QString> OpenFileName(QWidget* parent, const QString& caption, const QString& fileName,
+        const QString& filter) override;
+    std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
+        const QString& filter) override;
+    std::optional<QString> InputText(QWidget* parent, const QString& caption, const QString& prompt,
+        const QString& value) override;
+    int ShowModal(QDialog& dialog) override;
+
+private:
+    std::optional<QString> NextFile(TPromptKind kind, const QString& caption, const QString& fileName);
+    static std::optional<QString> Take(std::deque<QString>& answers);
+
+    std::deque<QMessageBox::StandardButton> Buttons;
+    std::deque<QString> Files;
+    std::deque<QString> Inputs;
+    std::deque<TDialogAnswer> Dialogs;
+    std::vector<TPromptRecord> Log;
+};
+
+}  // namespace zkt

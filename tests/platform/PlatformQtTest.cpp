@@ -1,0 +1,131 @@
+#include "AppErrorBox.h"
+#include "Diagnostics.h"
+#include "Prompter.h"
+#include "UiSyncQt.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+namespace zkt {
+namespace {
+
+// Runs the event loop until done() holds or a generous time has passed.
+bool ProcessEventsUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+TEST(UiSyncWake, TheEventLoopRunsAWorkersCallOnTheUiThread)
+{
+    UiSync sync;
+    TUiSyncWake wake(sync);
+    const auto ui = std::this_thread::get_id();
+    std::atomic<bool> finished = false;
+    bool onUi = false;
+    std::thread worker([&] {
+        sync.Synchronize([&] { onUi = std::this_thread::get_id() == ui; });
+        finished = true;
+    });
+    // Only the event loop serves the call here: nothing calls RunPending or WaitUntil.
+    EXPECT_TRUE(ProcessEventsUntil([&] { return finished.load(); }));
+    worker.join();
+    EXPECT_TRUE(onUi);
+}
+
+TEST(AppErrorBox, AGuardedSlotShowsTheExceptionInsteadOfRaisingIt)
+{
+    TScriptedPrompter prompter;
+    TPrompterOverride use(prompter);
+    QPushButton button;
+    bool after = false;
+    QObject::connect(&button, &QPushButton::clicked, &button,
+        GuardedSlot([&](bool) { throw std::runtime_error("Time out on USB"); }));
+    QObject::connect(&button, &QPushButton::clicked, &button, [&] { after = true; });
+    button.click();
+    ASSERT_EQ(prompter.Asked().size(), 1u);
+    EXPECT_EQ(prompter.Asked()[0].Text, "Time out on USB");
+    EXPECT_TRUE(after);  // the click went on to its next receiver
+    EXPECT_FALSE(Guarded([] { throw 42; }));
+    EXPECT_EQ(prompter.Messages().back(), "Unknown error");
+}
+
+TEST(AppErrorBox, AnExceptionShownOnAWorkerThreadReachesTheBoxOnTheUiThread)
+{
+    TScriptedPrompter prompter;
+    TPrompterOverride use(prompter);
+    TAppErrorBox box;
+    std::thread worker([] { ShowException(std::runtime_error("Invalid data")); });
+    worker.join();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !prompter.Messages().empty(); }));
+    EXPECT_EQ(prompter.Messages(), std::vector<QString>{"Invalid data"});
+    ShowException(std::runtime_error("HID overrun"));  // on the user-interface thread: at once
+    EXPECT_EQ(prompter.Messages().back(), "HID overrun");
+}
+
+TEST(ScriptedPrompter, AnswersInOrderAndFallsBackToTheSafeAnswer)
+{
+    TScriptedPrompter prompter;
+    prompter.AnswerMessage(QMessageBox::No);
+    prompter.AnswerFile(QString("/tmp/a.ZKTog"));
+    prompter.AnswerInput(QString("42"));
+    IPrompter& p = prompter;
+    EXPECT_EQ(p.Message(nullptr, QMessageBox::Question, "c", "t", QMessageBox::Yes | QMessageBox::No), QMessageBox::No);
+    EXPECT_EQ(p.Message(nullptr, QMessageBox::Question, "c", "t", QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
+        QMessageBox::Yes);
+    EXPECT_EQ(p.SaveFileName(nullptr, "Save", "x", ""), QString("/tmp/a.ZKTog"));
+    EXPECT_EQ(p.OpenFileName(nullptr, "Open", "x", ""), std::nullopt);
+    EXPECT_EQ(p.InputText(nullptr, "c", "p", ""), QString("42"));
+    EXPECT_EQ(p.InputText(nullptr, "c", "p", ""), std::nullopt);
+    QDialog dialog;
+    EXPECT_EQ(p.ShowModal(dialog), QDialog::Rejected);
+    EXPECT_EQ(prompter.Asked().size(), 7u);
+}
+
+TEST(ScriptedPrompter, ADialogAnswerSeesTheShownDialogAndItsResultCounts)
+{
+    TScriptedPrompter prompter;
+    QDialog dialog;
+    dialog.setObjectName("dlgTest");
+    auto* edit = new QLineEdit(&dialog);
+    prompter.AnswerDialog([&](QDialog& shown) {
+        EXPECT_TRUE(shown.isVisible());
+        edit->setText("typed");
+        shown.accept();
+        return shown.result();
+    });
+    EXPECT_EQ(prompter.ShowModal(dialog), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(edit->text(), "typed");
+    EXPECT_EQ(prompter.Asked().at(0).Text, "dlgTest");
+}
+
+TEST(Prompter, TheRealMessageBoxReturnsTheButtonClicked)
+{
+    // The real box runs its own modal loop; a timer clicks "No" in it.
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "first\nsecond");
+        box->button(QMessageBox::No)->click();
+    });
+    TPrompter prompter;
+    EXPECT_EQ(prompter.Message(nullptr, QMessageBox::Question, "c", "first\rsecond",
+                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
+        QMessageBox::No);
+}
+
+}  // namespace
+}  // namespace zkt
