@@ -1,9 +1,7 @@
 #include "logfrm.h"
 
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace zkt {
 
@@ -15,25 +13,11 @@ TfrmLog::TfrmLog() : TAuxForm(QStringLiteral("Log player"), QSize(300, 200))
     mm->setObjectName(QStringLiteral("mm"));
     mm->setReadOnly(true);
     mm->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    pnl = new QWidget(this);
-    pnl->setObjectName(QStringLiteral("pnl"));
-    btnClear = new QPushButton(QStringLiteral("C&lear"), pnl);
+    btnClear = new QPushButton(QStringLiteral("C&lear"));
     btnClear->setObjectName(QStringLiteral("btnClear"));
     btnClear->setEnabled(false);
-    btnClose = new QPushButton(QStringLiteral("&Close"), pnl);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-
-    auto* buttons = new QHBoxLayout(pnl);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addStretch();
-    buttons->addWidget(btnClear);
-    buttons->addWidget(btnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(mm);
-    layout->addWidget(pnl);
-
+    Arrange(mm, {btnClear});
     connect(btnClear, &QPushButton::clicked, this, &TfrmLog::DoClearClick);
-    connect(btnClose, &QPushButton::clicked, this, &TfrmLog::close);
 }
 
 void TfrmLog::AddLine(const QString& Line)

@@ -5,8 +5,6 @@
 #include "AuxForm.h"
 
 class QPlainTextEdit;
-class QPushButton;
-class QWidget;
 
 namespace zkt {
 
@@ -21,9 +19,7 @@ private:
     void DoClearClick();
 
     QPlainTextEdit* mm;
-    QWidget* pnl;
     QPushButton* btnClear;
-    QPushButton* btnClose;
 };
 
 }  // namespace zkt

@@ -137,6 +137,15 @@ void TMPlayer::CheckClosed() const
         throw EMPlayerExeption("media open, close first");
 }
 
+template <typename T>
+void TMPlayer::SetGuarded(T& Field, const T& Value)
+{
+    if (Value == Field)
+        return;
+    CheckClosed();
+    Field = Value;
+}
+
 void TMPlayer::SetActive(bool Value)
 {
     if (Value == Active())
@@ -149,50 +158,32 @@ void TMPlayer::SetActive(bool Value)
 
 void TMPlayer::SetAspect(TMPlayerAspect Value)
 {
-    if (Value == FAspect)
-        return;
-    CheckClosed();
-    FAspect = Value;
+    SetGuarded(FAspect, Value);
 }
 
 void TMPlayer::SetAudioOut(TMPlayerAudioOut Value)
 {
-    if (Value == FAudioOut)
-        return;
-    CheckClosed();
-    FAudioOut = Value;
+    SetGuarded(FAudioOut, Value);
 }
 
 void TMPlayer::SetMediaAddr(const QString& Value)
 {
-    if (Value == FMediaAddr)
-        return;
-    CheckClosed();
-    FMediaAddr = Value;
+    SetGuarded(FMediaAddr, Value);
 }
 
 void TMPlayer::SetMPlayerPath(const QString& Value)
 {
-    if (Value == FMPlayerPath)
-        return;
-    CheckClosed();
-    FMPlayerPath = Value;
+    SetGuarded(FMPlayerPath, Value);
 }
 
 void TMPlayer::SetParams(const QString& Value)
 {
-    if (Value == FParams)
-        return;
-    CheckClosed();
-    FParams = Value;
+    SetGuarded(FParams, Value);
 }
 
 void TMPlayer::SetReIndex(bool Value)
 {
-    if (Value == FReIndex)
-        return;
-    CheckClosed();
-    FReIndex = Value;
+    SetGuarded(FReIndex, Value);
 }
 
 void TMPlayer::SetPaused(bool Value)

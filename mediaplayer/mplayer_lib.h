@@ -217,6 +217,9 @@ private:
     friend class TClientWaitThread;
 
     void CheckClosed() const;
+    // Stores a value that only the next run can use; refused while a run is active.
+    template <typename T>
+    void SetGuarded(T& Field, const T& Value);
     void CheckMPlayerExists() const;
     QString MPlayerProgram() const;
     void TimerTick();

@@ -1,10 +1,7 @@
 #include "propfrm.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include "mplayer_lib.h"
 
@@ -24,20 +21,7 @@ TfrmProp::TfrmProp() : TAuxForm(QStringLiteral("Media properties"), QSize(100, 2
     lstv->setShowGrid(true);
     lstv->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstv->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    pnl = new QWidget(this);
-    pnl->setObjectName(QStringLiteral("pnl"));
-    btnClose = new QPushButton(QStringLiteral("&Close"), pnl);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-
-    auto* buttons = new QHBoxLayout(pnl);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addStretch();
-    buttons->addWidget(btnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lstv);
-    layout->addWidget(pnl);
-
-    connect(btnClose, &QPushButton::clicked, this, &TfrmProp::close);
+    Arrange(lstv, {});
 }
 
 void TfrmProp::UpdateList(const TMediaPropList* Sender)

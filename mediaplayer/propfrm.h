@@ -3,9 +3,7 @@
 
 #include "AuxForm.h"
 
-class QPushButton;
 class QTableWidget;
-class QWidget;
 
 namespace zkt {
 
@@ -20,8 +18,6 @@ public:
 
 private:
     QTableWidget* lstv;
-    QWidget* pnl;
-    QPushButton* btnClose;
 };
 
 }  // namespace zkt
