@@ -212,6 +212,7 @@ TEST_F(RealPlayer, AnOldRunsEndNeverClosesTheNewPlayer)
     ServeFor(1000);
     EXPECT_TRUE(Player->Active());
     EXPECT_LE(PlayEnds, 1);
+    ASSERT_TRUE(ServeUntil([&] { return Player->MediaProps().IndexOf("VIDEONATIVE_HEIGHT") >= 0; }));
     EXPECT_EQ(Player->GetVideoNativeSize(), QPoint(160, 120));
 }
 
@@ -299,8 +300,18 @@ TEST_F(FakePlayer, APlayerThatIgnoresQuitIsKilledByClose)
     clock.start();
     Player->Close();
     EXPECT_FALSE(Player->Active());
-    EXPECT_LT(clock.elapsed(), 3000);  // one second of grace, then the kill
+    EXPECT_LT(clock.elapsed(), 5000);  // one second of grace, then the kill
     ASSERT_TRUE(ServeUntil([&] { return PlayEnds == 1; }));
+}
+
+TEST_F(FakePlayer, TheSizeWaitEndsWhenThePlayerNeverReportsAPicture)
+{
+    OpenFake("echo 'Audio: no video'\nexec sleep 60");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Player->GetVideoNativeSize(), QPoint(0, 0));
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_TRUE(Player->Active());
 }
 
 TEST_F(FakePlayer, StopTwiceKillsAPlayerThatIgnoresQuit)

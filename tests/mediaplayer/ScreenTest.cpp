@@ -44,7 +44,9 @@ TEST(PlayerScreen, TheVideoIsDrawnIntoTheControlsWindow)
     player.Open();
     EXPECT_TRUE(player.LogForm().Text().contains("-vo xv,x11, "));
     EXPECT_TRUE(player.LogForm().Text().contains("-wid "));
-    EXPECT_EQ(player.GetVideoNativeSize(), QPoint(160, 120)) << player.LogForm().Text().toStdString();
+    ASSERT_TRUE(test::ServeUntil([&] { return player.MediaProps().IndexOf("VIDEONATIVE_HEIGHT") >= 0; }))
+        << player.LogForm().Text().toStdString();
+    EXPECT_EQ(player.GetVideoNativeSize(), QPoint(160, 120));
     player.SetPosition(1.0);
 
     const QWidget* video = player.findChild<QWidget*>("VideoWindow");
