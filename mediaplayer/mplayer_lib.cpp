@@ -372,8 +372,19 @@ void TMPlayer::PlayerUnreachable(TClientWaitThread& Run)
 
 void TMPlayer::FollowParent()
 {
-    if (parentWidget() && !FFullScreen)
+    if (parentWidget() && !isWindow())
         setGeometry(parentWidget()->rect());
+}
+
+bool TMPlayer::event(QEvent* e)
+{
+    if (e->type() == QEvent::ParentAboutToChange && parentWidget()) {
+        parentWidget()->removeEventFilter(this);
+    } else if (e->type() == QEvent::ParentChange && parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        FollowParent();
+    }
+    return QWidget::event(e);
 }
 
 bool TMPlayer::eventFilter(QObject* Watched, QEvent* e)
@@ -393,8 +404,6 @@ void TMPlayer::SetFullScreenWindow(bool Value)
     const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, 640, 480);
     if (Value) {
         SavedParent = parentWidget();
-        if (SavedParent)
-            SavedParent->removeEventFilter(this);
         setParent(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         setGeometry(screenRect);
         show();
@@ -402,10 +411,7 @@ void TMPlayer::SetFullScreenWindow(bool Value)
         setFocus();
     } else {
         setParent(SavedParent, Qt::Widget);
-        if (SavedParent)
-            SavedParent->installEventFilter(this);
-        if (parentWidget())
-            setGeometry(parentWidget()->rect());
+        FollowParent();
         show();
     }
 }

@@ -208,6 +208,7 @@ protected:
     virtual void DoChangeTimePos(double Value);
     virtual void DoChangeVolume(double Value);
 
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* Watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -223,7 +224,7 @@ private:
     void CheckMPlayerExists() const;
     QString MPlayerProgram() const;
     void TimerTick();
-    // Fills the parent's client area while the control is not full screen.
+    // Fills the parent's client area (a parent given later too) while not a full-screen window.
     void FollowParent();
     // A command could not be written: the player cannot be driven any more.
     void PlayerUnreachable(TClientWaitThread& Run);

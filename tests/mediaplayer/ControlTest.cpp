@@ -155,6 +155,24 @@ TEST(TMPlayer, FillsItsParentAndShowsThePanelColour)
     EXPECT_EQ(image.pixelColor(200, 150), QColor(0x10, 0x10, 0x10));
 }
 
+TEST(TMPlayer, FollowsAParentGivenLater)
+{
+    QWidget first;
+    QWidget second;
+    first.resize(200, 100);
+    second.resize(300, 200);
+    TMPlayer player;
+    player.setParent(&first);
+    EXPECT_EQ(player.geometry(), first.rect());
+    player.setParent(&second);
+    first.show();
+    second.show();
+    second.resize(320, 240);
+    first.resize(100, 50);
+    test::ServeFor(50);
+    EXPECT_EQ(player.geometry(), second.rect());
+}
+
 TEST(AuxForms, LogAndPropertiesWindowsAreReadable)
 {
     TMPlayer player;
