@@ -96,7 +96,6 @@ TMPlayer::TMPlayer(QWidget* Parent)
     // A player that has gone while a command is on its way must not end this program.
     std::signal(SIGPIPE, SIG_IGN);
     setObjectName(QStringLiteral("MPlayer"));
-    setFocusPolicy(Qt::StrongFocus);
     FMPlayerPath = QCoreApplication::applicationDirPath();
     FMediaProps->OnChange = [this](TMediaPropList&, int Index) { DoChangeProp(Index); };
     Timer = new QTimer(this);
