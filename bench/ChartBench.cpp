@@ -32,7 +32,7 @@ TECMStripChart& Chart(int64_t Samples)
         return *chart;
     BenchApp();
     chart = std::make_unique<TECMStripChart>();
-    chart->resize(kWidth, kHeight + chart->ScrollBar->sizeHint().height());
+    chart->resize(kWidth, kHeight + chart->findChild<QScrollBar*>("HorizontalScrollBar")->sizeHint().height());
     chart->BeginUpdate();
     std::vector<double> x(Samples);
     for (int64_t i = 0; i < Samples; ++i)
@@ -43,7 +43,7 @@ TECMStripChart& Chart(int64_t Samples)
         TStripChannel& ch = *chart->Channels(k);
         for (int64_t i = 0; i < Samples; ++i)
             ch.SetValue(static_cast<int32_t>(i), 300 + (i * (k + 3)) % 400 + (i / 997) % 50);
-        ch.Axis.SetRange(250, 750, 0);
+        ch.Axis().SetRange(250, 750, 0);
     }
     chart->AddCursor();
     chart->EndUpdate();
@@ -54,7 +54,7 @@ TECMStripChart& Chart(int64_t Samples)
 
 void FitToWidth(TECMStripChart& C)
 {
-    C.SetXScale(C.XData().back() / C.PlotRect.Width());
+    C.SetXScale(C.XData().back() / C.PlotRect().Width());
     C.ScrollTo(0, true);
 }
 
@@ -128,11 +128,11 @@ void BM_ChartScroll(benchmark::State& state)
     chart.SetXScale(0.1);  // 10 pixels per second: the record is many plots wide
     chart.ScrollTo(10000, true);
     PaintRect(chart, chart.ClientRect());
-    const TRect plot = chart.PlotRect;
+    const TRect plot = chart.PlotRect();
     const int32_t bottom = plot.Bottom + TECMStripChart::TimeStripHeight;
     int direction = 41;
     for (auto _ : state) {
-        chart.ScrollTo(chart.ScrollPos + direction, true);
+        chart.ScrollTo(chart.ScrollPos() + direction, true);
         const TRect strip = direction > 0 ? TRect{plot.Right - 1 - direction, plot.Top, plot.Right - 1, bottom}
                                           : TRect{plot.Left + 1, plot.Top, plot.Left + 1 - direction, bottom};
         PaintRect(chart, strip);
@@ -151,7 +151,7 @@ void BM_ChartSetX(benchmark::State& state)
         cursor.SetX(at);
         at = at < last / 2 ? last * 2 / 3 : last / 3;
     }
-    benchmark::DoNotOptimize(cursor.Index);
+    benchmark::DoNotOptimize(cursor.Index());
 }
 
 const int64_t kLarge = static_cast<int64_t>(kLargestLogSamples);

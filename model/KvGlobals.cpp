@@ -7,6 +7,7 @@
 namespace zkt {
 
 std::unique_ptr<TMemIniFile> SettingsIni;
+TController* GlobalController = nullptr;
 
 namespace {
 

@@ -11,8 +11,13 @@
 
 namespace zkt {
 
+class TController;
+
 // The program's settings, held in memory from StartSettings to FinishSettings.
 extern std::unique_ptr<TMemIniFile> SettingsIni;
+
+// The tool's one controller, owned and published by its main window; nullptr in the viewer.
+extern TController* GlobalController;
 
 // The per-user application-data folder ($XDG_CONFIG_HOME, default ~/.config), created when
 // missing, with a final "/"; the program's own folder when that cannot be had.

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace zkt {
@@ -14,12 +15,18 @@ void ShowErrorBox(const std::exception& e);
 // Runs body; an exception it raises ends in the error box. Returns whether body ended normally.
 bool Guarded(const std::function<void()>& body);
 
-// A slot for QObject::connect that runs body guarded; the slot's arguments are passed on.
+// A slot for QObject::connect that runs body guarded; the signal's arguments are passed on when
+// body takes them.
 template <typename Body>
 auto GuardedSlot(Body body)
 {
     return [body = std::move(body)](auto&&... args) {
-        Guarded([&] { body(std::forward<decltype(args)>(args)...); });
+        Guarded([&] {
+            if constexpr (std::is_invocable_v<const Body&, decltype(args)...>)
+                body(std::forward<decltype(args)>(args)...);
+            else
+                body();
+        });
     };
 }
 

@@ -30,7 +30,7 @@ void TChannelTitles::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(font());
     const int count = std::min<int>(static_cast<int>(Layout.size()), Chart.ChannelCount());
     for (int i = 0; i < count; ++i) {
-        const TRect& r = Chart.Channels(i)->Rect;
+        const TRect& r = Chart.Channels(i)->Rect();
         // A title longer than its channel is shortened, so that titles never run into each other.
         const QString text = metrics.elidedText(
             QString::fromStdString(Cp1252ToUtf8(ChannelCaption(Layout[static_cast<size_t>(i)]))), Qt::ElideRight,

@@ -9,7 +9,7 @@ void SetDefaultRange(TStripChannel& channel, const TDisplayItem& item)
     const TEcuParamDescr& param = EcuParams[item.Param];
     channel.DefaultMin = param.Min;
     channel.DefaultMax = param.Max;
-    channel.Axis.SetRange(param.Min, param.Max, 0);
+    channel.Axis().SetRange(param.Min, param.Max, 0);
 }
 
 void SetValues(TStripChannel& channel, const std::vector<float>& values)

@@ -71,7 +71,7 @@ void TfrmViewLog::ConnectHandlers()
 
 bool TfrmViewLog::HasView() const { return Doc.Store != nullptr && ShownCount > 0 && scLog->XCount() > 0; }
 
-int32_t TfrmViewLog::CursorIndex() const { return scLog->Cursors(0).Index; }
+int32_t TfrmViewLog::CursorIndex() const { return scLog->Cursors(0).Index(); }
 
 void TfrmViewLog::CursorMoved()
 {
@@ -136,7 +136,7 @@ bool TfrmViewLog::ArrowKey(bool Left, bool Ctrl)
     if (!HasView())
         return false;
     TStripCursor& cursor = scLog->Cursors(0);
-    if (const std::optional<int32_t> target = ArrowKeyTarget(cursor.Index, scLog->XCount(), Left, Ctrl))
+    if (const std::optional<int32_t> target = ArrowKeyTarget(cursor.Index(), scLog->XCount(), Left, Ctrl))
         cursor.SetIndex(*target);
     cursor.EnsureVisible(0, 0);
     return true;
@@ -145,7 +145,7 @@ bool TfrmViewLog::ArrowKey(bool Left, bool Ctrl)
 // A click on the plot puts the cursor at the clicked column; the scales and buttons do nothing.
 void TfrmViewLog::scLogClick()
 {
-    const TRect& plot = scLog->PlotRect;
+    const TRect& plot = scLog->PlotRect();
     if (!HasView() || ChartMouseX < plot.Left || ChartMouseX >= plot.Right)
         return;
     scLog->Cursors(0).SetPixel(ChartMouseX - plot.Left);
@@ -162,7 +162,7 @@ void TfrmViewLog::actNextRunExecute()
     }
     // Show as much of the next run as fits, the cursor at its start.
     TStripCursor& cursor = scLog->Cursors(0);
-    for (int32_t index : NextRunCursorSteps(*Doc.Store, FirstSample, cursor.Index)) {
+    for (int32_t index : NextRunCursorSteps(*Doc.Store, FirstSample, cursor.Index())) {
         cursor.SetIndex(index);
         cursor.EnsureVisible(0, 0);
     }
@@ -178,7 +178,7 @@ void TfrmViewLog::actPreviousRunExecute()
         return;
     }
     TStripCursor& cursor = scLog->Cursors(0);
-    if (const std::optional<int32_t> target = PreviousRunCursor(*Doc.Store, FirstSample, cursor.Index)) {
+    if (const std::optional<int32_t> target = PreviousRunCursor(*Doc.Store, FirstSample, cursor.Index())) {
         cursor.SetIndex(*target);
         cursor.EnsureVisible(0, 0);
     }

@@ -126,7 +126,7 @@ TEST_F(ViewLogFormTest, CommandLineFileShowsItsFirstRunWithEvents)
     EXPECT_EQ(window.statusBar()->currentMessage(), QString::fromStdString(path));
     EXPECT_EQ(window.scLog->ChannelCount(), 4);
     EXPECT_EQ(window.scLog->XCount(), 6000);
-    EXPECT_EQ(window.scLog->Cursors(0).Index, 0);
+    EXPECT_EQ(window.scLog->Cursors(0).Index(), 0);
     EXPECT_EQ(Text(window, "lblRunNb"), "Run\n1/3");
     EXPECT_EQ(Text(window, "lblSessionNb"), "Session\n1/2");
     EXPECT_TRUE(Text(window, "lblRunStartTime").startsWith("  Run start time\n  + "));
@@ -171,7 +171,7 @@ TEST_F(ViewLogFormTest, RunsSessionsAndTheAllRunsSwitch)
     EXPECT_EQ(window.RunCode, -1);
     EXPECT_EQ(window.scLog->XCount(), 18000);
     Action(window, "actNextRun")->trigger();
-    EXPECT_EQ(window.scLog->Cursors(0).Index, 6000);
+    EXPECT_EQ(window.scLog->Cursors(0).Index(), 6000);
     Action(window, "actAllRuns")->trigger();
     EXPECT_EQ(window.RunCode, 1);
     Screenshot(window, "ViewLogSecondRun");
@@ -187,12 +187,12 @@ TEST_F(ViewLogFormTest, ArrowKeysStepTheCursorWhileTheTimeButtonHasTheFocus)
         QApplication::sendEvent(button, &event);
     };
     press(Qt::Key_Right);
-    EXPECT_EQ(window.scLog->Cursors(0).Index, 1);
+    EXPECT_EQ(window.scLog->Cursors(0).Index(), 1);
     press(Qt::Key_Right, Qt::ControlModifier);
-    EXPECT_EQ(window.scLog->Cursors(0).Index, 11);
+    EXPECT_EQ(window.scLog->Cursors(0).Index(), 11);
     press(Qt::Key_Left, Qt::ControlModifier);
     press(Qt::Key_Left, Qt::ControlModifier);  // beyond the start: no move
-    EXPECT_EQ(window.scLog->Cursors(0).Index, 1);
+    EXPECT_EQ(window.scLog->Cursors(0).Index(), 1);
     EXPECT_EQ(button->text(), QString::fromStdString(FormatTimeSpan(2, 0.002)));
 }
 

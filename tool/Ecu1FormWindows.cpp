@@ -1,0 +1,16 @@
+// The secondary windows that the main window's actions open. Each is a hook of its own that the
+// window's module fills: the hardware configuration dialog, the input/output test window, the
+// log download and the firmware update window.
+#include "Ecu1Form.h"
+
+namespace zkt {
+
+void TfrmEcu1::ShowConfigDialog() {}
+
+void TfrmEcu1::ShowMonitor() {}
+
+void TfrmEcu1::ShowLogDownload() {}
+
+void TfrmEcu1::ShowFirmwareUpdate() {}
+
+}  // namespace zkt

@@ -1,0 +1,44 @@
+// ZKTPro, the configuration tool of the ZKT logger.
+#include <QApplication>
+#include <QLocale>
+
+#include <iostream>
+
+#include "AppErrorBox.h"
+#include "Ecu1Form.h"
+#include "HIDComm.h"
+#include "KvGlobals.h"
+#include "SComm.h"
+#include "ToolPictures.h"
+#include "UiSyncQt.h"
+#include "rcComm.h"
+
+int main(int argc, char** argv)
+{
+    using namespace zkt;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ZKTPro"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tolvan ZKT"));
+    QApplication::setWindowIcon(QIcon(ProgramIconPicture(64)));
+    DecimalSeparator = QLocale().decimalPoint().at(0).toLatin1();
+
+    StartSettings("ZKTPro");
+    RegisterHIDComm();
+    RegisterSComm();
+    TUiSyncWake wake;
+    TAppErrorBox errorBox;
+    int result = 0;
+    {
+        TfrmEcu1 window;
+        window.show();
+        result = app.exec();
+    }
+    try {
+        FinishSettings();
+    } catch (const std::exception& e) {
+        std::cerr << "ZKTPro: " << e.what() << '\n';
+        result = 1;
+    }
+    GlobalComm = nullptr;
+    return result;
+}
