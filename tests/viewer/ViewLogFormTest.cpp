@@ -21,6 +21,7 @@
 #include "LogFileBuilder.h"
 #include "Prompter.h"
 #include "TempDir.h"
+#include "ViewerTestLogs.h"
 
 namespace zkt {
 namespace {
@@ -51,15 +52,7 @@ std::vector<TLogSample> RidingLog()
     return samples;
 }
 
-TBytes RidingFile()
-{
-    return TBytes()
-        .U16(10)
-        .U16(0)
-        .Raw(test::LogDataBlock(2, RidingLog(), 46187.6875))
-        .Raw(test::Model7ConfigStream())
-        .Raw(test::RunNotesBlock(0xFFFFFFFF, 0, {}));
-}
+TBytes RidingFile() { return test::ToolFile(RidingLog()); }
 
 bool ProcessEventsUntil(const std::function<bool()>& done)
 {
