@@ -103,7 +103,7 @@ void BM_OpenAndShowSession(benchmark::State& state)
     TViewLogModel model;
     model.OpenLogFile(path);
     TECMStripChart chart;
-    chart.resize(kWidth, kHeight + chart.findChild<QScrollBar*>()->sizeHint().height());
+    chart.resize(kWidth, kHeight + chart.findChild<QScrollBar*>("HorizontalScrollBar")->sizeHint().height());
     RebuildChannels(chart, model.ChartLayout);
     QResizeEvent resize(chart.size(), chart.size());
     QApplication::sendEvent(&chart, &resize);

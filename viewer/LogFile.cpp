@@ -40,27 +40,33 @@ std::string ReadString(TStream& stream)
     return s;
 }
 
+// A counted array whose items take itemSize bytes each.
+template <typename T, typename ReadItem>
+std::vector<T> ReadArray(TStream& stream, size_t itemSize, ReadItem readItem)
+{
+    std::vector<T> items(static_cast<size_t>(ReadCount(stream, itemSize)));
+    for (T& item : items)
+        readItem(item);
+    return items;
+}
+
 TDisplayArray ReadLayout(TStream& stream)
 {
-    TDisplayArray layout(static_cast<size_t>(ReadCount(stream, kDisplayItemSize)));
-    for (TDisplayItem& item : layout) {
+    return ReadArray<TDisplayItem>(stream, kDisplayItemSize, [&](TDisplayItem& item) {
         item.Param = stream.ReadLE<uint8_t>();
         item.UnitCode = stream.ReadLE<uint8_t>();
         stream.ReadBuffer(item.Reserved.data(), item.Reserved.size());
-    }
-    return layout;
+    });
 }
 
 TVideoSyncs ReadSyncs(TStream& stream)
 {
-    TVideoSyncs syncs(static_cast<size_t>(ReadCount(stream, kVideoSyncSize)));
-    for (TVideoSync& sync : syncs) {
+    return ReadArray<TVideoSync>(stream, kVideoSyncSize, [&](TVideoSync& sync) {
         sync.Synced = stream.ReadLE<uint8_t>();
         sync.Spare = stream.ReadLE<uint8_t>();
         sync.Offset = stream.ReadLE<double>();
         sync.GraphTime = stream.ReadLE<double>();
-    }
-    return syncs;
+    });
 }
 
 void ReadHeader(TStream& stream, TLogFileHeader& header)

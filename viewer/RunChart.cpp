@@ -12,12 +12,6 @@ void SetDefaultRange(TStripChannel& channel, const TDisplayItem& item)
     channel.Axis().SetRange(param.Min, param.Max, 0);
 }
 
-void SetValues(TStripChannel& channel, const std::vector<float>& values)
-{
-    for (size_t i = 0; i < values.size(); ++i)
-        channel.SetValue(static_cast<int32_t>(i), values[i]);
-}
-
 TChannelHighlights HighlightsOf(const TEventArray* events) { return events ? EventHighlights(*events) : TChannelHighlights{}; }
 
 }  // namespace
@@ -49,7 +43,7 @@ void ShowRunInChart(TECMStripChart& chart, TRunView& view, const TDisplayArray& 
     const double last = view.X.empty() ? 0.0 : view.X.back();
     chart.SetXData(std::move(view.X));  // the chart keeps the times; view.X is empty after
     for (int32_t c = 0; c < chart.ChannelCount(); ++c)
-        SetValues(*chart.Channels(c), view.Values[static_cast<size_t>(c)]);
+        chart.Channels(c)->SetValues(std::move(view.Values[static_cast<size_t>(c)]));
     // The whole range fills the plot; a plot without width keeps its scale.
     if (chart.ChannelCount() > 0 && chart.Channels(0)->Width() > 0)
         chart.SetXScale(last / chart.Channels(0)->Width());
@@ -67,7 +61,7 @@ void ShowChannelValues(TECMStripChart& chart, int32_t index, const std::vector<f
 {
     chart.BeginUpdate();
     TStripChannel& channel = *chart.Channels(index);
-    SetValues(channel, values);
+    channel.SetValues(values);
     SetDefaultRange(channel, item);
     channel.SetHighlights(HighlightsOf(events));
     chart.EndUpdate();

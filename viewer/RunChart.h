@@ -16,9 +16,10 @@ void RebuildChannels(TECMStripChart& chart, const TDisplayArray& layout);
 // The caption of a layout entry's channel: "name (unit)".
 std::string ChannelCaption(const TDisplayItem& item);
 
-// Fills the chart (inside the caller's update bracket) with the range's times (taken over) and values, the
-// event highlights of each channel's parameter, a time scale that fits the whole range into the
-// plot, and each channel's autoscale (travel upside down when the suspension is inverted).
+// Fills the chart (inside the caller's update bracket) with the range's times and values (both
+// taken over), the event highlights of each channel's parameter, a time scale that fits the
+// whole range into the plot, and each channel's autoscale (travel upside down when the
+// suspension is inverted).
 void ShowRunInChart(TECMStripChart& chart, TRunView& view, const TDisplayArray& layout, const TAnalysisConfig& config);
 
 // Gives one channel new values with its parameter's default range and highlights, unscaled.

@@ -6,33 +6,18 @@
 
 #include "LogFileBuilder.h"
 #include "TempDir.h"
+#include "ViewerTestLogs.h"
 
 namespace zkt {
 namespace {
 
 using test::TBytes;
 
-// Two runs of 12 s at 500 samples per second, one second apart, so that the log has runs.
-std::vector<TLogSample> TwoRuns()
-{
-    std::vector<TLogSample> samples = test::RidingSamples(1000, 6000, 20);
-    const std::vector<TLogSample> second = test::RidingSamples(1000 + 6000 + 1000, 6000, 25);
-    samples.insert(samples.end(), second.begin(), second.end());
-    return samples;
-}
-
-// A download time whose first word is 100 or more, as real ones are: a file without a header
-// starts with it.
-constexpr double kDownloadTime = 46000.123456789;
+using test::kDownloadTime;
+using test::TwoRuns;
 
 // The blocks after the viewer header: log data, configuration stream, run notes.
-TBytes Blocks()
-{
-    return TBytes()
-        .Raw(test::LogDataBlock(2, TwoRuns(), kDownloadTime))
-        .Raw(test::Model7ConfigStream())
-        .Raw(test::RunNotesBlock(0xFFFFFFFF, 0, {{0, "first"}, {6000, ""}}));
-}
+TBytes Blocks() { return TBytes().Raw(test::ToolFile(TwoRuns(), {{0, "first"}, {6000, ""}}).Str().substr(4)); }
 
 struct TRead {
     TLogFileHeader Header;

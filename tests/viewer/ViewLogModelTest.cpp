@@ -5,30 +5,18 @@
 #include "LogFileBuilder.h"
 #include "RunDisplay.h"
 #include "TempDir.h"
+#include "ViewerTestLogs.h"
 
 namespace zkt {
 namespace {
 
 using test::TBytes;
 
-std::vector<TLogSample> TwoRuns()
-{
-    std::vector<TLogSample> samples = test::RidingSamples(1000, 6000, 20);
-    const std::vector<TLogSample> second = test::RidingSamples(1000 + 6000 + 1000, 6000, 25);
-    samples.insert(samples.end(), second.begin(), second.end());
-    return samples;
-}
+using test::TwoRuns;
 
-// What the tool writes after a download: version 10, an empty panel layout, the three blocks.
-TBytes ToolFile()
-{
-    return TBytes()
-        .U16(10)
-        .U16(0)
-        .Raw(test::LogDataBlock(2, TwoRuns(), 46000.123456789))
-        .Raw(test::Model7ConfigStream())
-        .Raw(test::RunNotesBlock(0xFFFFFFFF, 0, {{0, "first"}, {6000, ""}}));
-}
+const std::vector<test::TNote> kNotes = {{0, "first"}, {6000, ""}};
+
+TBytes ToolFile() { return test::ToolFile(TwoRuns(), kNotes); }
 
 class ViewLogModelTest : public ::testing::Test {
 protected:
@@ -68,9 +56,7 @@ TEST_F(ViewLogModelTest, ToolFileSavesAsTheExactVersion13Bytes)
                                 .U16(2)
                                 .Raw(test::VideoSync(0, 0, 0, 0))
                                 .Raw(test::VideoSync(0, 0, 0, 0))
-                                .Raw(test::LogDataBlock(2, TwoRuns(), 46000.123456789))
-                                .Raw(test::Model7ConfigStream())
-                                .Raw(test::RunNotesBlock(0xFFFFFFFF, 0, {{0, "first"}, {6000, ""}}));
+                                .Raw(ToolFile().Str().substr(4));  // the blocks as read
     EXPECT_EQ(test::ReadFileBytes(path), expected.Str());
     EXPECT_EQ(test::ReadFileBytes(Dir.File("ride.zktbak")), ToolFile().Str());
 
