@@ -4,19 +4,12 @@
 #include <cmath>
 
 #include "RunNavigation.h"
+#include "SChartMath.h"
 #include "SChartUtils.h"
 
 namespace zkt {
 
 namespace {
-
-// Round half to even for |x| < 2^51 without a library call: adding 1.5 * 2^52 leaves no bits
-// for a fraction, so the addition itself rounds in the default rounding mode.
-inline double RoundToEvenFast(double x)
-{
-    constexpr double kShift = 6755399441055744.0;
-    return (x + kShift) - kShift;
-}
 
 std::string WholePercent(double value)
 {
@@ -72,7 +65,7 @@ THistogram ComputeHistogram(std::span<const float> values, double binWidth, bool
         else if (x >= lastCentre)
             k = bands - 1;
         else
-            k = static_cast<int32_t>(RoundToEvenFast(x));
+            k = static_cast<int32_t>(FastRound(x));
         ++counts[k];
     }
     h.Sum = sum;
