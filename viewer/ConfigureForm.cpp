@@ -27,6 +27,7 @@ QSpinBox* SpinEdit(QWidget* parent, const char* name)
     // Whole numbers without limits, step 1.
     edit->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     edit->setMinimumWidth(72);
+    edit->setMaximumWidth(100);
     return edit;
 }
 
@@ -65,6 +66,7 @@ TfrmConfigure::TfrmConfigure()
 
     auto* wheelLock = new QGroupBox(" Wheel lock ", this);
     auto* lock = new QFormLayout(wheelLock);
+    lock->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     lock->addRow("Front-Rear max speed ratio %", edFRMaxRatio);
     lock->addRow("Minimum speed km/h", edMinSpeed);
     lock->addRow("Max deceleration km/h/s", edMaxDecel);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,11 +62,13 @@ TfrmNotes::TfrmNotes()
     colours.setColor(QPalette::WindowText, colours.color(QPalette::ToolTipText));
     setPalette(colours);
     setMouseTracking(true);
-    setFixedSize(kWidth, kHeight);
+    resize(kWidth, kHeight);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 6, 8, 8);
     column->setSpacing(2);
+    // The pop-up grows from a point when it opens: its layout must not hold it at full size.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     // Edit1 sits behind the front setting's edit: it takes the focus without being seen.
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
@@ -193,22 +196,25 @@ bool TfrmNotes::eventFilter(QObject* watched, QEvent* e)
 
 void TfrmNotes::closeEvent(QCloseEvent* e)
 {
-    if (Fading) {
-        std::erase_if(OpenNotes(), [this](const QPointer<TfrmNotes>& p) { return !p || p == this; });
-        e->accept();
-        return;
+    if (!Fading) {
+        Guarded([this] { FormClose(); });
+        Fading = true;
+        Timer1->stop();
+        // Fade out over 300 ms, then close for good (which frees the pop-up). Platforms without
+        // window opacity (the headless one) close at once.
+        if (QGuiApplication::platformName() != "offscreen") {
+            e->ignore();
+            auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
+            fade->setDuration(300);
+            fade->setStartValue(1.0);
+            fade->setEndValue(0.0);
+            connect(fade, &QPropertyAnimation::finished, this, [this] { close(); });
+            fade->start(QAbstractAnimation::DeleteWhenStopped);
+            return;
+        }
     }
-    Guarded([this] { FormClose(); });
-    // Fade out over 300 ms, then close for good (which frees the pop-up).
-    Fading = true;
-    Timer1->stop();
-    e->ignore();
-    auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
-    fade->setDuration(300);
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    connect(fade, &QPropertyAnimation::finished, this, [this] { close(); });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    std::erase_if(OpenNotes(), [this](const QPointer<TfrmNotes>& p) { return !p || p == this; });
+    e->accept();
 }
 
 void TfrmNotes::FormClose()
