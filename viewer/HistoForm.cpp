@@ -195,7 +195,7 @@ void TfrmHistogram::ShowHistogram(TController& Controller, const TDataLogStore& 
     ComputeHistogram();
 
     setWindowTitle("Histogram - " + FromCp1252(std::string(EcuParams.at(Param).Name)));
-    StatusBar1->showMessage(FromCp1252(FileName));
+    StatusBar1->showMessage(FileName);
     const THistoSpanTexts span = HistogramSpanTexts(Store, FirstSample, EndSample);
     lblSession->setText(LabelText(span.Session));
     lblRun->setText(LabelText(span.Run));
