@@ -1,7 +1,6 @@
 // Strip chart speed with the largest log and with 10,000,000 samples per channel, 8 channels.
 // BM_ReadValues (one pass summing every value) is the memory-bound floor of a cache rebuild.
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QResizeEvent>
@@ -12,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApp.h"
 #include "ECMSChart.h"
 #include "LargestLog.h"
 
@@ -23,17 +23,6 @@ constexpr double kSamplePeriod = 0.002;  // 500 samples per second
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "zkt_bench";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // One chart per size, filled once: 8 wandering channels with a cursor.
 TECMStripChart& Chart(int64_t Samples)
 {
@@ -41,7 +30,7 @@ TECMStripChart& Chart(int64_t Samples)
     auto& chart = charts[Samples];
     if (chart)
         return *chart;
-    App();
+    BenchApp();
     chart = std::make_unique<TECMStripChart>();
     chart->resize(kWidth, kHeight + chart->findChild<QScrollBar*>("HorizontalScrollBar")->sizeHint().height());
     chart->BeginUpdate();

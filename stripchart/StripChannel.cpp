@@ -67,6 +67,14 @@ void TStripChannel::SetValue(int32_t i, double v)
     FChart.EndUpdate();
 }
 
+void TStripChannel::SetValues(std::vector<float> Values)
+{
+    FChart.BeginUpdate();
+    FValues = std::move(Values);
+    FValues.resize(static_cast<size_t>(FChart.XCount()), 0.0f);
+    FChart.EndUpdate();
+}
+
 void TStripChannel::SetHighlights(TChannelHighlights List)
 {
     FChart.BeginUpdate();

@@ -51,6 +51,8 @@ public:
     // Stored as a single-precision float, inside the chart's update bracket.
     void SetValue(int32_t i, double v);
     const std::vector<float>& Values() const { return FValues; }
+    // All values at once (a whole range shown anew), fitted to the chart's sample count.
+    void SetValues(std::vector<float> Values);
     // Spans ordered by position; their column pixels follow at the next cache rebuild.
     void SetHighlights(TChannelHighlights List);
     const TChannelHighlights& Highlights() const { return FHighlights; }

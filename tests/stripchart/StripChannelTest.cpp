@@ -126,6 +126,16 @@ TEST_F(ChannelTest, AutoScaleSkipsNonFiniteValues)
     EXPECT_EQ(ch->Axis().Max(), 100);
 }
 
+TEST_F(ChannelTest, SetValuesTakesAWholeRangeFittedToTheSamples)
+{
+    ch->SetValues({7, 8, 9});
+    ASSERT_EQ(ch->Values().size(), 100u);
+    EXPECT_EQ(ch->Value(2), 9);
+    EXPECT_EQ(ch->Value(3), 0);
+    ch->SetValues(std::vector<float>(150, 1.0f));
+    EXPECT_EQ(ch->Values().size(), 100u);
+}
+
 TEST_F(ChannelTest, AutoViewUsesTheSamplesInViewAndOneOnEitherSide)
 {
     Fill(1, 1000, 1, [](int, int i) { return i; });  // 1 pixel per sample
