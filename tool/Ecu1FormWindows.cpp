@@ -3,13 +3,19 @@
 // log download and the firmware update window.
 #include "Ecu1Form.h"
 
+#include "ECUClassesLink.h"
+#include "LogDownloadForm.h"
+
 namespace zkt {
 
 void TfrmEcu1::ShowConfigDialog() {}
 
 void TfrmEcu1::ShowMonitor() {}
 
-void TfrmEcu1::ShowLogDownload() {}
+void TfrmEcu1::ShowLogDownload()
+{
+    TfrmLogDownload::DownloadLog(LinkOf(*controller_), this, ViewerProgram());
+}
 
 void TfrmEcu1::ShowFirmwareUpdate() {}
 
