@@ -3,6 +3,10 @@
 // log download and the firmware update window.
 #include "Ecu1Form.h"
 
+#include "ECUClassesLink.h"
+#include "FlashForm.h"
+#include "KvGlobals.h"
+
 namespace zkt {
 
 void TfrmEcu1::ShowConfigDialog() {}
@@ -11,6 +15,9 @@ void TfrmEcu1::ShowMonitor() {}
 
 void TfrmEcu1::ShowLogDownload() {}
 
-void TfrmEcu1::ShowFirmwareUpdate() {}
+void TfrmEcu1::ShowFirmwareUpdate()
+{
+    TfrmFlash::Execute(LinkOf(*GlobalController).Comm, this);
+}
 
 }  // namespace zkt
