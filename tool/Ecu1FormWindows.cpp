@@ -4,6 +4,8 @@
 #include "Ecu1Form.h"
 
 #include "ECUClassesLink.h"
+#include "FlashForm.h"
+#include "KvGlobals.h"
 #include "LogDownloadForm.h"
 
 namespace zkt {
@@ -17,6 +19,9 @@ void TfrmEcu1::ShowLogDownload()
     TfrmLogDownload::DownloadLog(LinkOf(*controller_), this, ViewerProgram());
 }
 
-void TfrmEcu1::ShowFirmwareUpdate() {}
+void TfrmEcu1::ShowFirmwareUpdate()
+{
+    TfrmFlash::Execute(LinkOf(*GlobalController).Comm, this);
+}
 
 }  // namespace zkt
