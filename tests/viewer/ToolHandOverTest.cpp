@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
+#include <unistd.h>
 
 #include "Ecu1Form.h"
 #include "KvGlobals.h"
@@ -28,7 +30,10 @@ TEST(ToolHandOver, ZKTProStartsZKTViewAndHandsItTheRecording)
     TScriptedPrompter prompter;                          // the port dialog is rejected
     TPrompterOverride usePrompter(prompter);
 
-    TEcu1Options options;  // the user's own link block, as the started viewer knows no other
+    // A link block of the test's own, which the started viewer finds through its environment.
+    TEcu1Options options;
+    options.LinkBlockName = "/zkt-handover-test-" + std::to_string(::getpid());
+    qputenv("ZKT_LINK_BLOCK", QByteArray::fromStdString(options.LinkBlockName));
     options.TickCount = FakeTick;
     options.ViewerProgram = ZKT_VIEWER_PROGRAM;
     auto tool = std::make_unique<TfrmEcu1>(options);
