@@ -18,6 +18,7 @@
 
 #include "ECMSChart.h"
 #include "KvGlobals.h"
+#include "mplayer_lib.h"
 #include "LogFileBuilder.h"
 #include "Prompter.h"
 #include "TempDir.h"
@@ -248,6 +249,20 @@ TEST_F(ViewLogFormTest, CloseAsksAboutUnsavedChangesAndCancelKeepsTheWindow)
     EXPECT_EQ(SettingsIni->ReadString("History", "0", ""), path);
     ASSERT_GE(Prompts.Messages().size(), 1u);
     EXPECT_EQ(Prompts.Messages()[0], "Your display parameters have changed.  Save the new parameters in data file?");
+}
+
+TEST_F(ViewLogFormTest, SaveNamesThePlayersVideoInTheHeader)
+{
+    const std::string path = WriteLog("ride.ZKTog");
+    TfrmViewLog window({QString::fromStdString(path)});
+    window.Player->SetMediaAddr("ride.avi");
+    Action(window, "actFileSave")->setEnabled(true);
+    Action(window, "actFileSave")->trigger();
+    EXPECT_FALSE(Action(window, "actFileSave")->isEnabled());
+    TViewLogModel reopened;
+    reopened.OpenLogFile(path);
+    EXPECT_TRUE(reopened.HasRunVideos);
+    EXPECT_EQ(reopened.RunVideos, std::vector<std::string>(4, "ride.avi"));
 }
 
 TEST_F(ViewLogFormTest, MinimisedStateIsNotRestoredAndNoFileLeavesTheHistoryAlone)
