@@ -94,9 +94,11 @@ TPwmControl NewPwmControl(QWidget* parent, const QString& scrollBar, const QStri
     control.ScrollBar->setMinimumHeight(120);
     control.ValueLabel = Named(new QLabel(parent), value);
     control.ValueLabel->setAlignment(Qt::AlignCenter);
+    control.ValueLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     control.ValueLabel->setMinimumWidth(control.ValueLabel->fontMetrics().horizontalAdvance(QStringLiteral("100 %")) + 8);
     control.NameLabel = Named(new QLabel(parent), name);
     control.NameLabel->setAlignment(Qt::AlignCenter);
+    control.NameLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return control;
 }
 
@@ -216,6 +218,7 @@ QWidget* TfrmMonitor1::CreatePwmOutputs()
 {
     gbPWM = Named(new QGroupBox(QStringLiteral(" PWM outputs "), this), QStringLiteral("gbPWM"));
     PwmGrid = new QGridLayout(gbPWM);
+    PwmGrid->setRowStretch(1, 1);  // the scroll bars take the height
     const TPwmControl first =
         NewPwmControl(gbPWM, QStringLiteral("sbPWM0"), QStringLiteral("lblPWM0"), QStringLiteral("lblPWMName0"));
     sbPWM0 = first.ScrollBar;
