@@ -1,7 +1,6 @@
 // Strip chart speed with the largest log and with 10,000,000 samples per channel, 8 channels.
 // BM_ReadValues (one pass summing every value) is the memory-bound floor of a cache rebuild.
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QResizeEvent>
@@ -12,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApp.h"
 #include "ECMSChart.h"
 #include "LargestLog.h"
 
@@ -23,17 +23,6 @@ constexpr double kSamplePeriod = 0.002;  // 500 samples per second
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "zkt_bench";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // One chart per size, filled once: 8 wandering channels with a cursor.
 TECMStripChart& Chart(int64_t Samples)
 {
@@ -41,9 +30,9 @@ TECMStripChart& Chart(int64_t Samples)
     auto& chart = charts[Samples];
     if (chart)
         return *chart;
-    App();
+    BenchApp();
     chart = std::make_unique<TECMStripChart>();
-    chart->resize(kWidth, kHeight + chart->ScrollBar->sizeHint().height());
+    chart->resize(kWidth, kHeight + chart->findChild<QScrollBar*>("HorizontalScrollBar")->sizeHint().height());
     chart->BeginUpdate();
     std::vector<double> x(Samples);
     for (int64_t i = 0; i < Samples; ++i)
@@ -54,7 +43,7 @@ TECMStripChart& Chart(int64_t Samples)
         TStripChannel& ch = *chart->Channels(k);
         for (int64_t i = 0; i < Samples; ++i)
             ch.SetValue(static_cast<int32_t>(i), 300 + (i * (k + 3)) % 400 + (i / 997) % 50);
-        ch.Axis.SetRange(250, 750, 0);
+        ch.Axis().SetRange(250, 750, 0);
     }
     chart->AddCursor();
     chart->EndUpdate();
@@ -65,7 +54,7 @@ TECMStripChart& Chart(int64_t Samples)
 
 void FitToWidth(TECMStripChart& C)
 {
-    C.SetXScale(C.XData().back() / C.PlotRect.Width());
+    C.SetXScale(C.XData().back() / C.PlotRect().Width());
     C.ScrollTo(0, true);
 }
 
@@ -139,11 +128,11 @@ void BM_ChartScroll(benchmark::State& state)
     chart.SetXScale(0.1);  // 10 pixels per second: the record is many plots wide
     chart.ScrollTo(10000, true);
     PaintRect(chart, chart.ClientRect());
-    const TRect plot = chart.PlotRect;
+    const TRect plot = chart.PlotRect();
     const int32_t bottom = plot.Bottom + TECMStripChart::TimeStripHeight;
     int direction = 41;
     for (auto _ : state) {
-        chart.ScrollTo(chart.ScrollPos + direction, true);
+        chart.ScrollTo(chart.ScrollPos() + direction, true);
         const TRect strip = direction > 0 ? TRect{plot.Right - 1 - direction, plot.Top, plot.Right - 1, bottom}
                                           : TRect{plot.Left + 1, plot.Top, plot.Left + 1 - direction, bottom};
         PaintRect(chart, strip);
@@ -162,7 +151,7 @@ void BM_ChartSetX(benchmark::State& state)
         cursor.SetX(at);
         at = at < last / 2 ? last * 2 / 3 : last / 3;
     }
-    benchmark::DoNotOptimize(cursor.Index);
+    benchmark::DoNotOptimize(cursor.Index());
 }
 
 const int64_t kLarge = static_cast<int64_t>(kLargestLogSamples);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Diagnostics.h"
+
 namespace zkt {
 
 namespace {
@@ -208,10 +210,14 @@ void TControllerLink::Identify()
     if (c.Connected != wasConnected)
         c.ChangeFlags |= cfConnection;
     SkipAutoBurn = !setupRead;
+    // A failed automatic burn or listener leaves the outcome as it is; only the diagnostics
+    // output tells of it.
     try {
         c.EndUpdate();
+    } catch (const std::exception& e) {
+        DebugOutput(std::string("Identification: ") + e.what());
     } catch (...) {
-        // A failed burn or listener is dropped as well.
+        DebugOutput("Identification: unknown exception");
     }
     SkipAutoBurn = false;
 }

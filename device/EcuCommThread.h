@@ -24,8 +24,8 @@ namespace zkt {
 class TController;
 class TControllerLink;
 
-// The system's millisecond tick count in 32 bits, which wraps around: only the difference of two
-// readings means anything.
+// A millisecond tick count in 32 bits, which wraps around: only the difference of two readings
+// means anything.
 using TTickSource = uint32_t (*)();
 uint32_t SteadyTickCount();
 

@@ -8,6 +8,16 @@
 
 namespace zkt {
 
+namespace {
+
+// The travel sensors' linear law: the reading falls by kTravelSpanRaw counts from the zero of the
+// configuration record over the full scale, in metres of travel.
+constexpr int32_t kTravelSpanRaw = 1024;
+constexpr float kFrontTravelFullScale = 0.2533f;  // metres
+constexpr float kRearTravelFullScale = 0.1013f;   // metres
+
+}  // namespace
+
 // --- TSensor ---
 
 TSensor::TSensor(TController* controller, std::string name, float param, int32_t channel)
@@ -110,9 +120,9 @@ void TController::SetConfigRecord(const TConfigRecord& rec)
     Config = rec;
     ChangeFlags |= cfConfiguration;
     if (auto* front = dynamic_cast<TProportionalSensor*>(Sensors[slotFrontTravel].get()))
-        front->SetRange(Config.FrontZeroRaw, Config.FrontZeroRaw - 1024, 0.2533f);
+        front->SetRange(Config.FrontZeroRaw, Config.FrontZeroRaw - kTravelSpanRaw, kFrontTravelFullScale);
     if (auto* rear = dynamic_cast<TProportionalSensor*>(Sensors[slotRearTravel].get()))
-        rear->SetRange(Config.RearZeroRaw, Config.RearZeroRaw - 1024, 0.1013f);
+        rear->SetRange(Config.RearZeroRaw, Config.RearZeroRaw - kTravelSpanRaw, kRearTravelFullScale);
 
     // The two positions of each axis pair read +g and -g: their mean is the zero, half their
     // difference the sensitivity.

@@ -176,7 +176,7 @@ char32_t Cp1252CodePoint(unsigned char b)
 {
     if (b >= 0x80 && b <= 0x9F) {
         const char16_t c = kHighControls[b - 0x80];
-        return c ? c : b;  // the five undefined bytes map to the C1 controls, as Windows does
+        return c ? c : b;  // the five bytes the code page leaves undefined map to the C1 controls
     }
     return b;
 }

@@ -1,7 +1,6 @@
 #pragma once
-// Small helpers the original class library gave every module: exception classes, rounding,
-// guarded float-to-integer conversion, date-times, the program-wide decimal separator and
-// Windows-1252 text.
+// Small helpers every module uses: exception classes, rounding, guarded float-to-integer
+// conversion, date-times, the program-wide decimal separator and Windows-1252 text.
 
 #include <cstdint>
 #include <optional>
@@ -33,13 +32,20 @@ public:
     EWriteError() : Exception("Stream write error") {}
 };
 
+// A text that should hold a number does not.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // A file could not be opened or created; the message names the file and the reason.
 class EFOpenError : public Exception {
 public:
     using Exception::Exception;
 };
 
-// Round to the nearest integer, halves to the even neighbour (the original's Round).
+// Round to the nearest integer, halves to the even neighbour: the rounding of every value the
+// programs show or store.
 double RoundHalfEven(double x);
 
 // Integer part of a finite value that fits the target type; nothing for NaN, infinities and

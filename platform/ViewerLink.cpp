@@ -237,11 +237,14 @@ void TViewerEndpoint::Accept()
                 }
                 if (!alive)
                     return;
-                // Answer before any error is shown, so the sender does not wait for the user.
-                QByteArray answer;
-                AppendU32(answer, result);
-                socket->write(answer);
-                socket->flush();
+                // Answer before any error is shown, so the sender does not wait for the user. A
+                // sender that gave up waiting has gone: nobody to answer.
+                if (socket->state() == QLocalSocket::ConnectedState) {
+                    QByteArray answer;
+                    AppendU32(answer, result);
+                    socket->write(answer);
+                    socket->flush();
+                }
                 if (error) {
                     try {
                         std::rethrow_exception(error);

@@ -1,6 +1,7 @@
 #include "ECMSChart.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "SChartGlyphs.h"
+
 namespace zkt {
 
 namespace {
@@ -18,7 +21,7 @@ namespace {
 constexpr int32_t kRightPanelWidth = 60;
 constexpr int32_t kTopPanelHeight = 28;
 
-// Tool panels are blue (0x00FF0000 in the original's colour order).
+// Tool panels are blue.
 QWidget* MakePanel(QWidget* Parent, const char* Name)
 {
     auto* panel = new QWidget(Parent);
@@ -31,6 +34,12 @@ QWidget* MakePanel(QWidget* Parent, const char* Name)
     return panel;
 }
 
+// The zoom buttons' factors are not reciprocal: expanding and then contracting leaves the scale
+// at 0.98 times where it was.
+constexpr double kExpand = 0.7;
+constexpr double kContract = 1.4;
+
+// In the order of TZoomButton.
 struct TZoomButtonSpec {
     const char* Glyph;
     const char* Hint;
@@ -44,30 +53,6 @@ constexpr TZoomButtonSpec kZoomButtons[4] = {
 
 }  // namespace
 
-TSpeedButton::TSpeedButton(QWidget* Parent, int ATag, const QString& Hint) : QToolButton(Parent), Tag(ATag)
-{
-    QString tip = Hint;
-    tip.replace('\r', '\n');
-    setToolTip(tip);
-    setFocusPolicy(Qt::NoFocus);
-    setAutoRaise(false);
-}
-
-void TSpeedButton::mousePressEvent(QMouseEvent* e)
-{
-    QToolButton::mousePressEvent(e);
-    if (OnMouseDown)
-        OnMouseDown(*this, e->button(), e->modifiers(), e->position().toPoint());
-}
-
-void TSpeedButton::mouseReleaseEvent(QMouseEvent* e)
-{
-    // The handler runs before the click, which follows only when released over the button.
-    if (OnMouseUp)
-        OnMouseUp(*this, e->button(), e->modifiers(), e->position().toPoint());
-    QToolButton::mouseReleaseEvent(e);
-}
-
 TECMStripChart::TECMStripChart(QWidget* Parent) : QWidget(Parent)
 {
     // Every pixel is painted by the chart: no erasing, so nothing flickers.
@@ -75,20 +60,20 @@ TECMStripChart::TECMStripChart(QWidget* Parent) : QWidget(Parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
 
-    const TTimeGrid grid = TimeGridFor(PixelsPerUnit);
-    GridStep = grid.GridStep;
-    TimeLabelLevel = grid.TimeLabelLevel;
-    ScaleFont = QFont("DejaVu Sans");
-    ScaleFont.setPixelSize(13);
-    FramePen = QPen(QColor(255, 255, 255), 0);
-    // The system's dotted one-pixel pen: three pixels on, three off, from each line's start.
-    GridPen = QPen(QColor(0x80, 0x80, 0x80), 0);
-    GridPen.setDashPattern({3, 3});
+    const TTimeGrid grid = TimeGridFor(FPixelsPerUnit);
+    FGridStep = grid.GridStep;
+    FTimeLabelLevel = grid.TimeLabelLevel;
+    FScaleFont = QFont("DejaVu Sans");
+    FScaleFont.setPixelSize(13);
+    FFramePen = QPen(QColor(255, 255, 255), 0);
+    // A dotted one-pixel pen: three pixels on, three off, from each line's start.
+    FGridPen = QPen(QColor(0x80, 0x80, 0x80), 0);
+    FGridPen.setDashPattern({3, 3});
 
-    ScrollBar = new QScrollBar(Qt::Horizontal, this);
-    ScrollBar->setObjectName("HorizontalScrollBar");
-    ScrollBar->setFocusPolicy(Qt::NoFocus);
-    connect(ScrollBar, &QScrollBar::actionTriggered, this, [this](int action) { ScrollBarAction(action); });
+    FScrollBar = new QScrollBar(Qt::Horizontal, this);
+    FScrollBar->setObjectName("HorizontalScrollBar");
+    FScrollBar->setFocusPolicy(Qt::NoFocus);
+    connect(FScrollBar, &QScrollBar::actionTriggered, this, [this](int action) { ScrollBarAction(action); });
 
     SetRightToolBar(true);
     SetTopToolBar(true);
@@ -103,17 +88,18 @@ TECMStripChart::~TECMStripChart()
 
 TRect TECMStripChart::ClientRect() const
 {
-    const int32_t sb = FHorizontalScrollBar ? ScrollBar->sizeHint().height() : 0;
+    const int32_t sb = FHorizontalScrollBar ? FScrollBar->sizeHint().height() : 0;
     return {0, 0, width(), std::max(0, height() - sb)};
 }
 
 void TECMStripChart::EndUpdate()
 {
-    UpdateCount = std::max(UpdateCount - 1, 0);
-    if (UpdateCount > 0)
+    FUpdateCount = std::max(FUpdateCount - 1, 0);
+    if (FUpdateCount > 0)
         return;
     RebuildPixelCache();
     UpdateScrollBar();
+    PlaceCursorButtons();
     update();
 }
 
@@ -121,15 +107,15 @@ void TECMStripChart::SetXData(std::vector<double> X)
 {
     BeginUpdate();
     FXData = std::move(X);
-    ScrollPos = 0;
+    FScrollPos = 0;
     for (auto& ch : FChannels)
         ch->FValues.resize(FXData.size(), 0.0f);
     for (auto& cursor : FCursors)
-        cursor->Index = -1;
+        cursor->FIndex = -1;
     // A longer record may need a smaller scale to stay within the cache's pixel range.
     if (!FXData.empty()) {
-        const double p = LimitedPixelsPerUnit(PixelsPerUnit, FXData.back() - FXData.front());
-        if (p != PixelsPerUnit)
+        const double p = LimitedPixelsPerUnit(FPixelsPerUnit, FXData.back() - FXData.front());
+        if (p != FPixelsPerUnit)
             SetXScale(1 / p);
     }
     EndUpdate();
@@ -139,9 +125,9 @@ void TECMStripChart::AddChannel()
 {
     BeginUpdate();
     auto ch = std::make_unique<TStripChannel>(*this);
-    Cache.FitChannel(ch->YPix);
-    if (RightPanel)
-        ch->CreateAxisButtons(*RightPanel);
+    FCache.FitChannel(ch->FYPix);
+    if (FRightPanel)
+        ch->CreateAxisButtons(*FRightPanel);
     ch->FValues.assign(FXData.size(), 0.0f);
     FChannels.push_back(std::move(ch));
     Layout();
@@ -181,54 +167,65 @@ void TECMStripChart::SetXScale(double Value)
 {
     const double span = FXData.empty() ? 0.0 : FXData.back() - FXData.front();
     const auto p = PixelsPerUnitFor(Value, span);
-    if (!p || *p == PixelsPerUnit)
+    if (!p || *p == FPixelsPerUnit)
         return;
     BeginUpdate();
-    PixelsPerUnit = *p;
-    const TTimeGrid grid = TimeGridFor(PixelsPerUnit);
-    GridStep = grid.GridStep;
-    TimeLabelLevel = grid.TimeLabelLevel;
+    FPixelsPerUnit = *p;
+    const TTimeGrid grid = TimeGridFor(FPixelsPerUnit);
+    FGridStep = grid.GridStep;
+    FTimeLabelLevel = grid.TimeLabelLevel;
     EndUpdate();
 }
 
-void TECMStripChart::Zoom(int32_t Anchor, double Factor)
+void TECMStripChart::Zoom(TZoomAnchor Anchor, double Factor)
 {
     BeginUpdate();
-    const int32_t p = ScrollPos;
-    SetXScale(XScale() * Factor);
-    ScrollTo(ZoomScrollPos(p, PlotRect.Width(), Anchor, Factor), true);
+    const int32_t p = FScrollPos;
+    // Expansion stops at the finest scale, and the scroll position follows the factor the scale
+    // could take, so the view stays on the data at the anchor.
+    const double requested = XScale() * Factor;
+    const double wanted = std::max(requested, kFinestXScale);
+    const double before = FPixelsPerUnit;
+    SetXScale(wanted);
+    const double taken = wanted == requested && FPixelsPerUnit == 1 / wanted ? Factor : before / FPixelsPerUnit;
+    ScrollTo(ZoomScrollPos(p, FPlotRect.Width(), Anchor, taken), true);
     EndUpdate();
 }
 
 void TECMStripChart::ScrollTo(int32_t Pos, bool UpdateThumb)
 {
-    if (Pos == ScrollPos || FChannels.empty())
+    if (Pos == FScrollPos || FChannels.empty())
         return;
-    const int64_t d = int64_t{ScrollPos} - Pos;
-    ScrollPos = Pos;
-    if (UpdateCount == 0) {
+    const int64_t d = int64_t{FScrollPos} - Pos;
+    FScrollPos = Pos;
+    if (FUpdateCount == 0) {
         // Move the plot and its time labels; only the uncovered strip is painted again.
-        const QRect moved(QPoint(PlotRect.Left + 1, PlotRect.Top),
-                          QPoint(PlotRect.Right - 2, PlotRect.Bottom + TimeStripHeight - 1));
+        const QRect moved(QPoint(FPlotRect.Left + 1, FPlotRect.Top),
+                          QPoint(FPlotRect.Right - 2, FPlotRect.Bottom + TimeStripHeight - 1));
         if (std::llabs(d) < moved.width())
             scroll(static_cast<int>(d), 0, moved);
         else
             update(moved);
         // The margin and the frame's side columns do not move, yet time labels reach into them
         // and a cursor line on a side column has moved on: they are painted afresh.
-        update(QRect(0, PlotRect.Bottom, PlotRect.Left + 1, TimeStripHeight));
-        update(QRect(PlotRect.Left, PlotRect.Top, 1, PlotRect.Height() + TimeStripHeight));
-        update(QRect(PlotRect.Right - 1, PlotRect.Top, 1, PlotRect.Height() + TimeStripHeight));
+        update(QRect(0, FPlotRect.Bottom, FPlotRect.Left + 1, TimeStripHeight));
+        update(QRect(FPlotRect.Left, FPlotRect.Top, 1, FPlotRect.Height() + TimeStripHeight));
+        update(QRect(FPlotRect.Right - 1, FPlotRect.Top, 1, FPlotRect.Height() + TimeStripHeight));
     }
     if (UpdateThumb && FHorizontalScrollBar)
         SetThumb();
+    PlaceCursorButtons();
+}
+
+void TECMStripChart::PlaceCursorButtons()
+{
     for (auto& cursor : FCursors)
         cursor->PlaceButtons();
 }
 
 int32_t TECMStripChart::PixelToIndex(int32_t Pixel) const
 {
-    return PixelToIndexIn(FXData, PixelsPerUnit, ScrollPos, Pixel);
+    return PixelToIndexIn(FXData, FPixelsPerUnit, FScrollPos, Pixel);
 }
 
 void TECMStripChart::Layout()
@@ -236,85 +233,88 @@ void TECMStripChart::Layout()
     const TRect client = ClientRect();
     const int32_t h = client.Height();
     int32_t w = client.Width();
-    const int32_t top = TopPanel ? kTopPanelHeight : 0;
-    if (RightPanel)
+    const int32_t top = FTopPanel ? kTopPanelHeight : 0;
+    if (FRightPanel)
         w -= kRightPanelWidth;
     w -= LeftMargin;
-    PlotRect = {LeftMargin, top, LeftMargin + w, h - TimeStripHeight};
+    FPlotRect = {LeftMargin, top, LeftMargin + w, h - TimeStripHeight};
 
-    if (TopPanel)
-        TopPanel->setGeometry(0, 0, client.Width(), kTopPanelHeight);
-    if (RightPanel)
-        RightPanel->setGeometry(client.Width() - kRightPanelWidth, top, kRightPanelWidth, std::max(h - top, 0));
+    if (FTopPanel)
+        FTopPanel->setGeometry(0, 0, client.Width(), kTopPanelHeight);
+    if (FRightPanel)
+        FRightPanel->setGeometry(client.Width() - kRightPanelWidth, top, kRightPanelWidth, std::max(h - top, 0));
     if (FHorizontalScrollBar)
-        ScrollBar->setGeometry(0, client.Bottom, width(), height() - client.Bottom);
+        FScrollBar->setGeometry(0, client.Bottom, width(), height() - client.Bottom);
 
-    if (TopPanel) {
-        const QPoint at[4] = {{PlotRect.Left, 2}, {PlotRect.Left, 16}, {PlotRect.Right - 17, 2},
-                              {PlotRect.Right - 17, 16}};
+    if (FTopPanel) {
+        const QPoint at[4] = {{FPlotRect.Left, 2}, {FPlotRect.Left, 16}, {FPlotRect.Right - 17, 2},
+                              {FPlotRect.Right - 17, 16}};
         for (int tag = 0; tag < 4; ++tag)
-            ZoomButtons[tag]->setGeometry(at[tag].x(), at[tag].y(), 17, 15);
+            FZoomButtons[tag]->setGeometry(at[tag].x(), at[tag].y(), 17, 15);
     }
 
+    const int32_t labelHeight = QFontMetrics(FScaleFont).height();
     const int32_t n = ChannelCount();
     for (int32_t k = 0; k < n; ++k) {
         TStripChannel& ch = *FChannels[k];
-        ch.Rect.Top = k == 0 ? PlotRect.Top : FChannels[k - 1]->Rect.Bottom;
-        ch.Rect.Bottom = (PlotRect.Bottom - PlotRect.Top) * (k + 1) / n + PlotRect.Top;
-        ch.Rect.Left = PlotRect.Left;
-        ch.Rect.Right = PlotRect.Left + w;
-        ch.Scale = ch.Height() / (ch.Axis.Max - ch.Axis.Min);
-        ch.Axis.ComputeTicks();
-        if (RightPanel)
+        ch.FRect.Top = k == 0 ? FPlotRect.Top : FChannels[k - 1]->FRect.Bottom;
+        ch.FRect.Bottom = (FPlotRect.Bottom - FPlotRect.Top) * (k + 1) / n + FPlotRect.Top;
+        ch.FRect.Left = FPlotRect.Left;
+        ch.FRect.Right = FPlotRect.Left + w;
+        ch.FScale = ch.Height() / (ch.FAxis.Max() - ch.FAxis.Min());
+        ch.FAxis.KeepLabelsApart(labelHeight);
+        ch.FAxis.ComputeTicks();
+        if (FRightPanel)
             ch.PlaceAxisButtons(top);
     }
 
     // Inside a bracket the closing EndUpdate rebuilds once for everything changed within it.
-    if (UpdateCount == 0)
+    if (FUpdateCount == 0)
         RebuildPixelCache();
-    CursorClip = client;
+    FCursorClip = client;
+    PlaceCursorButtons();
 }
 
 void TECMStripChart::RebuildPixelCache()
 {
-    const float k = static_cast<float>(PixelsPerUnit);
+    const float k = static_cast<float>(FPixelsPerUnit);
     std::vector<TCacheChannel> channels;
     channels.reserve(FChannels.size());
     for (auto& ch : FChannels)
-        channels.push_back({ch->FValues, ch->RowMap(), &ch->YPix});
-    Cache.Rebuild(FXData, k, channels);
+        channels.push_back({ch->FValues, ch->RowMap(), &ch->FYPix});
+    FCache.Rebuild(FXData, k, channels);
 
     const int32_t n = XCount();
     for (auto& ch : FChannels) {
-        ch->HighlightSpans.clear();
+        ch->FHighlightSpans.clear();
         if (n == 0)
             continue;
         // Indices outside the samples are held at the ends rather than read past them.
         auto columnOf = [&](int32_t i) { return ColumnOf(FXData[std::clamp(i, 0, n - 1)], FXData[0], k); };
         for (const TChannelHighlight& hl : ch->FHighlights)
-            ch->HighlightSpans.emplace_back(columnOf(hl.StartIndex), columnOf(hl.EndIndex) + 1);
+            ch->FHighlightSpans.emplace_back(columnOf(hl.StartIndex), columnOf(hl.EndIndex) + 1);
     }
 }
 
 void TECMStripChart::UpdateScrollBar()
 {
     const int32_t lastX = ColumnCount() ? ColumnX()[ColumnCount() - 1] : 0;
-    const TScrollBarNumbers nums = ScrollBarNumbersFor(lastX, PlotRect.Width());
-    ScrollUnit = nums.Unit;
+    const TScrollBarNumbers nums = ScrollBarNumbersFor(lastX, FPlotRect.Width());
+    FScrollUnit = nums.Unit;
     if (!FHorizontalScrollBar)
         return;
     {
-        const QSignalBlocker block(ScrollBar);
-        ScrollBar->setRange(0, nums.SliderMax());
-        ScrollBar->setPageStep(nums.SliderPage());
+        const QSignalBlocker block(FScrollBar);
+        FScrollBar->setRange(0, nums.SliderMax());
+        FScrollBar->setPageStep(nums.SliderPage());
     }
     SetThumb();
 }
 
 void TECMStripChart::SetThumb()
 {
-    const QSignalBlocker block(ScrollBar);
-    ScrollBar->setValue(ScrollPos / ScrollUnit);
+    const QSignalBlocker block(FScrollBar);
+    FScrollBar->setValue(FScrollPos / FScrollUnit);
 }
 
 void TECMStripChart::ScrollBarAction(int Action)
@@ -328,7 +328,7 @@ void TECMStripChart::ScrollBarAction(int Action)
     case QAbstractSlider::SliderMove: code = THScrollCode::ThumbTrack; break;
     default: break;
     }
-    const auto target = HScrollTarget(code, ScrollPos, ClientRect().Width(), ScrollBar->sliderPosition(), ScrollUnit);
+    const auto target = HScrollTarget(code, FScrollPos, ClientRect().Width(), FScrollBar->sliderPosition(), FScrollUnit);
     if (target)
         ScrollTo(*target, true);
     // The slider has moved itself by its own rule; the thumb shows the chart's position instead.
@@ -337,12 +337,11 @@ void TECMStripChart::ScrollBarAction(int Action)
 
 void TECMStripChart::ZoomButtonClick(TSpeedButton& Sender)
 {
-    switch (Sender.Tag) {
-    case 0: Zoom(0, 0.7); break;
-    case 1: Zoom(0, 1.4); break;
-    case 2: Zoom(1, 0.7); break;
-    case 3: Zoom(1, 1.4); break;
-    default: break;
+    switch (static_cast<TZoomButton>(Sender.Tag())) {
+    case TZoomButton::LeftExpand: Zoom(TZoomAnchor::LeftEdge, kExpand); break;
+    case TZoomButton::LeftContract: Zoom(TZoomAnchor::LeftEdge, kContract); break;
+    case TZoomButton::RightExpand: Zoom(TZoomAnchor::RightEdge, kExpand); break;
+    case TZoomButton::RightContract: Zoom(TZoomAnchor::RightEdge, kContract); break;
     }
 }
 
@@ -352,14 +351,14 @@ void TECMStripChart::SetRightToolBar(bool Value)
         return;
     BeginUpdate();
     if (Value) {
-        RightPanel = MakePanel(this, "RightPanel");
+        FRightPanel = MakePanel(this, "RightPanel");
         for (auto& ch : FChannels)
-            ch->CreateAxisButtons(*RightPanel);
+            ch->CreateAxisButtons(*FRightPanel);
     } else {
         for (auto& ch : FChannels)
-            ch->AxisButtons.fill(nullptr);
-        delete RightPanel;
-        RightPanel = nullptr;
+            ch->ForgetAxisButtons();
+        delete FRightPanel;
+        FRightPanel = nullptr;
     }
     Layout();
     EndUpdate();
@@ -371,22 +370,21 @@ void TECMStripChart::SetTopToolBar(bool Value)
         return;
     BeginUpdate();
     if (Value) {
-        TopPanel = MakePanel(this, "TopPanel");
+        FTopPanel = MakePanel(this, "TopPanel");
         for (int tag = 0; tag < 4; ++tag) {
-            auto* b = new TSpeedButton(TopPanel, tag, kZoomButtons[tag].Hint);
+            auto* b = new TSpeedButton(FTopPanel, tag, kZoomButtons[tag].Hint);
             b->setObjectName(QString("ZoomButton%1").arg(tag));
             b->setIcon(MakeGlyph(kZoomButtons[tag].Glyph));
             connect(b, &QToolButton::clicked, this, [this, b] { ZoomButtonClick(*b); });
             b->show();
-            ZoomButtons[tag] = b;
+            FZoomButtons[tag] = b;
         }
     } else {
-        delete TopPanel;
-        TopPanel = nullptr;
-        ZoomButtons.fill(nullptr);
+        delete FTopPanel;
+        FTopPanel = nullptr;
+        FZoomButtons.fill(nullptr);
         for (auto& cursor : FCursors) {
-            cursor->ExpandButton = nullptr;
-            cursor->ContractButton = nullptr;
+            cursor->ForgetButtons();
         }
     }
     Layout();
@@ -396,7 +394,7 @@ void TECMStripChart::SetTopToolBar(bool Value)
 void TECMStripChart::SetHorizontalScrollBar(bool Value)
 {
     FHorizontalScrollBar = Value;
-    ScrollBar->setVisible(Value);
+    FScrollBar->setVisible(Value);
     Layout();
     UpdateScrollBar();
     update();
@@ -425,17 +423,17 @@ void TECMStripChart::resizeEvent(QResizeEvent* e)
 void TECMStripChart::mousePressEvent(QMouseEvent* e)
 {
     FPressed = e->button() == Qt::LeftButton;
-    Dragging = false;
-    DragStartX = static_cast<int32_t>(e->position().x());
-    DragStartScrollPos = ScrollPos;
+    FDragging = false;
+    FDragStartX = static_cast<int32_t>(e->position().x());
+    FDragStartScrollPos = FScrollPos;
 }
 
 void TECMStripChart::mouseMoveEvent(QMouseEvent* e)
 {
     const int32_t x = static_cast<int32_t>(e->position().x());
-    if (DragStartX > 0 && (Dragging || std::abs(x - DragStartX) > 4)) {
-        Dragging = true;
-        ScrollTo(ClampPixel(double(DragStartX) - x + DragStartScrollPos), true);
+    if (FDragStartX > 0 && (FDragging || std::abs(x - FDragStartX) > 4)) {
+        FDragging = true;
+        ScrollTo(ClampPixel(double(FDragStartX) - x + FDragStartScrollPos), true);
     }
     if (OnMouseMove)
         OnMouseMove(e->modifiers(), x, static_cast<int>(e->position().y()));
@@ -443,7 +441,7 @@ void TECMStripChart::mouseMoveEvent(QMouseEvent* e)
 
 void TECMStripChart::mouseReleaseEvent(QMouseEvent* e)
 {
-    DragStartX = 0;
+    FDragStartX = 0;
     const bool click = FPressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
     FPressed = false;
     if (click)
@@ -453,7 +451,7 @@ void TECMStripChart::mouseReleaseEvent(QMouseEvent* e)
 void TECMStripChart::Click()
 {
     // A press that became a drag does not count as a click.
-    if (ScrollWithMouse && Dragging)
+    if (FScrollWithMouse && FDragging)
         return;
     if (OnClick)
         OnClick();
@@ -465,7 +463,7 @@ void TECMStripChart::contextMenuEvent(QContextMenuEvent* e)
         return;
     // The menu takes the mouse, so the release never reaches the chart: the press ends here,
     // or moving the mouse afterwards would still drag the plot.
-    DragStartX = 0;
+    FDragStartX = 0;
     FPressed = false;
     FPopupMenu->popup(e->globalPos());
 }

@@ -3,8 +3,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ECMSChart.h"
+#include "SysUtils.h"
 
 namespace zkt {
 
@@ -20,7 +22,8 @@ QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height(
 // Colours are stored as 0x00BBGGRR.
 QColor FromBgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-// The system's rectangle: outline on the first and last column and row inside R, filled within.
+// A framed box that stays inside R (Right and Bottom lie outside): outline on its first and last
+// column and row, filled within.
 // The outline is filled too: a stroked rectangle that reaches past the device loses a corner.
 void DrawRectangle(QPainter& Painter, const TRect& R, const QColor& Outline, const QColor& Fill)
 {
@@ -38,7 +41,7 @@ void DrawRectangle(QPainter& Painter, const TRect& R, const QColor& Outline, con
 
 int32_t TECMStripChart::ScreenX(int64_t Column) const
 {
-    return ClampPixel(static_cast<double>(PlotRect.Left + Column - ScrollPos));
+    return ClampPixel(static_cast<double>(FPlotRect.Left + Column - FScrollPos));
 }
 
 void TECMStripChart::Paint(QPainter& Painter, const TRect& Rp)
@@ -50,59 +53,59 @@ void TECMStripChart::Paint(QPainter& Painter, const TRect& Rp)
     }
 
     // The damaged range in column pixels.
-    const int64_t xL = std::max(Rp.Left - PlotRect.Left, 0) + int64_t{ScrollPos};
-    const int64_t xR = std::min(Rp.Right, PlotRect.Right) + int64_t{ScrollPos} - PlotRect.Left;
+    const int64_t xL = std::max(Rp.Left - FPlotRect.Left, 0) + int64_t{FScrollPos};
+    const int64_t xR = std::min(Rp.Right, FPlotRect.Right) + int64_t{FScrollPos} - FPlotRect.Left;
 
     // The last column left of xL, or -1. Columns ascend with the samples, so a binary search
     // finds it whatever the distance from the column painted last time.
-    const auto& columnX = Cache.ColumnX;
+    const auto& columnX = FCache.ColumnX;
     const auto end = columnX.begin() + ColumnCount();
     const int32_t c = static_cast<int32_t>(std::lower_bound(columnX.begin(), end, xL) - columnX.begin()) - 1;
 
-    Painter.setFont(ScaleFont);
+    Painter.setFont(FScaleFont);
     for (const auto& ch : FChannels) {
-        if (PlotRect.Left > Rp.Left)
+        if (FPlotRect.Left > Rp.Left)
             PaintValueScale(Painter, *ch);
-        if (RectsIntersect(ch->Rect, Rp))
+        if (RectsIntersect(ch->Rect(), Rp))
             PaintPlot(Painter, *ch, Rp, c, xL, xR);
     }
     PaintTimeLabels(Painter, Rp);
 
     // Cursors last, in XOR, and only over what this paint has just drawn: a line outside the
     // damaged area stays as it is on screen.
-    CursorClip = IntersectRect(Rp, PlotRect);
-    if (!CursorClip.IsEmpty())
+    FCursorClip = IntersectRect(Rp, FPlotRect);
+    if (!FCursorClip.IsEmpty())
         for (const auto& cursor : FCursors)
             cursor->Draw(Painter);
-    CursorClip = PlotRect;
+    FCursorClip = FPlotRect;
 }
 
 void TECMStripChart::DrawLabel(QPainter& Painter, int32_t X, int32_t Top, const QString& Text)
 {
-    Painter.setPen(ScaleFontColor);
-    Painter.drawText(QPoint(X, Top + QFontMetrics(ScaleFont).ascent()), Text);
+    Painter.setPen(FScaleFontColor);
+    Painter.drawText(QPoint(X, Top + QFontMetrics(FScaleFont).ascent()), Text);
 }
 
 void TECMStripChart::PaintValueScale(QPainter& Painter, const TStripChannel& Ch)
 {
-    const TRect& r = Ch.Rect;
-    Painter.fillRect(QRect(0, r.Top, PlotRect.Left, r.Bottom + 10 - r.Top), kBackground);
-    const TESCYAxis& axis = Ch.Axis;
-    const QFontMetrics metrics(ScaleFont);
-    for (size_t j = 0; j < axis.TickPix.size(); ++j) {
-        const int32_t y = r.Bottom - axis.TickPix[j];
+    const TRect& r = Ch.Rect();
+    Painter.fillRect(QRect(0, r.Top, FPlotRect.Left, r.Bottom + 10 - r.Top), kBackground);
+    const TESCYAxis& axis = Ch.Axis();
+    const QFontMetrics metrics(FScaleFont);
+    for (size_t j = 0; j < axis.TickPix().size(); ++j) {
+        const int32_t y = r.Bottom - axis.TickPix()[j];
         if (y > r.Bottom || y <= r.Top + 7)
             continue;
-        const QString label = QString::fromStdString(AxisLabel((axis.FirstTick + static_cast<int64_t>(j)) * axis.Step, axis.LabelDecimals));
-        DrawLabel(Painter, PlotRect.Left - 2 - metrics.horizontalAdvance(label), y - 7, label);
+        const QString label = QString::fromStdString(AxisLabel((axis.FirstTick() + static_cast<int64_t>(j)) * axis.Step(), axis.LabelDecimals()));
+        DrawLabel(Painter, FPlotRect.Left - 2 - metrics.horizontalAdvance(label), y - 7, label);
     }
 }
 
 void TECMStripChart::PaintPlot(QPainter& Painter, const TStripChannel& Ch, const TRect& Rp, int32_t C,
                                int64_t XL, int64_t XR)
 {
-    const TRect& r = Ch.Rect;
-    DrawRectangle(Painter, r, FramePen.color(), kBackground);
+    const TRect& r = Ch.Rect();
+    DrawRectangle(Painter, r, FFramePen.color(), kBackground);
 
     // Grid, trace and highlights stay between the frame's side columns: off the value labels in
     // the margin, and off the columns that a sideways scroll does not move.
@@ -113,22 +116,22 @@ void TECMStripChart::PaintPlot(QPainter& Painter, const TStripChannel& Ch, const
     // scroll match what a repaint draws: each line starts, left of the clip if need be, on a
     // column pixel that is a multiple of the dots' period, as it does on the plot's left edge
     // unscrolled.
-    Painter.setPen(GridPen);
-    const int64_t phase = ((int64_t{ScrollPos} + 1) % kGridDotPeriod + kGridDotPeriod) % kGridDotPeriod;
-    const int32_t gridLeft = PlotRect.Left + 1 - static_cast<int32_t>(phase);
-    for (int32_t tick : Ch.Axis.TickPix) {
+    Painter.setPen(FGridPen);
+    const int64_t phase = ((int64_t{FScrollPos} + 1) % kGridDotPeriod + kGridDotPeriod) % kGridDotPeriod;
+    const int32_t gridLeft = FPlotRect.Left + 1 - static_cast<int32_t>(phase);
+    for (int32_t tick : Ch.Axis().TickPix()) {
         const int32_t y = r.Bottom - tick;
         if (y > r.Top && y < r.Bottom)
-            Painter.drawLine(gridLeft, y, PlotRect.Right - 2, y);
+            Painter.drawLine(gridLeft, y, FPlotRect.Right - 2, y);
     }
-    // Vertical grid at multiples of GridStep from the first sample; none on the left edge.
-    const double pixelsPerGrid = GridStep * PixelsPerUnit;
-    for (int64_t n = FirstGridLine(ScrollPos, PixelsPerUnit, GridStep);; ++n) {
-        const double x = RoundHalfEven(n * pixelsPerGrid) - ScrollPos;
-        if (PlotRect.Left + x >= Rp.Right)
+    // Vertical grid at multiples of FGridStep from the first sample; none on the left edge.
+    const double pixelsPerGrid = FGridStep * FPixelsPerUnit;
+    for (int64_t n = FirstGridLine(FScrollPos, FPixelsPerUnit, FGridStep);; ++n) {
+        const double x = RoundHalfEven(n * pixelsPerGrid) - FScrollPos;
+        if (FPlotRect.Left + x >= Rp.Right)
             break;
-        if (x > 0 && PlotRect.Left + x >= Rp.Left) {
-            const int32_t sx = PlotRect.Left + static_cast<int32_t>(x);
+        if (x > 0 && FPlotRect.Left + x >= Rp.Left) {
+            const int32_t sx = FPlotRect.Left + static_cast<int32_t>(x);
             Painter.drawLine(sx, r.Bottom, sx, r.Top + 1);
         }
     }
@@ -143,9 +146,9 @@ void TECMStripChart::PaintTrace(QPainter& Painter, const TStripChannel& Ch, int3
     const int32_t count = ColumnCount();
     if (C >= count || count == 0)
         return;
-    const auto& columnX = Cache.ColumnX;
-    const TRect& r = Ch.Rect;
-    auto mid = [&](int32_t j) { return r.Top + (Ch.YPix[j].Bottom + Ch.YPix[j].Top) / 2; };
+    const auto& columnX = FCache.ColumnX;
+    const TRect& r = Ch.Rect();
+    auto mid = [&](int32_t j) { return r.Top + (Ch.FYPix[j].Bottom + Ch.FYPix[j].Top) / 2; };
 
     // A polyline through the middle rows, with a bar over each column's range of rows, from one
     // column left of the damaged area to the first column right of it.
@@ -164,13 +167,13 @@ void TECMStripChart::PaintTrace(QPainter& Painter, const TStripChannel& Ch, int3
         at = next;
         if (columnX[j] > XR)
             break;
-        const TYPixPair pix = Ch.YPix[j];
+        const TYPixPair pix = Ch.FYPix[j];
         if (pix.Bottom != pix.Top) {
             FLines.emplace_back(sx, r.Top + pix.Top, sx, r.Top + pix.Bottom);
             endsOnLine = false;
         }
     }
-    Painter.setPen(Ch.Pen);
+    Painter.setPen(Ch.FPen);
     if (!endsOnLine) {
         Painter.drawLines(FLines.data(), static_cast<int>(FLines.size()));
         return;
@@ -187,7 +190,7 @@ void TECMStripChart::PaintTrace(QPainter& Painter, const TStripChannel& Ch, int3
 
 void TECMStripChart::PaintHighlights(QPainter& Painter, const TStripChannel& Ch, int64_t XL, int64_t XR)
 {
-    const auto& spans = Ch.HighlightSpans;
+    const auto& spans = Ch.FHighlightSpans;
     const auto& highlights = Ch.FHighlights;
     const size_t count = std::min(spans.size(), highlights.size());
     size_t j = 0;
@@ -199,7 +202,7 @@ void TECMStripChart::PaintHighlights(QPainter& Painter, const TStripChannel& Ch,
     // magenta).
     Painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
     for (bool first = true; j < count && (first || spans[j].first <= XR); ++j, first = false) {
-        const TRect box{ScreenX(spans[j].first), Ch.Rect.Top, ScreenX(spans[j].second), Ch.Rect.Bottom};
+        const TRect box{ScreenX(spans[j].first), Ch.Rect().Top, ScreenX(spans[j].second), Ch.Rect().Bottom};
         DrawRectangle(Painter, box, FromBgr(highlights[j].PenColor), FromBgr(highlights[j].BrushColor));
     }
     Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -207,23 +210,29 @@ void TECMStripChart::PaintHighlights(QPainter& Painter, const TStripChannel& Ch,
 
 void TECMStripChart::PaintTimeLabels(QPainter& Painter, const TRect& Rp)
 {
-    const TRect strip{0, PlotRect.Bottom, PlotRect.Right, PlotRect.Bottom + TimeStripHeight};
+    const TRect strip{0, FPlotRect.Bottom, FPlotRect.Right, FPlotRect.Bottom + TimeStripHeight};
     if (!RectsIntersect(strip, Rp))
         return;
     Painter.fillRect(ToQRect(strip), kBackground);
-    const QFontMetrics metrics(ScaleFont);
+    const QFontMetrics metrics(FScaleFont);
     // Labels up to 50 pixels outside the damaged area are drawn again to complete those its
     // edges cut.
-    const double pixelsPerGrid = GridStep * PixelsPerUnit;
-    for (int64_t n = FirstGridLine(ScrollPos, PixelsPerUnit, GridStep);; ++n) {
-        const double x = RoundHalfEven(n * pixelsPerGrid) - ScrollPos;
-        if (PlotRect.Left + x >= Rp.Right + 50)
+    const double pixelsPerGrid = FGridStep * FPixelsPerUnit;
+    for (int64_t n = FirstGridLine(FScrollPos, FPixelsPerUnit, FGridStep);; ++n) {
+        const double x = RoundHalfEven(n * pixelsPerGrid) - FScrollPos;
+        if (FPlotRect.Left + x >= Rp.Right + 50)
             break;
-        if (PlotRect.Left + x < Rp.Left - 50)
+        if (FPlotRect.Left + x < Rp.Left - 50)
             continue;
-        const QString label = QString::fromStdString(FormatTimeSpan(TimeLabelLevel, n * GridStep));
-        DrawLabel(Painter, PlotRect.Left + static_cast<int32_t>(x) - metrics.horizontalAdvance(label) / 2,
-                  PlotRect.Bottom + 4, label);
+        // n times a step such as 0.1 is not exact: the label shows the multiple it stands for.
+        double t = n * FGridStep;
+        if (FTimeLabelLevel > 0) {
+            const double unit = std::pow(10.0, FTimeLabelLevel);
+            t = RoundHalfEven(t * unit) / unit;
+        }
+        const QString label = QString::fromStdString(FormatTimeSpan(FTimeLabelLevel, t));
+        DrawLabel(Painter, FPlotRect.Left + static_cast<int32_t>(x) - metrics.horizontalAdvance(label) / 2,
+                  FPlotRect.Bottom + 4, label);
     }
 }
 

@@ -1,15 +1,11 @@
-// Glyphs of the chart's buttons, drawn in code: a bar and arrows pointing away from it (expand)
-// or towards it (contract).
+#include "SChartGlyphs.h"
 
-#include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygon>
 
 #include <map>
 #include <vector>
-
-#include "ECMSChart.h"
 
 namespace zkt {
 

@@ -51,29 +51,30 @@ std::optional<double> PixelsPerUnitFor(double XScale, double Span)
         return std::nullopt;
     // A floor keeps the grid step (100 pixels' worth of seconds) finite for huge XScales.
     constexpr double kMinPixelsPerUnit = 1e-9;
-    return LimitedPixelsPerUnit(XScale < 0.00001 ? 1.0 : std::max(1.0 / XScale, kMinPixelsPerUnit), Span);
+    return LimitedPixelsPerUnit(XScale < kFinestXScale ? 1.0 : std::max(1.0 / XScale, kMinPixelsPerUnit), Span);
 }
 
 TTimeGrid TimeGridFor(double PixelsPerUnit)
 {
     const double step = NiceTimeStep(100 / PixelsPerUnit / 10) * 10;
-    const int32_t level = step < 10 ? 1 : step < 600 ? 0 : step < 36000 ? -1 : -2;
+    // Below 10 s the labels carry as many decimals as the step needs to tell neighbours apart,
+    // one at least.
+    const int32_t level = step < 10 ? std::max(1, DecimalsOf(step)) : step < 600 ? 0 : step < 36000 ? -1 : -2;
     return {step, level};
 }
 
-int32_t ZoomScrollPos(int32_t ScrollPos, int32_t PlotWidth, int32_t Anchor, double Factor)
+int32_t ZoomScrollPos(int32_t ScrollPos, int32_t PlotWidth, TZoomAnchor Anchor, double Factor)
 {
     const double p = ScrollPos;
     switch (Anchor) {
-    case 0:
+    case TZoomAnchor::LeftEdge:
         return ClampPixel(p / Factor);
-    case 1:
+    case TZoomAnchor::RightEdge:
         return ClampPixel(RoundHalfEven((p + PlotWidth) / Factor) - PlotWidth);
-    case 2:
+    case TZoomAnchor::Centre:
         return ClampPixel(RoundHalfEven((p + PlotWidth / 2.0) / Factor) - PlotWidth / 2);
-    default:
-        return ScrollPos;
     }
+    return ScrollPos;
 }
 
 int16_t TRowMap::Row(double v) const
@@ -184,7 +185,8 @@ TScrollBarNumbers ScrollBarNumbersFor(int32_t LastX, int32_t PlotWidth)
     r.Unit = std::max(1, LastX / 32760 + 1);
     r.Max = LastX > PlotWidth ? LastX / r.Unit + (PlotWidth / 5) / r.Unit : LastX / r.Unit;
     r.Page = PlotWidth / r.Unit;
-    // Compared as unsigned numbers, as the system's scroll bar does.
+    // Compared as unsigned numbers, so that a negative maximum (no columns) leaves the page as
+    // it is.
     if (static_cast<uint32_t>(r.Page) >= static_cast<uint32_t>(r.Max))
         r.Page = r.Max - 1;
     return r;

@@ -39,7 +39,11 @@ int32_t ClampPixel(double x);
 // The scale held where a record of Span seconds would reach past the pixels the cache can count.
 double LimitedPixelsPerUnit(double PixelsPerUnit, double Span);
 
-// Pixels per second for an XScale (seconds per pixel): below 0.00001 gives 1. Non-finite
+// The finest horizontal scale in seconds per pixel; a smaller XScale stands for 1 pixel per
+// second, so zooming in stops here.
+constexpr double kFinestXScale = 0.00001;
+
+// Pixels per second for an XScale (seconds per pixel): below kFinestXScale gives 1. Non-finite
 // values give nothing. The scale is held where the record of Span seconds would reach past
 // kMaxColumnPixel.
 std::optional<double> PixelsPerUnitFor(double XScale, double Span);
@@ -51,9 +55,12 @@ struct TTimeGrid {
 };
 TTimeGrid TimeGridFor(double PixelsPerUnit);
 
-// Scroll position after a zoom by Factor that keeps the data at Anchor (0 left edge, 1 right
-// edge, 2 centre) in place; PlotWidth is the plot's width in pixels.
-int32_t ZoomScrollPos(int32_t ScrollPos, int32_t PlotWidth, int32_t Anchor, double Factor);
+// Where a horizontal zoom keeps the data in place on screen.
+enum class TZoomAnchor { LeftEdge, RightEdge, Centre };
+
+// Scroll position after a zoom by Factor that keeps the data at Anchor in place; PlotWidth is
+// the plot's width in pixels.
+int32_t ZoomScrollPos(int32_t ScrollPos, int32_t PlotWidth, TZoomAnchor Anchor, double Factor);
 
 // Column pixel of a sample at X seconds, with the chart's single-precision scale K.
 inline int32_t ColumnOf(double X, double X0, float K)

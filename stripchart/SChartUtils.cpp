@@ -49,6 +49,12 @@ std::string FormatTimeSpan(int32_t Level, double Seconds)
 {
     if (!std::isfinite(Seconds))
         return {};
+    // A time before the start reads as the span with one leading minus; a time that prints as
+    // zero gets none.
+    if (Seconds < 0) {
+        std::string s = FormatTimeSpan(Level, -Seconds);
+        return s.find_first_of("123456789") == std::string::npos ? s : "-" + s;
+    }
     double h = std::trunc(Seconds / 3600);
     double mf = (Seconds - h * 3600) / 60;
     const bool hourCarry = mf > 59.9;
@@ -58,7 +64,14 @@ std::string FormatTimeSpan(int32_t Level, double Seconds)
     }
     double m = std::trunc(mf);
     double sf = hourCarry ? 0.0 : Seconds - h * 3600 - m * 60;
-    if (sf > 59.9) {
+    // With two decimals or more the seconds are rounded first, so that each value short of a
+    // minute keeps its own text (59.92 stays 59.92) and padding follows what is printed.
+    const bool fine = Level >= 2;
+    if (fine) {
+        const double unit = std::pow(10.0, Level);
+        sf = RoundHalfEven(sf * unit) / unit;
+    }
+    if (fine ? sf >= 60 : sf > 59.9) {
         m += 1;
         sf = 0;
     }
@@ -76,12 +89,20 @@ std::string FormatTimeSpan(int32_t Level, double Seconds)
         s += buf;
     }
     if (Level >= 0) {
-        if (sf < 9.95)
+        if (fine ? sf < 10 : sf < 9.95)
             s += '0';
         s += FixedText(sf, Level);
         s += 's';
     }
     return s;
+}
+
+int32_t DecimalsOf(double Step)
+{
+    int32_t d = 0;
+    for (double scaled = Step; d < 15 && std::fabs(scaled - RoundHalfEven(scaled)) > 1e-9 * scaled; scaled *= 10)
+        ++d;
+    return d;
 }
 
 int32_t NiceStep(int32_t N)

@@ -29,8 +29,11 @@ using TChannelHighlights = std::vector<TChannelHighlight>;
 
 // Seconds as hours, minutes and seconds. Level >= 0: minutes always, seconds with Level
 // decimals; -1: minutes always, no seconds; <= -2: minutes only when not zero, no seconds.
-// The hour part appears once the time reaches an hour.
+// The hour part appears once the time reaches an hour. A negative time has one leading minus.
 std::string FormatTimeSpan(int32_t Level, double Seconds);
+
+// Decimals that a positive step such as 0.02 needs to print exactly (2); at most 15.
+int32_t DecimalsOf(double Step);
 
 // Fixed-point text of Value with Decimals decimals and the program's decimal separator.
 std::string FixedText(double Value, int32_t Decimals);

@@ -1,8 +1,11 @@
-// Channels of the strip chart and their value axes.
+#include "StripChannel.h"
 
-#include <cmath>
+#include <QFontMetrics>
+#include <QStyle>
 
 #include "ECMSChart.h"
+#include "SChartGlyphs.h"
+#include "SpeedButton.h"
 
 namespace zkt {
 
@@ -18,7 +21,8 @@ struct TAxisButtonSpec {
     int Left;
     int Width;
 };
-constexpr TAxisButtonSpec kAxisButtons[11] = {
+// In the order of TAxisButton.
+constexpr TAxisButtonSpec kAxisButtons[kAxisButtonCount] = {
     {"EXPANDDOWN", "", "Expand axis down", 0, 16},
     {"CONTRACTUP", "", "Contract axis up", 16, 16},
     {"EXPANDUP", "", "Expand axis up", 0, 16},
@@ -32,87 +36,65 @@ constexpr TAxisButtonSpec kAxisButtons[11] = {
     {"TRANSLATEDOWN", "", "Shift axis down", 32, 24},
 };
 
+// The chart's scale font at the largest size, down from its own, at which every caption fits
+// inside its button's frame.
+QFont CaptionFont(const QFont& ScaleFont, const QWidget& Button)
+{
+    const int frame = Button.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &Button);
+    QFont font = ScaleFont;
+    for (int size = ScaleFont.pixelSize(); size > 6; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        bool fits = true;
+        for (const TAxisButtonSpec& button : kAxisButtons)
+            fits = fits && metrics.horizontalAdvance(button.Caption) <= button.Width - 2 * frame;
+        if (fits)
+            break;
+    }
+    return font;
+}
+
 }  // namespace
 
-void TESCYAxis::SetRange(double AMin, double AMax, double AStep)
-{
-    // A sensor beyond its table gives infinities: such a range is refused, not drawn.
-    if (!std::isfinite(AMin) || !std::isfinite(AMax) || !std::isfinite(AStep) || !std::isfinite(AMax - AMin))
-        return;
-    TECMStripChart& chart = Channel.Chart;
-    chart.BeginUpdate();
-    const int32_t h = Channel.Height();
-    Min = AMin;
-    Max = AMax;
-    double span = Max - Min;
-    if (std::fabs(span) < 0.001) {
-        Max = Min + 0.001;
-        span = Max - Min;
-    }
-    Step = AStep == 0 ? AutoAxisStep(span, h, Min > Max) : AStep;
-    Channel.Scale = h / span;
-    ComputeTicks();
-    chart.EndUpdate();
-}
-
-void TESCYAxis::Zoom(int32_t Anchor, bool AutoStep, double Factor)
-{
-    const double s = AutoStep ? 0 : Step;
-    switch (Anchor) {
-    case 0:
-        SetRange(Min, Min + (Max - Min) * Factor, s);
-        break;
-    case 1:
-        SetRange(Max - (Max - Min) * Factor, Max, s);
-        break;
-    case 2: {
-        const double c = (Max + Min) / 2;
-        SetRange(c - (c - Min) * Factor, c + (Max - c) * Factor, s);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void TESCYAxis::ComputeTicks()
-{
-    if (Step == 0)
-        return;
-    if (auto ticks = ComputeAxisTicks(Min, Max, Step, Channel.Height())) {
-        LabelDecimals = ticks->LabelDecimals;
-        FirstTick = ticks->FirstTick;
-        TickPix = std::move(ticks->TickPix);
-    } else {
-        TickPix.clear();
-    }
-}
-
-TStripChannel::TStripChannel(TECMStripChart& AChart) : Chart(AChart), Pen(QColor(0, 0, 255), 0), Axis(*this) {}
+TStripChannel::TStripChannel(TECMStripChart& AChart) : FChart(AChart), FPen(QColor(0, 0, 255), 0), FAxis(*this) {}
 
 TStripChannel::~TStripChannel() { FreeAxisButtons(); }
 
 void TStripChannel::SetValue(int32_t i, double v)
 {
-    Chart.BeginUpdate();
+    FChart.BeginUpdate();
     FValues[i] = static_cast<float>(v);
-    Chart.EndUpdate();
+    FChart.EndUpdate();
+}
+
+void TStripChannel::SetValues(std::vector<float> Values)
+{
+    FChart.BeginUpdate();
+    FValues = std::move(Values);
+    FValues.resize(static_cast<size_t>(FChart.XCount()), 0.0f);
+    FChart.EndUpdate();
 }
 
 void TStripChannel::SetHighlights(TChannelHighlights List)
 {
-    Chart.BeginUpdate();
+    FChart.BeginUpdate();
     FHighlights = std::move(List);
-    Chart.EndUpdate();
+    FChart.EndUpdate();
+}
+
+void TStripChannel::SetPen(const QPen& Pen)
+{
+    FPen = Pen;
+    FChart.update();
 }
 
 void TStripChannel::AutoScale(bool InView, bool Inverted)
 {
-    const auto& x = Chart.XData();
+    const auto& x = FChart.XData();
     int32_t first = 0;
     int32_t last = static_cast<int32_t>(FValues.size()) - 1;
     if (InView) {
-        const TSampleSpan view = SamplesInView(x, Chart.PixelsPerUnit, Chart.ScrollPos, Width());
+        const TSampleSpan view = SamplesInView(x, FChart.PixelsPerUnit(), FChart.ScrollPos(), Width());
         first = view.First;
         last = view.Last;
     }
@@ -124,66 +106,69 @@ void TStripChannel::AutoScale(bool InView, bool Inverted)
     double hi = range->Hi;
     if (Inverted)
         std::swap(lo, hi);
-    Axis.SetRange(lo - (hi - lo) * 0.1, hi + (hi - lo) * 0.1, 0);
+    FAxis.SetRange(lo - (hi - lo) * 0.1, hi + (hi - lo) * 0.1, 0);
 }
 
 void TStripChannel::CreateAxisButtons(QWidget& Panel)
 {
-    for (int tag = 0; tag < 11; ++tag) {
+    for (int tag = 0; tag < kAxisButtonCount; ++tag) {
         const TAxisButtonSpec& button = kAxisButtons[tag];
         auto* b = new TSpeedButton(&Panel, tag, button.Hint);
         b->setObjectName(QString("AxisButton%1").arg(tag));
-        if (button.Glyph)
+        if (button.Glyph) {
             b->setIcon(MakeGlyph(button.Glyph));
-        b->setText(button.Caption);
+        } else {
+            b->setFont(CaptionFont(FChart.ScaleFont(), *b));
+            b->setText(button.Caption);
+        }
         b->setGeometry(button.Left, 0, button.Width, kAxisButtonHeight);
         QObject::connect(b, &QToolButton::clicked, b, [this, b] { AxisButtonClick(*b); });
         b->show();
-        AxisButtons[tag] = b;
+        FAxisButtons[tag] = b;
     }
 }
 
 void TStripChannel::PlaceAxisButtons(int32_t PanelTop)
 {
     constexpr int32_t half = kAxisButtonHeight / 2;
-    const int32_t top = Rect.Top + half - PanelTop;
-    const int32_t bottom = Rect.Bottom - kAxisButtonHeight - half - PanelTop;
-    const int32_t middle = Rect.Top + Height() / 2 - half - PanelTop;
-    const int32_t rows[11] = {top, top, bottom, bottom, middle - kAxisButtonHeight - 4,
-                              middle + kAxisButtonHeight + 4, middle, middle, middle, top, bottom};
-    for (int tag = 0; tag < 11; ++tag)
-        if (AxisButtons[tag])
-            AxisButtons[tag]->move(kAxisButtons[tag].Left, rows[tag]);
+    const int32_t top = FRect.Top + half - PanelTop;
+    const int32_t bottom = FRect.Bottom - kAxisButtonHeight - half - PanelTop;
+    const int32_t middle = FRect.Top + Height() / 2 - half - PanelTop;
+    // In the order of TAxisButton.
+    const int32_t rows[kAxisButtonCount] = {top, top, bottom, bottom, middle - kAxisButtonHeight - 4,
+                                            middle + kAxisButtonHeight + 4, middle, middle, middle, top, bottom};
+    for (int tag = 0; tag < kAxisButtonCount; ++tag)
+        if (FAxisButtons[tag])
+            FAxisButtons[tag]->move(kAxisButtons[tag].Left, rows[tag]);
 }
 
 void TStripChannel::AxisButtonClick(TSpeedButton& Sender)
 {
-    const bool inverted = Axis.Min > Axis.Max;
-    const double d = (Axis.Max - Axis.Min) / 8;
-    switch (Sender.Tag) {
-    case 0: Axis.Zoom(1, true, 1 / kAxisZoom); break;
-    case 1: Axis.Zoom(1, true, kAxisZoom); break;
-    case 2: Axis.Zoom(0, true, 1 / kAxisZoom); break;
-    case 3: Axis.Zoom(0, true, kAxisZoom); break;
-    case 4: AutoScale(false, inverted); break;
-    case 5: AutoScale(true, inverted); break;
-    case 6: Axis.Zoom(2, true, 1 / kAxisZoom); break;
-    case 7: Axis.Zoom(2, true, kAxisZoom); break;
-    case 8:
+    const bool inverted = FAxis.Min() > FAxis.Max();
+    const double d = (FAxis.Max() - FAxis.Min()) / 8;
+    switch (static_cast<TAxisButton>(Sender.Tag())) {
+    case TAxisButton::ExpandDown: FAxis.Zoom(TAxisAnchor::KeepMax, true, 1 / kAxisZoom); break;
+    case TAxisButton::ContractUp: FAxis.Zoom(TAxisAnchor::KeepMax, true, kAxisZoom); break;
+    case TAxisButton::ExpandUp: FAxis.Zoom(TAxisAnchor::KeepMin, true, 1 / kAxisZoom); break;
+    case TAxisButton::ContractDown: FAxis.Zoom(TAxisAnchor::KeepMin, true, kAxisZoom); break;
+    case TAxisButton::AutoAll: AutoScale(false, inverted); break;
+    case TAxisButton::AutoView: AutoScale(true, inverted); break;
+    case TAxisButton::ExpandCenter: FAxis.Zoom(TAxisAnchor::KeepCentre, true, 1 / kAxisZoom); break;
+    case TAxisButton::ContractCenter: FAxis.Zoom(TAxisAnchor::KeepCentre, true, kAxisZoom); break;
+    case TAxisButton::Default:
         if (inverted)
-            Axis.SetRange(DefaultMax, DefaultMin, 0);
+            FAxis.SetRange(DefaultMax, DefaultMin, 0);
         else
-            Axis.SetRange(DefaultMin, DefaultMax, 0);
+            FAxis.SetRange(DefaultMin, DefaultMax, 0);
         break;
-    case 9: Axis.SetRange(Axis.Min + d, Axis.Max + d, Axis.Step); break;
-    case 10: Axis.SetRange(Axis.Min - d, Axis.Max - d, Axis.Step); break;
-    default: break;
+    case TAxisButton::ShiftUp: FAxis.SetRange(FAxis.Min() + d, FAxis.Max() + d, FAxis.Step()); break;
+    case TAxisButton::ShiftDown: FAxis.SetRange(FAxis.Min() - d, FAxis.Max() - d, FAxis.Step()); break;
     }
 }
 
 void TStripChannel::FreeAxisButtons()
 {
-    for (auto*& b : AxisButtons) {
+    for (auto*& b : FAxisButtons) {
         delete b;
         b = nullptr;
     }

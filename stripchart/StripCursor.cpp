@@ -1,10 +1,13 @@
-// Cursors of the strip chart: an XOR line on one sample and two zoom buttons that follow it.
+#include "StripCursor.h"
 
 #include <QPainter>
 
 #include <algorithm>
 
 #include "ECMSChart.h"
+#include "SysUtils.h"
+#include "SChartGlyphs.h"
+#include "SpeedButton.h"
 
 namespace zkt {
 
@@ -12,6 +15,7 @@ namespace {
 
 constexpr double kCursorZoom = 1.3;
 
+// In the order of TCursorButton.
 struct TCursorButtonSpec {
     const char* Name;
     const char* Glyph;
@@ -28,45 +32,45 @@ constexpr TCursorButtonSpec kCursorButtons[2] = {
 
 int32_t TStripCursor::PixelPos() const
 {
-    if (Index < 0 || Index >= Chart.XCount())
+    if (FIndex < 0 || FIndex >= FChart.XCount())
         return -1;
-    const double column = RoundHalfEven((Chart.XValues(Index) - Chart.XValues(0)) * Chart.PixelsPerUnit);
-    return ClampPixel(column - Chart.ScrollPos);
+    const double column = RoundHalfEven((FChart.XValues(FIndex) - FChart.XValues(0)) * FChart.PixelsPerUnit());
+    return ClampPixel(column - FChart.ScrollPos());
 }
 
-double TStripCursor::X() const { return Chart.XValues(Index); }
+double TStripCursor::X() const { return FChart.XValues(FIndex); }
 
 void TStripCursor::Draw(QPainter& Painter) const
 {
-    if (Index < 0 || Index >= Chart.XCount() || Chart.ChannelCount() == 0)
+    if (FIndex < 0 || FIndex >= FChart.XCount() || FChart.ChannelCount() == 0)
         return;
-    const int32_t x = PixelPos() + Chart.PlotRect.Left;
-    const TRect& clip = Chart.CursorClip;
+    const int32_t x = PixelPos() + FChart.PlotRect().Left;
+    const TRect& clip = FChart.CursorClip();
     if (x < clip.Left || x >= clip.Right)
         return;
     Painter.save();
     Painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     Painter.setPen(QPen(QColor(255, 255, 255), 0));
-    Painter.drawLine(x, Chart.Channels(0)->Rect.Top, x, Chart.ClientRect().Bottom - 1);
+    Painter.drawLine(x, FChart.Channels(0)->Rect().Top, x, FChart.ClientRect().Bottom - 1);
     Painter.restore();
 }
 
 void TStripCursor::Invalidate() const
 {
-    if (Index < 0 || Index >= Chart.XCount() || Chart.ChannelCount() == 0)
+    if (FIndex < 0 || FIndex >= FChart.XCount() || FChart.ChannelCount() == 0)
         return;
-    const int32_t x = PixelPos() + Chart.PlotRect.Left;
-    if (x >= Chart.PlotRect.Left && x < Chart.PlotRect.Right)
-        Chart.InvalidateColumn(x);
+    const int32_t x = PixelPos() + FChart.PlotRect().Left;
+    if (x >= FChart.PlotRect().Left && x < FChart.PlotRect().Right)
+        FChart.InvalidateColumn(x);
 }
 
 void TStripCursor::SetIndex(int32_t Value)
 {
     const int32_t p0 = PixelPos();
-    if (Value == Index)
+    if (Value == FIndex)
         return;
     Invalidate();
-    Index = Value;
+    FIndex = Value;
     Invalidate();
     if (PixelPos() != p0 && ButtonsVisible())
         PlaceButtons();
@@ -74,31 +78,31 @@ void TStripCursor::SetIndex(int32_t Value)
         OnChange(*this);
 }
 
-void TStripCursor::SetPixel(int32_t Pixel) { SetIndex(Chart.PixelToIndex(Pixel)); }
+void TStripCursor::SetPixel(int32_t Pixel) { SetIndex(FChart.PixelToIndex(Pixel)); }
 
-void TStripCursor::SetX(double Value) { SetIndex(IndexAtOrAfter(Chart.XData(), Value)); }
+void TStripCursor::SetX(double Value) { SetIndex(IndexAtOrAfter(FChart.XData(), Value)); }
 
 void TStripCursor::EnsureVisible(float LeftFraction, float RightFraction)
 {
     const int64_t p = PixelPos();
-    const int32_t w = Chart.PlotRect.Width();
-    const int64_t scroll = Chart.ScrollPos;
+    const int32_t w = FChart.PlotRect().Width();
+    const int64_t scroll = FChart.ScrollPos();
     if (p < 0) {
         const int64_t pos = std::max<int64_t>(scroll + p - int64_t(RoundHalfEven(w * double(LeftFraction))), 0);
-        Chart.ScrollTo(ClampPixel(double(pos)), true);
-    } else if (p >= w && Chart.ColumnCount() > 0) {
-        const int64_t lastX = Chart.ColumnX()[Chart.ColumnCount() - 1];
+        FChart.ScrollTo(ClampPixel(double(pos)), true);
+    } else if (p >= w && FChart.ColumnCount() > 0) {
+        const int64_t lastX = FChart.ColumnX()[FChart.ColumnCount() - 1];
         const int64_t pos = std::min<int64_t>(scroll + (p - w) + int64_t(RoundHalfEven(w * double(RightFraction))), lastX - w);
-        Chart.ScrollTo(ClampPixel(double(pos)), true);
+        FChart.ScrollTo(ClampPixel(double(pos)), true);
     }
 }
 
 void TStripCursor::ShowButtons(bool Visible)
 {
-    if (Visible && !ExpandButton && Chart.TopPanel) {
+    if (Visible && !FExpandButton && FChart.FTopPanel) {
         TSpeedButton* buttons[2];
         for (int tag = 0; tag < 2; ++tag) {
-            auto* b = new TSpeedButton(Chart.TopPanel, tag, kCursorButtons[tag].Hint);
+            auto* b = new TSpeedButton(FChart.FTopPanel, tag, kCursorButtons[tag].Hint);
             b->setObjectName(kCursorButtons[tag].Name);
             b->setIcon(MakeGlyph(kCursorButtons[tag].Glyph));
             b->setIconSize(QSize(17, 12));
@@ -112,73 +116,87 @@ void TStripCursor::ShowButtons(bool Visible)
             QObject::connect(b, &QToolButton::clicked, b, [this, b] { ButtonClick(*b); });
             buttons[tag] = b;
         }
-        ExpandButton = buttons[0];
-        ContractButton = buttons[1];
+        FExpandButton = buttons[0];
+        FContractButton = buttons[1];
     }
-    if (ExpandButton) {
-        ExpandButton->setVisible(Visible);
-        ContractButton->setVisible(Visible);
+    if (FExpandButton) {
+        FExpandButton->setVisible(Visible);
+        FContractButton->setVisible(Visible);
         PlaceButtons();
     }
 }
 
-bool TStripCursor::ButtonsVisible() const { return ExpandButton && !ExpandButton->isHidden(); }
+void TStripCursor::ForgetButtons()
+{
+    FExpandButton = nullptr;
+    FContractButton = nullptr;
+}
+
+TSpeedButton* TStripCursor::Button(TCursorButton Which) const
+{
+    return Which == TCursorButton::Expand ? FExpandButton : FContractButton;
+}
+
+bool TStripCursor::ButtonsVisible() const { return FExpandButton && !FExpandButton->isHidden(); }
 
 void TStripCursor::PlaceButtons()
 {
-    if (!ExpandButton || Index < 0 || Index >= Chart.XCount())
+    if (!FExpandButton)
         return;
-    int32_t x = PixelPos() + Chart.PlotRect.Left;
-    // Parked out of sight while the cursor is outside the plot.
-    if (x < Chart.CursorClip.Left || x > Chart.CursorClip.Right)
+    // Parked out of sight, left of the panel, while there is no line in the plot.
+    const TRect& plot = FChart.PlotRect();
+    int32_t x = FIndex >= 0 && FIndex < FChart.XCount() ? PixelPos() + plot.Left : -32;
+    if (x < plot.Left || x >= plot.Right)
         x = -32;
-    const int32_t left = x - ExpandButton->width() / 2;
-    ExpandButton->move(left, ExpandButton->y());
-    ContractButton->move(left, ContractButton->y());
+    const int32_t left = x - FExpandButton->width() / 2;
+    FExpandButton->move(left, FExpandButton->y());
+    FContractButton->move(left, FContractButton->y());
 }
 
 void TStripCursor::ButtonClick(TSpeedButton& Sender)
 {
-    Chart.BeginUpdate();
-    if (SavedXScale > 0) {
-        Chart.SetXScale(SavedXScale);
-        Chart.ScrollTo(SavedScrollPos, false);
+    FChart.BeginUpdate();
+    if (FSavedXScale > 0) {
+        FChart.SetXScale(FSavedXScale);
+        FChart.ScrollTo(FSavedScrollPos, false);
     } else {
         const int32_t p0 = PixelPos();
-        Chart.SetXScale(Sender.Tag == 0 ? Chart.XScale() / kCursorZoom : Chart.XScale() * kCursorZoom);
+        const bool expand = static_cast<TCursorButton>(Sender.Tag()) == TCursorButton::Expand;
+        // Expansion stops at the finest scale.
+        FChart.SetXScale(expand ? std::max(FChart.XScale() / kCursorZoom, kFinestXScale) : FChart.XScale() * kCursorZoom);
         // The cursor keeps its pixel.
-        Chart.ScrollTo(ClampPixel(double(PixelPos()) - p0 + Chart.ScrollPos), true);
+        FChart.ScrollTo(ClampPixel(double(PixelPos()) - p0 + FChart.ScrollPos()), true);
     }
-    SavedXScale = 0;
-    Chart.EndUpdate();
+    FSavedXScale = 0;
+    FChart.EndUpdate();
 }
 
 void TStripCursor::ButtonMouseDown(TSpeedButton& Sender, Qt::KeyboardModifiers Shift)
 {
-    const int32_t n = Chart.XCount();
+    const int32_t n = FChart.XCount();
     if (!(Shift & Qt::ControlModifier) || n == 0)
         return;
-    SavedXScale = Chart.XScale();
-    SavedScrollPos = Chart.ScrollPos;
-    Chart.BeginUpdate();
-    const auto& x = Chart.XData();
-    if (Sender.Tag == 0) {
+    FSavedXScale = FChart.XScale();
+    FSavedScrollPos = FChart.ScrollPos();
+    FChart.BeginUpdate();
+    const auto& x = FChart.XData();
+    if (static_cast<TCursorButton>(Sender.Tag()) == TCursorButton::Expand) {
         // Three pixels per sample on average, the cursor keeping its pixel.
         const int32_t p0 = PixelPos();
-        Chart.SetXScale((x[n - 1] - x[0]) / (3.0 * n));
-        Chart.ScrollTo(ClampPixel(double(PixelPos()) - p0 + Chart.ScrollPos), true);
+        FChart.SetXScale(std::max((x[n - 1] - x[0]) / (3.0 * n), kFinestXScale));
+        FChart.ScrollTo(ClampPixel(double(PixelPos()) - p0 + FChart.ScrollPos()), true);
     } else {
         // The whole record in the plot.
-        Chart.SetXScale(x[n - 1] / Chart.PlotRect.Width());
-        Chart.ScrollTo(0, false);
+        FChart.SetXScale(x[n - 1] / FChart.PlotRect().Width());
+        FChart.ScrollTo(0, false);
     }
-    Chart.EndUpdate();
+    FChart.EndUpdate();
 }
 
 void TStripCursor::ButtonMouseUp(TSpeedButton& Sender, QPoint Pos)
 {
     // Released over the button, its own click follows and restores.
-    if (SavedXScale > 0 && !Sender.rect().contains(Pos))
+    if (FSavedXScale > 0 && !Sender.rect().contains(Pos))
         ButtonClick(Sender);
 }
 

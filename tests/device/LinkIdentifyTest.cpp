@@ -3,7 +3,9 @@
 #include "SimLinkFixture.h"
 
 #include <cstring>
+#include <stdexcept>
 
+#include "Diagnostics.h"
 #include "EcuCommands.h"
 
 namespace zkt::test {
@@ -170,6 +172,44 @@ TEST_P(LinkIdentifyOnce, UnreadLogSetupIsNeitherTakenNorBurnt)
     EXPECT_EQ(std::memcmp(&controller.LogSetup, &before, sizeof before), 0);
     EXPECT_TRUE(sim.CommandsOf(cmdWriteLogSetup).empty());
     EXPECT_TRUE(sim.CommandsOf(cmdWriteConfigImage).empty());
+}
+
+// Raises from the first notification that carries cfConnection.
+struct TConnectionRaiser : IControllerListener {
+    void ControllerChanged(TController&, uint8_t flags) override
+    {
+        if (flags & cfConnection)
+            throw std::runtime_error("listener failed");
+    }
+};
+
+// The identification drops a failed automatic burn and a raising listener, but the diagnostics
+// output tells of each.
+TEST_P(LinkIdentifyOnce, AFailedBurnOrListenerConnectsAndShowsInTheDiagnostics)
+{
+    std::vector<std::string> lines;  // Identify runs on this thread
+    SetDebugOutputHandler([&](const std::string& line) { lines.push_back(line); });
+    struct TRestore {
+        ~TRestore() { SetDebugOutputHandler(nullptr); }
+    } restore;
+    OpenChannel();
+
+    link.BurnAckTimeout = 300;
+    sim.SetFaults({.WithholdReply = {cmdWriteConfigImage}});
+    Identify("ZKT R3.14");
+    EXPECT_TRUE(controller.Connected);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Identification: Time out", 0), 0u) << lines[0];
+
+    sim.SetFaults({});
+    TConnectionRaiser raiser;
+    controller.AddListener(&raiser);
+    controller.Connected = false;
+    Identify("ZKT R3.14");
+    controller.RemoveListener(&raiser);
+    EXPECT_TRUE(controller.Connected);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "Identification: listener failed");
 }
 
 TEST_P(LinkIdentify, PollingThreadConnectsAndBurnsOnce)

@@ -219,11 +219,12 @@ TEST_P(LinkPolling, InactiveControllerStopsAfterALoss)
 struct TRaisingListener : IControllerListener {
     void ControllerChanged(TController&, uint8_t flags) override
     {
-        if (Armed && (flags & cfLiveValues)) {
+        if (Armed && (flags & On)) {
             Armed = false;
             throw std::runtime_error("listener failed");
         }
     }
+    uint8_t On = cfLiveValues;  // the notification it raises from
     bool Armed = false;
 };
 
@@ -237,6 +238,35 @@ TEST_P(LinkPolling, ListenerThatRaisesOnLiveValuesIsAConnectionLoss)
     ASSERT_TRUE(PumpUntil([&] { return listener.Count(cfConnection) > connections; }));
     ASSERT_TRUE(PumpUntil([&] { return controller.Connected.load(); }));
     controller.RemoveListener(&raising);
+}
+
+// The polling thread hands the connection loss to the user-interface thread, where a listener
+// raises: the application's error handler shows the exception.
+TEST_P(LinkPolling, ListenerRaisingOnAConnectionLossReachesTheErrorHandler)
+{
+    std::vector<std::string> shown;  // the handler runs on this thread, which pumps the calls
+    SetExceptionHandler([&](const std::exception& e) { shown.push_back(e.what()); });
+    TRaisingListener raising;
+    raising.On = cfConnection;
+    controller.AddListener(&raising);
+    // The thread stops before the handler and the listener go, also when the test fails.
+    struct TRestore {
+        TControllerLink& Link;
+        TController& Controller;
+        TRaisingListener& Raising;
+        ~TRestore()
+        {
+            Link.SetComm(nullptr);
+            Controller.RemoveListener(&Raising);
+            SetExceptionHandler(nullptr);
+        }
+    } restore{link, controller, raising};
+    ASSERT_TRUE(Connect());
+    raising.Armed = true;
+    sim.SetFaults({.Silent = true});
+    ASSERT_TRUE(PumpUntil([&] { return !shown.empty(); }));
+    EXPECT_EQ(shown, std::vector<std::string>{"listener failed"});
+    EXPECT_FALSE(controller.Connected);
 }
 
 TEST_P(LinkPolling, SlowPollReportsTheMissedSlots)

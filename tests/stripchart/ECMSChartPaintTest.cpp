@@ -15,7 +15,7 @@ protected:
         MakeChart(800, 248);
         Fill(1, 2000, 0.005, [](int, int i) { return i == 600 ? 90.0 : i == 601 ? 10.0 : 50.0; });
         chart->SetXScale(0.01);
-        chart->Channels(0)->Axis.SetRange(0, 100, 0);
+        chart->Channels(0)->Axis().SetRange(0, 100, 0);
     }
 
     static int CountColour(const QImage& Image, int X, int Top, int Bottom, QRgb Colour)
@@ -101,7 +101,7 @@ TEST_F(ChartPaintTest, TraceLeavesOutItsLastPoint)
 TEST_F(ChartPaintTest, FirstGridLineAndTimeLabelAfterAScroll)
 {
     chart->SetXScale(0.1);  // 10 pixels per second: grid every 10 s
-    ASSERT_EQ(chart->GridStep, 10);
+    ASSERT_EQ(chart->GridStep(), 10);
     chart->ScrollTo(250, true);
     const QImage image = PaintAll();
     // The first line visible is the one at 30 s, 50 pixels right of the plot's left edge.
@@ -121,7 +121,7 @@ TEST_F(ChartPaintTest, HighlightIsMergedOverTheTrace)
 {
     // Samples 800..900 are columns 400..450: the span ends one column after the last sample's.
     chart->Channels(0)->SetHighlights({{800, 900, 0x0000FF, 0x000050}});
-    EXPECT_EQ(chart->Channels(0)->HighlightSpans.front(), std::make_pair(400, 451));
+    EXPECT_EQ(chart->Channels(0)->HighlightSpans().front(), std::make_pair(400, 451));
     const QImage image = PaintAll();
     EXPECT_EQ(image.pixel(490, 60), qRgb(0x50, 0, 0));      // fill over black
     EXPECT_EQ(image.pixel(490, 128), qRgb(0x50, 0, 0xFF));  // fill over the blue trace
@@ -165,38 +165,15 @@ TEST_F(ChartPaintTest, WithoutChannelsOnlyBlack)
             ASSERT_EQ(image.pixel(x, y), kBlack) << x << "," << y;
 }
 
-// After a sideways scroll the system moves what is drawn and the chart paints only the uncovered
+// After a sideways scroll the window moves what is drawn and the chart paints only the uncovered
 // strip: the result must equal a full paint at the new position.
 TEST_F(ChartPaintTest, IncrementalPaintAfterScrollEqualsFullPaint)
 {
     chart->Channels(0)->SetHighlights({{650, 690, 0x00E0E0, 0x004040}, {1380, 1500, 0x0000FF, 0x000050}});
     chart->AddCursor();
     chart->Cursors(0).SetIndex(1390);
-    const TRect plot = chart->PlotRect;
-    const int left = plot.Left + 1, right = plot.Right - 1, top = plot.Top, bottom = plot.Bottom + 20;
-    for (int d : {41, -41, 41 * 3}) {
-        QImage moved = PaintAll();
-        const QImage before = moved;
-        chart->ScrollTo(chart->ScrollPos + d, true);
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) {
-                const int from = x + d;
-                if (from >= left && from < right)
-                    moved.setPixel(x, y, before.pixel(from, y));
-            }
-        const TRect strip = d > 0 ? TRect{right - d, top, right, bottom} : TRect{left, top, left - d, bottom};
-        PaintInto(moved, strip);
-        PaintInto(moved, {0, plot.Bottom, left, bottom});  // time labels outside the moved area
-        PaintInto(moved, {right, plot.Bottom, right + 1, bottom});
-        const QImage full = PaintAll();
-        int diff = 0;
-        for (int y = 0; y < full.height(); ++y)
-            for (int x = 0; x < plot.Right; ++x)  // the right panel covers the rest
-                if (moved.pixel(x, y) != full.pixel(x, y) && ++diff < 10) {
-                    ADD_FAILURE() << "scrolled by " << d << " at " << x << "," << y << std::hex << " " << moved.pixel(x, y) << " " << full.pixel(x, y);
-                }
-        EXPECT_EQ(diff, 0);
-    }
+    for (int d : {41, -41, 41 * 3})
+        EXPECT_EQ(ScrollRepaintDifferences(d), 0);
 }
 
 // The same in the window itself: what it shows after a scroll equals a full paint, also when the
@@ -209,19 +186,86 @@ TEST_F(ChartPaintTest, WindowAfterScrollEqualsFullPaint)
         QApplication::processEvents();
         return chart->screen()->grabWindow(chart->winId()).toImage();
     };
-    const TRect plot = chart->PlotRect;
+    const TRect plot = chart->PlotRect();
     for (int d : {41, -41}) {
         for (int column : {plot.Left, plot.Right - 1}) {
             chart->ScrollTo(600 - (column - plot.Left), true);
             chart->update();
             shown();
-            chart->ScrollTo(chart->ScrollPos + d, true);
+            chart->ScrollTo(chart->ScrollPos() + d, true);
             const QImage after = shown();
             ASSERT_FALSE(after.isNull());
             chart->update();
             EXPECT_TRUE(after == shown()) << "scrolled by " << d << " from the cursor on column " << column;
         }
     }
+}
+
+
+// The ride as a new user first sees it, fitted to the width, at the two common screen sizes.
+TEST_F(ChartTest, RideAtScreenSizes)
+{
+    for (QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+        MakeRide(size.width(), size.height());
+        FitToWidth();
+        SaveScreenshot(QString("ride-%1x%2").arg(size.width()).arg(size.height()));
+        EXPECT_EQ(ScrollRepaintDifferences(41), 0);
+    }
+}
+
+// Regression: times before the record's start printed as -0m0-20s.
+TEST_F(ChartTest, TimeLabelsBeforeTheStartReadAsNegativeSpans)
+{
+    MakeRide(1280, 720);
+    FitToWidth();
+    chart->ZoomButton(TZoomButton::RightContract)->click();  // at the start of the record
+    ASSERT_LT(chart->ScrollPos(), 0);
+    ASSERT_EQ(chart->GridStep(), 20);
+    ASSERT_EQ(chart->TimeLabelLevel(), 0);
+    const QImage image = PaintAll();
+    EXPECT_TRUE(TimeLabelAt(image, "-0m20s", GridColumn(-1)));
+    EXPECT_TRUE(TimeLabelAt(image, "0m00s", GridColumn(0)));
+    EXPECT_TRUE(TimeLabelAt(image, "0m20s", GridColumn(1)));
+    SaveScreenshot("ride-1280x720-contracted-at-start");
+    for (int d : {-41, 41})
+        EXPECT_EQ(ScrollRepaintDifferences(d), 0);
+
+    // Dragged further right, at a tenth of a second per grid line.
+    chart->SetXScale(0.001);
+    chart->ScrollTo(-250, true);
+    ASSERT_EQ(chart->TimeLabelLevel(), 1);
+    const QImage fine = PaintAll();
+    EXPECT_TRUE(TimeLabelAt(fine, "-0m00.1s", GridColumn(-1)));
+    EXPECT_TRUE(TimeLabelAt(fine, "0m00.0s", GridColumn(0)));
+}
+
+// Regression: past full expansion the grid went to 0.02 s while the labels kept one decimal,
+// so that they all read 0m20.0s.
+TEST_F(ChartTest, TimeLabelsCarryTheDecimalsOfTheGridStep)
+{
+    MakeRide(1280, 720);
+    chart->SetXScale(kRidePeriod / 3);  // full expansion: three pixels per sample
+    for (int click = 0; click < 4; ++click)
+        chart->ZoomButton(TZoomButton::LeftExpand)->click();
+    ASSERT_DOUBLE_EQ(chart->GridStep(), 0.02);
+    EXPECT_EQ(chart->TimeLabelLevel(), 2);
+    const double p = chart->PixelsPerUnit();
+    chart->ScrollTo(static_cast<int32_t>(std::nearbyint(19.99 * p)), true);
+    QImage image = PaintAll();
+    EXPECT_TRUE(TimeLabelAt(image, "0m20.00s", GridColumn(1000)));
+    EXPECT_TRUE(TimeLabelAt(image, "0m20.02s", GridColumn(1001)));
+    EXPECT_TRUE(TimeLabelAt(image, "0m20.04s", GridColumn(1002)));
+    SaveScreenshot("ride-1280x720-past-full-expansion");
+    for (int d : {41, -41})
+        EXPECT_EQ(ScrollRepaintDifferences(d), 0);
+
+    // Up to the minute each label keeps its own time.
+    chart->ScrollTo(static_cast<int32_t>(std::nearbyint(59.93 * p)), true);
+    chart->Cursors(1).SetX(10);  // its line at 60 s would cross the label
+    image = PaintAll();
+    EXPECT_TRUE(TimeLabelAt(image, "0m59.94s", GridColumn(2997)));
+    EXPECT_TRUE(TimeLabelAt(image, "0m59.98s", GridColumn(2999)));
+    EXPECT_TRUE(TimeLabelAt(image, "1m00.00s", GridColumn(3000)));
 }
 
 }  // namespace

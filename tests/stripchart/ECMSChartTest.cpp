@@ -13,11 +13,11 @@ TEST_F(ChartTest, LayoutStacksChannelsWithinOnePixel)
 {
     MakeChart(800, 148);  // plot from row 28 (under the top panel) to row 128
     Fill(3, 0, 0.01, [](int, int) { return 0.0; });
-    EXPECT_EQ(chart->PlotRect, (TRect{64, 28, 740, 128}));
+    EXPECT_EQ(chart->PlotRect(), (TRect{64, 28, 740, 128}));
     const int32_t bottoms[] = {61, 94, 128};
     int32_t top = 28;
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(chart->Channels(k)->Rect, (TRect{64, top, 740, bottoms[k]})) << k;
+        EXPECT_EQ(chart->Channels(k)->Rect(), (TRect{64, top, 740, bottoms[k]})) << k;
         top = bottoms[k];
     }
     EXPECT_EQ(chart->Channels(-1), nullptr);
@@ -25,29 +25,29 @@ TEST_F(ChartTest, LayoutStacksChannelsWithinOnePixel)
 
     chart->SetTopToolBar(false);
     chart->SetRightToolBar(false);
-    EXPECT_EQ(chart->PlotRect, (TRect{64, 0, 800, 128}));
-    const int32_t bar = chart->ScrollBar->height();
+    EXPECT_EQ(chart->PlotRect(), (TRect{64, 0, 800, 128}));
+    const int32_t bar = ScrollBar().height();
     chart->SetHorizontalScrollBar(false);  // the client area takes the bar's rows
-    EXPECT_EQ(chart->PlotRect.Bottom, 128 + bar);
-    EXPECT_FALSE(chart->ScrollBar->isVisible());
+    EXPECT_EQ(chart->PlotRect().Bottom, 128 + bar);
+    EXPECT_FALSE(ScrollBar().isVisible());
     EXPECT_EQ(chart->findChild<QWidget*>("TopPanel"), nullptr);
-    EXPECT_EQ(chart->ZoomButtons[0], nullptr);
+    EXPECT_EQ(chart->ZoomButton(TZoomButton::LeftExpand), nullptr);
 }
 
 TEST_F(ChartTest, XScaleRules)
 {
     MakeChart(800, 300);
     chart->SetXScale(0.25);
-    EXPECT_DOUBLE_EQ(chart->PixelsPerUnit, 4);
-    EXPECT_DOUBLE_EQ(chart->GridStep, 50);
-    EXPECT_EQ(chart->TimeLabelLevel, 0);
+    EXPECT_DOUBLE_EQ(chart->PixelsPerUnit(), 4);
+    EXPECT_DOUBLE_EQ(chart->GridStep(), 50);
+    EXPECT_EQ(chart->TimeLabelLevel(), 0);
     chart->SetXScale(0);
-    EXPECT_DOUBLE_EQ(chart->PixelsPerUnit, 1);
+    EXPECT_DOUBLE_EQ(chart->PixelsPerUnit(), 1);
     // Regression: an infinite scale made the grid step search loop for ever.
     chart->SetXScale(std::numeric_limits<double>::infinity());
     chart->SetXScale(std::nan(""));
-    EXPECT_DOUBLE_EQ(chart->PixelsPerUnit, 1);
-    EXPECT_DOUBLE_EQ(chart->GridStep, 100);
+    EXPECT_DOUBLE_EQ(chart->PixelsPerUnit(), 1);
+    EXPECT_DOUBLE_EQ(chart->GridStep(), 100);
 }
 
 TEST_F(ChartTest, UnmatchedEndUpdateStaysAtZeroAndRebuilds)
@@ -57,7 +57,7 @@ TEST_F(ChartTest, UnmatchedEndUpdateStaysAtZeroAndRebuilds)
     EXPECT_EQ(chart->ColumnCount(), 100);
     chart->SetXScale(10);  // 0.1 pixel per second: ten columns
     chart->EndUpdate();
-    EXPECT_EQ(chart->UpdateCount, 0);
+    EXPECT_EQ(chart->UpdateCount(), 0);
     EXPECT_EQ(chart->ColumnCount(), 11);
     chart->BeginUpdate();
     chart->SetXScale(1);
@@ -73,35 +73,35 @@ TEST_F(ChartTest, UnmatchedEndUpdateStaysAtZeroAndRebuilds)
     EXPECT_EQ(chart->ColumnCount(), 100);
     chart->EndUpdate();
     EXPECT_EQ(chart->ColumnCount(), 1);
-    EXPECT_EQ(chart->Channels(2)->YPix.size(), chart->ColumnX().size());
+    EXPECT_EQ(chart->Channels(2)->YPix().size(), chart->ColumnX().size());
 }
 
 TEST_F(ChartTest, ScrollBarFollowsDataAndScrolls)
 {
     MakeChart(800, 300);
     Fill(1, 100001, 1, [](int, int) { return 0.0; });  // last column 100000
-    QScrollBar& bar = *chart->ScrollBar;
-    const int32_t pw = chart->PlotRect.Width();
+    QScrollBar& bar = ScrollBar();
+    const int32_t pw = chart->PlotRect().Width();
     const TScrollBarNumbers n = ScrollBarNumbersFor(100000, pw);
-    EXPECT_EQ(chart->ScrollUnit, 4);
+    EXPECT_EQ(chart->ScrollUnit(), 4);
     EXPECT_EQ(bar.maximum(), n.SliderMax());
     EXPECT_EQ(bar.pageStep(), n.SliderPage());
 
     bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(chart->ScrollPos, 41);  // client width 800: 800 div 20 + 1
+    EXPECT_EQ(chart->ScrollPos(), 41);  // client width 800: 800 div 20 + 1
     bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
-    EXPECT_EQ(chart->ScrollPos, 41 + 760);
+    EXPECT_EQ(chart->ScrollPos(), 41 + 760);
     EXPECT_EQ(bar.value(), (41 + 760) / 4);
     bar.triggerAction(QAbstractSlider::SliderSingleStepSub);
-    EXPECT_EQ(chart->ScrollPos, 760);
+    EXPECT_EQ(chart->ScrollPos(), 760);
     bar.setSliderDown(true);
     bar.setSliderPosition(1000);
     bar.setSliderDown(false);
-    EXPECT_EQ(chart->ScrollPos, 4000);
+    EXPECT_EQ(chart->ScrollPos(), 4000);
 
     // Regression: the thumb went stale when new data reset the scroll position.
     Fill(1, 100001, 1, [](int, int) { return 1.0; });
-    EXPECT_EQ(chart->ScrollPos, 0);
+    EXPECT_EQ(chart->ScrollPos(), 0);
     EXPECT_EQ(bar.value(), 0);
 }
 
@@ -110,16 +110,16 @@ TEST_F(ChartTest, ZoomButtonsKeepTheirEdge)
     MakeChart(800, 300);
     Fill(1, 5000, 1, [](int, int) { return 0.0; });
     chart->ScrollTo(1000, true);
-    chart->ZoomButtons[0]->click();
+    chart->ZoomButton(TZoomButton::LeftExpand)->click();
     EXPECT_DOUBLE_EQ(chart->XScale(), 0.7);
-    EXPECT_EQ(chart->ScrollPos, 1429);
-    chart->ZoomButtons[1]->click();
+    EXPECT_EQ(chart->ScrollPos(), 1429);
+    chart->ZoomButton(TZoomButton::LeftContract)->click();
     EXPECT_NEAR(chart->XScale(), 0.98, 1e-12);
-    EXPECT_EQ(chart->ScrollPos, 1021);  // 1429 / 1.4
-    const int32_t w = chart->PlotRect.Width();
-    chart->ZoomButtons[2]->click();
-    EXPECT_EQ(chart->ScrollPos, static_cast<int32_t>(std::nearbyint((1021.0 + w) / 0.7)) - w);
-    EXPECT_EQ(chart->ZoomButtons[3]->toolTip(), "Contract horizontally");
+    EXPECT_EQ(chart->ScrollPos(), 1021);  // 1429 / 1.4
+    const int32_t w = chart->PlotRect().Width();
+    chart->ZoomButton(TZoomButton::RightExpand)->click();
+    EXPECT_EQ(chart->ScrollPos(), static_cast<int32_t>(std::nearbyint((1021.0 + w) / 0.7)) - w);
+    EXPECT_EQ(chart->ZoomButton(TZoomButton::RightContract)->toolTip(), "Contract horizontally");
 }
 
 TEST_F(ChartTest, DragOfFourPixelsClicksAndOfFiveScrollsWithoutClick)
@@ -132,27 +132,27 @@ TEST_F(ChartTest, DragOfFourPixelsClicksAndOfFiveScrollsWithoutClick)
     Mouse(QEvent::MouseButtonPress, 300, 100);
     Mouse(QEvent::MouseMove, 304, 100);
     Mouse(QEvent::MouseButtonRelease, 304, 100);
-    EXPECT_EQ(chart->ScrollPos, 0);
+    EXPECT_EQ(chart->ScrollPos(), 0);
     EXPECT_EQ(clicks, 1);
 
     Mouse(QEvent::MouseButtonPress, 300, 100);
     Mouse(QEvent::MouseMove, 295, 100);
-    EXPECT_EQ(chart->ScrollPos, 5);
+    EXPECT_EQ(chart->ScrollPos(), 5);
     Mouse(QEvent::MouseMove, 290, 100);  // once dragging, the plot follows pixel for pixel
-    EXPECT_EQ(chart->ScrollPos, 10);
+    EXPECT_EQ(chart->ScrollPos(), 10);
     Mouse(QEvent::MouseButtonRelease, 290, 100);
     EXPECT_EQ(clicks, 1);
 
-    chart->ScrollWithMouse = false;  // the drag still scrolls, but ends in a click
+    chart->SetScrollWithMouse(false);  // the drag still scrolls, but ends in a click
     Mouse(QEvent::MouseButtonPress, 300, 100);
     Mouse(QEvent::MouseMove, 310, 100);
     Mouse(QEvent::MouseButtonRelease, 310, 100);
-    EXPECT_EQ(chart->ScrollPos, 0);
+    EXPECT_EQ(chart->ScrollPos(), 0);
     EXPECT_EQ(clicks, 2);
 
     Mouse(QEvent::MouseButtonPress, 0, 100);  // a press at X 0 never drags
     Mouse(QEvent::MouseMove, 50, 100);
-    EXPECT_EQ(chart->ScrollPos, 0);
+    EXPECT_EQ(chart->ScrollPos(), 0);
 }
 
 TEST_F(ChartTest, ContextMenuEndsThePress)
@@ -169,7 +169,7 @@ TEST_F(ChartTest, ContextMenuEndsThePress)
     menu.close();
     // Regression: the release went to the menu, and moving the mouse afterwards dragged the plot.
     Mouse(QEvent::MouseMove, 200, 100, Qt::NoButton);
-    EXPECT_EQ(chart->ScrollPos, 0);
+    EXPECT_EQ(chart->ScrollPos(), 0);
 }
 
 TEST_F(ChartTest, ChannelsMoveAndGo)
@@ -180,13 +180,13 @@ TEST_F(ChartTest, ChannelsMoveAndGo)
     TStripChannel* last = chart->Channels(2);
     chart->MoveChannel(0, 2);
     EXPECT_EQ(chart->Channels(2), first);
-    EXPECT_EQ(chart->Channels(2)->Rect.Bottom, 128);
+    EXPECT_EQ(chart->Channels(2)->Rect().Bottom, 128);
     chart->DeleteChannel(0);
     EXPECT_EQ(chart->ChannelCount(), 2);
     EXPECT_EQ(chart->Channels(1), first);
     EXPECT_EQ(chart->Channels(0), last);
-    EXPECT_EQ(chart->Channels(0)->Rect, (TRect{64, 28, 740, 78}));
-    EXPECT_EQ(chart->RightPanel->findChildren<TSpeedButton*>().size(), 22u);
+    EXPECT_EQ(chart->Channels(0)->Rect(), (TRect{64, 28, 740, 78}));
+    EXPECT_EQ(chart->findChild<QWidget*>("RightPanel")->findChildren<TSpeedButton*>().size(), 22u);
 }
 
 TEST_F(ChartTest, SetXDataResizesValuesAndForgetsCursors)
@@ -196,10 +196,50 @@ TEST_F(ChartTest, SetXDataResizesValuesAndForgetsCursors)
     chart->AddCursor();
     chart->Cursors(0).SetIndex(5);
     chart->SetXData({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
-    EXPECT_EQ(chart->Cursors(0).Index, -1);
+    EXPECT_EQ(chart->Cursors(0).Index(), -1);
     ASSERT_EQ(chart->Channels(0)->Values().size(), 12u);
     EXPECT_EQ(chart->Channels(0)->Value(9), 10);
     EXPECT_EQ(chart->Channels(0)->Value(11), 0);
+}
+
+
+// Regression: repeated expansion went below the finest scale, which stands for 1 pixel per
+// second, and left the view hours past the data with nothing drawn.
+TEST_F(ChartTest, ExpansionStopsAtItsLimitOnTheData)
+{
+    MakeRide(1280, 720);
+    FitToWidth();
+    for (int click = 0; click < 30; ++click)
+        chart->ZoomButton(TZoomButton::RightExpand)->click();
+    EXPECT_NEAR(chart->XScale(), kFinestXScale, 1e-12);
+    // The view stays by the end of the record, which the right edge showed, and the data fills
+    // the plot.
+    const int32_t lastX = chart->ColumnX()[chart->ColumnCount() - 1];
+    const int32_t w = chart->PlotRect().Width();
+    EXPECT_GE(chart->ScrollPos(), lastX - 3 * w);
+    EXPECT_LE(chart->ScrollPos() + w, lastX);
+    int traced = 0;
+    const QImage image = PaintAll();
+    for (int x = chart->PlotRect().Left + 1; x < chart->PlotRect().Right - 1; ++x)
+        traced += image.pixel(x, chart->Channels(2)->Rect().Top + chart->Channels(2)->RowMap().Row(chart->Channels(2)->Value(44999))) == qRgb(0, 0, 255);
+    EXPECT_GT(traced, w / 2);
+    SaveScreenshot("ride-1280x720-expanded-to-limit");
+
+    // A further click changes nothing; contracting brings the scale back.
+    const int32_t pos = chart->ScrollPos();
+    chart->ZoomButton(TZoomButton::RightExpand)->click();
+    EXPECT_EQ(chart->ScrollPos(), pos);
+    chart->ZoomButton(TZoomButton::RightContract)->click();
+    EXPECT_NEAR(chart->XScale(), kFinestXScale * 1.4, 1e-12);
+    for (int d : {41, -41})
+        EXPECT_EQ(ScrollRepaintDifferences(d), 0);
+
+    // The cursor buttons stop at the same limit.
+    chart->SetXScale(kFinestXScale * 1.2);
+    chart->Cursors(1).SetX(89.99);
+    chart->Cursors(1).EnsureVisible(0.5f, 0.5f);
+    chart->Cursors(1).Button(TCursorButton::Expand)->click();
+    EXPECT_NEAR(chart->XScale(), kFinestXScale, 1e-12);
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ TEST(HorizontalScale, XScaleGivesGridStepAndLabelLevel)
         double XScale, GridStep;
         int32_t Level;
     } const cases[] = {{1, 100, 0},      {0.03, 5, 1},       {0.25, 50, 0},      {3, 600, -1},
-                       {15, 3000, -1},   {400, 72000, -2},   {0.001, 0.1, 1}};
+                       {15, 3000, -1},   {400, 72000, -2},   {0.001, 0.1, 1},
+                       // Finer grids carry the decimals their step needs.
+                       {0.0002, 0.02, 2}, {0.00001, 0.002, 3}};
     for (const auto& c : cases) {
         const auto p = PixelsPerUnitFor(c.XScale, 0);
         ASSERT_TRUE(p);
@@ -46,11 +48,10 @@ TEST(HorizontalScale, TinyNonFiniteAndOverlongScales)
 
 TEST(HorizontalScale, ZoomKeepsTheAnchor)
 {
-    EXPECT_EQ(ZoomScrollPos(1000, 500, 0, 0.7), 1429);
-    EXPECT_EQ(ZoomScrollPos(1000, 500, 1, 0.7), 2143 - 500);
-    EXPECT_EQ(ZoomScrollPos(1000, 500, 2, 0.7), 1786 - 250);
-    EXPECT_EQ(ZoomScrollPos(1000, 500, 0, 1.4), 714);
-    EXPECT_EQ(ZoomScrollPos(1000, 500, 3, 0.7), 1000);
+    EXPECT_EQ(ZoomScrollPos(1000, 500, TZoomAnchor::LeftEdge, 0.7), 1429);
+    EXPECT_EQ(ZoomScrollPos(1000, 500, TZoomAnchor::RightEdge, 0.7), 2143 - 500);
+    EXPECT_EQ(ZoomScrollPos(1000, 500, TZoomAnchor::Centre, 0.7), 1786 - 250);
+    EXPECT_EQ(ZoomScrollPos(1000, 500, TZoomAnchor::LeftEdge, 1.4), 714);
 }
 
 // Rows of channel A: row = 10 - v on a channel 20 high (Max 10, 1 pixel per unit).

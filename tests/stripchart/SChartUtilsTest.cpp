@@ -1,4 +1,5 @@
 #include <cmath>
+#include <utility>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -32,9 +33,29 @@ TEST(FormatTimeSpan, Table)
         {-2, 30, ""},
         {0, 600, "10m00s"},
         {1, 36125.25, "10h02m05.2s"},  // minutes padded after an hour part
+        // Regression: times before the start printed as -0m0-20s; one leading minus, and none on
+        // a time that prints as zero.
+        {0, -20, "-0m20s"},
+        {1, -0.1, "-0m00.1s"},
+        {1, -0.04, "0m00.0s"},
+        {-1, -3725, "-1h02m"},
+        {-2, -30, ""},
+        // From two decimals on, seconds short of a minute keep their own text.
+        {2, 59.92, "0m59.92s"},
+        {2, 59.996, "1m00.00s"},
+        {2, 9.96, "0m09.96s"},
+        {2, 9.996, "0m10.00s"},
+        {3, 20.002, "0m20.002s"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatTimeSpan(c.Level, c.Seconds), c.Text) << c.Level << " " << c.Seconds;
+}
+
+TEST(DecimalsOf, StepsOfTheTimeGrid)
+{
+    const std::pair<double, int32_t> cases[] = {{5, 0}, {0.5, 1}, {0.1, 1}, {0.02, 2}, {0.05, 2}, {0.001, 3}};
+    for (const auto& [step, decimals] : cases)
+        EXPECT_EQ(DecimalsOf(step), decimals) << step;
 }
 
 TEST(FormatTimeSpan, UsesTheDecimalSeparatorAndSurvivesNonFinite)

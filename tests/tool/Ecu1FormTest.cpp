@@ -187,6 +187,11 @@ TEST_F(Ecu1FormTest, ConnectsToTheLoggerOnThePortOfTheSettingsAndShowsItsLiveVal
     EXPECT_GT(window->RecordBuffer()->Count(), 0);
     test::SaveScreenshot(*window, "MainWindowConnected");
 
+    // The firmware update pauses polling only while its window is open.
+    Child<QAction>("actFirmwareUpdate")->trigger();
+    const int recorded = window->RecordBuffer()->Count();
+    EXPECT_TRUE(test::ProcessUntil([&] { return window->RecordBuffer()->Count() > recorded; }));
+
     // The device information names the logger, its port and the configuration's time stamp.
     prompter.AnswerDialog([](QDialog& info) {
         test::SaveScreenshot(info, "EcuInfo");

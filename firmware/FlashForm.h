@@ -1,0 +1,84 @@
+#pragma once
+// The firmware update window: probes the logger every 500 ms to show whether its application or
+// its bootloader answers, and on "Program" switches the logger into the bootloader, writes every
+// row of the chosen Intel HEX file, reads them back for comparison and switches the logger back
+// to its application, logging each step. Everything runs on the user-interface thread while the
+// caller keeps the polling thread paused, so the window is the only user of the transport.
+
+#include <QDialog>
+#include <QString>
+
+#include <string>
+
+#include "ECUClasses.h"
+#include "HexParser.h"
+#include "rcComm.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace zkt {
+
+class TfrmFlash : public QDialog {
+    Q_OBJECT
+public:
+    // comm: the controller's transport, nullptr when the tool has none. The window frees itself
+    // when closed; the file dialog goes through the prompter.
+    explicit TfrmFlash(ICommChannelPtr comm, QWidget* parent = nullptr);
+
+    // The tool's firmware action: pauses the controller's polling, shows the window on its
+    // transport modally through the prompter, and resumes polling however the window ends.
+    static void Execute(TController& controller, QWidget* parent);
+
+    // The probe, on each timer tick and when the programming run needs one.
+    void timConnectTimer();
+    void btnSelectFileClick();
+    // A programming run.
+    void btnProgramFlashClick();
+    // Reads the bootloader's 8-byte identification into lblID; "Error" after it on a wrong echo.
+    void lblIDClick();
+    // Switches the logger between application and bootloader; nothing answers.
+    void btnUserBootClick();
+    // Drops the bytes waiting on the transport.
+    void FlushInput();
+
+protected:
+    // Closing waits for a running programming run to end.
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateComponents();
+    void FormCreate();
+    void FormClose();
+    // Appends text to the log; a carriage return ends a line.
+    void Log(const QString& text);
+    // Up to 3 attempts; false when the bootloader does not answer.
+    bool EnterBootloader();
+    void ProgramAndVerify(Tp33CodeRows& rows);
+    void SetRunning(bool running);
+    QString PortName() const;
+
+    QLabel* lblConnectId;
+    QLabel* lblConnectedFlash;
+    QPushButton* btnSelectFile;
+    QLabel* lblFileName;
+    QPushButton* btnProgramFlash;
+    QLabel* lblID;
+    QProgressBar* pbProgress;
+    QLabel* lblProgramProgress;
+    QPlainTextEdit* memoLog;
+    QPushButton* BitBtn1;
+    QTimer* timConnect;
+
+    ICommChannelPtr Comm;
+    std::string IdReply;  // the last identification text a probe read
+    bool InBootloader = false;
+    bool running_ = false;
+    bool closeRequested_ = false;  // during a run: close when it ends
+};
+
+}  // namespace zkt

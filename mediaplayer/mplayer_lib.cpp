@@ -1,0 +1,702 @@
+#include "mplayer_lib.h"
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "PlayerThreads.h"
+#include "logfrm.h"
+#include "propfrm.h"
+
+namespace zkt {
+
+namespace {
+
+// The colour the panel shows where no video is drawn (the player's colour key).
+const QColor PanelColor(0x10, 0x10, 0x10);
+
+uint32_t TickCount()
+{
+    using namespace std::chrono;
+    return static_cast<uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Serves the event loop for about Ms milliseconds.
+void ServeEvents(int Ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The window the player draws into: Qt never paints it, so the player's picture stays.
+class TVideoWindow : public QWidget {
+public:
+    explicit TVideoWindow(QWidget* Parent) : QWidget(Parent)
+    {
+        setObjectName(QStringLiteral("VideoWindow"));
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+// Under X11 the player draws into the panel's native window; elsewhere it decodes without a picture.
+bool DrawsOnScreen()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// An answer line "<Key>=<value>": its key compared upper-cased, the value trimmed.
+bool AnswerValue(const QString& Line, QLatin1String Key, QString& Value)
+{
+    if (Line.size() < Key.size() || Line.left(Key.size()).toUpper() != Key)
+        return false;
+    const qsizetype eq = Line.indexOf(u'=', Key.size());
+    if (eq < 0)
+        return false;
+    Value = TrimText(Line.mid(eq + 1));
+    return true;
+}
+
+bool NumberAnswer(const QString& Line, QLatin1String Key, double& Number)
+{
+    QString value;
+    return AnswerValue(Line, Key, value) && !value.isEmpty() && ParseNumber(value, u'.', Number);
+}
+
+}  // namespace
+
+TMPlayer::TMPlayer(QWidget* Parent)
+    : QWidget(Parent),
+      FLogForm(std::make_unique<TfrmLog>()),
+      FPropForm(std::make_unique<TfrmProp>()),
+      FMediaProps(std::make_unique<TMediaPropList>())
+{
+    // A player that has gone while a command is on its way must not end this program.
+    std::signal(SIGPIPE, SIG_IGN);
+    setObjectName(QStringLiteral("MPlayer"));
+    FMPlayerPath = QCoreApplication::applicationDirPath();
+    FMediaProps->OnChange = [this](TMediaPropList&, int Index) { DoChangeProp(Index); };
+    Timer = new QTimer(this);
+    Timer->setInterval(1000);
+    connect(Timer, &QTimer::timeout, this, &TMPlayer::TimerTick);
+    VideoWindow = new TVideoWindow(this);
+    VideoWindow->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(VideoWindow);
+    if (Parent)
+        Parent->installEventFilter(this);
+    FollowParent();
+}
+
+TMPlayer::~TMPlayer()
+{
+    // The player goes first, while everything its last output could reach still exists.
+    EndRuns();
+    FMediaProps->OnChange = nullptr;
+}
+
+void TMPlayer::EndRuns()
+{
+    for (QObject* child : children())
+        if (auto* run = dynamic_cast<TClientWaitThread*>(child))
+            run->EndSilently();
+    WaitThread = nullptr;
+    Reader = nullptr;
+    FProcessHandle = 0;
+}
+
+// ---- properties ------------------------------------------------------------------------------
+
+void TMPlayer::CheckClosed() const
+{
+    if (Active())
+        throw EMPlayerExeption("media open, close first");
+}
+
+template <typename T>
+void TMPlayer::SetGuarded(T& Field, const T& Value)
+{
+    if (Value == Field)
+        return;
+    CheckClosed();
+    Field = Value;
+}
+
+void TMPlayer::SetActive(bool Value)
+{
+    if (Value == Active())
+        return;
+    if (Value)
+        Open();
+    else
+        Stop();
+}
+
+void TMPlayer::SetAspect(TMPlayerAspect Value)
+{
+    SetGuarded(FAspect, Value);
+}
+
+void TMPlayer::SetAudioOut(TMPlayerAudioOut Value)
+{
+    SetGuarded(FAudioOut, Value);
+}
+
+void TMPlayer::SetMediaAddr(const QString& Value)
+{
+    SetGuarded(FMediaAddr, Value);
+}
+
+void TMPlayer::SetMPlayerPath(const QString& Value)
+{
+    SetGuarded(FMPlayerPath, Value);
+}
+
+void TMPlayer::SetParams(const QString& Value)
+{
+    SetGuarded(FParams, Value);
+}
+
+void TMPlayer::SetReIndex(bool Value)
+{
+    SetGuarded(FReIndex, Value);
+}
+
+void TMPlayer::SetPaused(bool Value)
+{
+    if (Value == FPaused)
+        return;
+    if (Active())
+        TogglePause();
+    else
+        FPaused = Value;
+}
+
+void TMPlayer::SetFullScreen(bool Value)
+{
+    if (Value == FFullScreen)
+        return;
+    FFullScreen = Value;
+    if (Active())
+        SetFullScreenWindow(Value);
+}
+
+void TMPlayer::SetPosition(double Value)
+{
+    // The player counts absolute seeks from the media's first time stamp already.
+    if (Active())
+        Seek(Value);
+}
+
+// ---- the player program ----------------------------------------------------------------------
+
+QString TMPlayer::MPlayerProgram() const
+{
+    const QFileInfo own(FMPlayerPath + QStringLiteral("/mplayer"));
+    if (own.isFile() && own.isExecutable())
+        return own.absoluteFilePath();
+    return QStandardPaths::findExecutable(QStringLiteral("mplayer"));
+}
+
+bool TMPlayer::MPlayerExists() const
+{
+    return !MPlayerProgram().isEmpty();
+}
+
+void TMPlayer::CheckMPlayerExists() const
+{
+    if (!MPlayerExists())
+        throw EMPlayerExeption("mplayer not found");
+}
+
+TPlayerCommand TMPlayer::BuildCommand() const
+{
+    TPlayerCommand command{MPlayerProgram(), {}};
+    QStringList& a = command.Arguments;
+    if (DrawsOnScreen())
+        a << QStringLiteral("-vo") << QStringLiteral("xv,x11,");
+    else
+        a << QStringLiteral("-vo") << QStringLiteral("null");
+    a << QStringLiteral("-quiet") << QStringLiteral("-slave") << QStringLiteral("-identify");
+    // The player takes no keys, clicks or remote control of its own: the control alone drives
+    // it. Without -nolirc its "Failed to open LIRC support" would read as a media that failed.
+    a << QStringLiteral("-input") << QStringLiteral("nodefault-bindings:conf=/dev/null")
+      << QStringLiteral("-nomouseinput") << QStringLiteral("-noconsolecontrols")
+      << QStringLiteral("-nolirc");
+    // -zoom: an output without scaling of its own still fills the window.
+    if (DrawsOnScreen())
+        a << QStringLiteral("-wid") << QString::number(VideoWindow->winId()) << QStringLiteral("-zoom");
+    a << QStringLiteral("-colorkey") << QStringLiteral("0x101010");
+    a << QStringLiteral("-nokeepaspect") << QStringLiteral("-framedrop") << QStringLiteral("-autosync")
+      << QStringLiteral("100");
+    if (FNoSound)
+        a << QStringLiteral("-nosound");
+    if (QFileInfo::exists(DefaultFontPath()))
+        a << QStringLiteral("-font") << DefaultFontPath();
+    if (FReIndex)
+        a << QStringLiteral("-idx");
+    switch (FAudioOut) {
+    case TMPlayerAudioOut::maoNoSound: a << QStringLiteral("-nosound"); break;
+    case TMPlayerAudioOut::maoNull: a << QStringLiteral("-ao") << QStringLiteral("null"); break;
+    case TMPlayerAudioOut::maoWin32:
+    case TMPlayerAudioOut::maoDsSound: a << QStringLiteral("-ao") << QStringLiteral("pulse,alsa,"); break;
+    }
+    switch (FAspect) {
+    case TMPlayerAspect::mpaAutoDetect: break;
+    case TMPlayerAspect::mpa40_30: a << QStringLiteral("-aspect") << QStringLiteral("4:3"); break;
+    case TMPlayerAspect::mpa160_90: a << QStringLiteral("-aspect") << QStringLiteral("16:9"); break;
+    case TMPlayerAspect::mpa235_10: a << QStringLiteral("-aspect") << QStringLiteral("2.35:1"); break;
+    }
+    if (!FParams.isEmpty())
+        a << QProcess::splitCommand(FParams);
+    // The media name comes from log files: it is never read as an option.
+    a << QStringLiteral("--") << FMediaAddr;
+    return command;
+}
+
+void TMPlayer::Open()
+{
+    // Let the end report of a run that has just gone through.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    QCoreApplication::processEvents();
+    CheckMPlayerExists();
+    if (FMediaAddr.isEmpty())
+        throw EMPlayerExeption("media data not found");
+    CheckClosed();
+
+    FAudioDelay = 0;
+    FFailedOpen = false;
+    QuitPending = true;
+    FFrameDrop = 0;
+    FMute = false;
+    OSDLevel = 1;
+    FPercentPosition = 0;
+    FSpeed = 1.0;
+    FTimePosition = 0;
+    FVolume = 10.0;
+
+    if (DrawsOnScreen())
+        VideoWindow->show();
+    const TPlayerCommand command = BuildCommand();
+    FLogForm->AddLine(QStringLiteral("command line:"));
+    FLogForm->AddLine(command.Text());
+    FLogForm->AddLine(QString());
+
+    auto* run = new TClientWaitThread(*this);
+    QProcess& process = run->Process();
+    process.setProgram(command.Program);
+    process.setArguments(command.Arguments);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    if (QFileInfo(FMPlayerPath).isDir())
+        process.setWorkingDirectory(FMPlayerPath);
+    auto* reader = new TProcessor(*this, process);
+    process.start();
+    if (!process.waitForStarted(PlayerWaitMs)) {
+        const QString reason = process.errorString();
+        run->EndSilently();
+        delete run;
+        QuitPending = false;
+        throw EMPlayerExeption("mplayer could not be started: " + reason.toStdString());
+    }
+    FProcessHandle = process.processId();
+    WaitThread = run;
+    Reader = reader;
+    if (FFullScreen)
+        SetFullScreenWindow(true);
+    if (FPaused)
+        SendCommand(QStringLiteral("pause"));
+}
+
+void TMPlayer::Stop()
+{
+    if (QuitPending) {
+        SendQuit();
+        QuitPending = false;
+    } else {
+        Kill();
+    }
+}
+
+void TMPlayer::Close()
+{
+    if (!QuitPending) {
+        Kill();
+        return;
+    }
+    SendQuit();
+    QuitPending = false;
+    if (WaitThread && WaitThread->Process().waitForFinished(1000))
+        FProcessHandle = 0;
+    else
+        Kill();
+}
+
+void TMPlayer::Kill()
+{
+    if (Active() && WaitThread)
+        WaitThread->Process().kill();
+    FProcessHandle = 0;
+}
+
+void TMPlayer::PlayerUnreachable(TClientWaitThread& Run)
+{
+    if (&Run == WaitThread)
+        Kill();
+}
+
+// ---- the panel -------------------------------------------------------------------------------
+
+void TMPlayer::FollowParent()
+{
+    if (parentWidget() && !isWindow())
+        setGeometry(parentWidget()->rect());
+}
+
+bool TMPlayer::event(QEvent* e)
+{
+    if (e->type() == QEvent::ParentAboutToChange && parentWidget()) {
+        parentWidget()->removeEventFilter(this);
+    } else if (e->type() == QEvent::ParentChange && parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        FollowParent();
+    }
+    return QWidget::event(e);
+}
+
+bool TMPlayer::eventFilter(QObject* Watched, QEvent* e)
+{
+    if (Watched == parentWidget() && e->type() == QEvent::Resize)
+        FollowParent();
+    return QWidget::eventFilter(Watched, e);
+}
+
+void TMPlayer::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), PanelColor);
+}
+
+void TMPlayer::SetFullScreenWindow(bool Value)
+{
+    const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, 640, 480);
+    if (Value) {
+        SavedParent = parentWidget();
+        setParent(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setGeometry(screenRect);
+        show();
+        activateWindow();
+        setFocus();
+    } else {
+        setParent(SavedParent, Qt::Widget);
+        FollowParent();
+        show();
+    }
+}
+
+void TMPlayer::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && FFullScreen && Active()) {
+        SetFullScreen(false);
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void TMPlayer::DoPlayEnd()
+{
+    FAudioDelay = 0;
+    FFrameDrop = 0;
+    FMediaProps->Clear();
+    FMute = false;
+    OSDLevel = 1;
+    FPercentPosition = 0;
+    FSpeed = 1.0;
+    FSpeedChanged = false;
+    FTimePosition = 0;
+    FVolume = 10.0;
+    if (OnPlayEnd)
+        OnPlayEnd(*this);
+    // The panel's own colour returns where the picture was.
+    VideoWindow->hide();
+    update();
+    if (FFullScreen)
+        SetFullScreenWindow(false);
+}
+
+void TMPlayer::TimerTick()
+{
+    DrainLines();
+    LastTimeRequest = 0;
+    if (Active() && !FPaused)
+        RequestTimePos();
+    DoTimer();
+}
+
+void TMPlayer::DoTimer()
+{
+    if (OnTimer)
+        OnTimer(*this);
+}
+
+// ---- commands --------------------------------------------------------------------------------
+
+void TMPlayer::SendCommand(const QString& Cmd)
+{
+    if (!Active() || !WaitThread)
+        throw EMPlayerExeption("mplayer not active, can't send command\r\n" + Cmd.toStdString());
+    FLogForm->AddLine(Cmd);
+    QProcess& process = WaitThread->Process();
+    // The process may have gone before its end report came: it takes no command any more.
+    if (process.state() != QProcess::Running) {
+        FProcessHandle = 0;
+        return;
+    }
+    process.write((Cmd + u'\n').toLocal8Bit());
+}
+
+void TMPlayer::GetProperty(const QString& Name)
+{
+    if (!Active())
+        throw EMPlayerExeption("mplayer not active, can't get property\r\n" + Name.toStdString());
+    SendCommand(QStringLiteral("get_property ") + Name);
+}
+
+void TMPlayer::SetProperty(const QString& Name, const QString& Value)
+{
+    if (!Active())
+        throw EMPlayerExeption("mplayer not active, can't set property\r\n" + Name.toStdString());
+    SendCommand(QStringLiteral("set_property ") + Name + u' ' + Value);
+}
+
+void TMPlayer::Seek(double Seconds)
+{
+    SendCommand(QStringLiteral("pausing_keep seek ") + FormatNumber(u'.', Seconds) +
+                QStringLiteral(" 2"));
+}
+
+void TMPlayer::RequestTimePos()
+{
+    SendCommand(QStringLiteral("pausing_keep_force get_time_pos"));
+    LastTimeRequest = TickCount();
+}
+
+void TMPlayer::FrameStep()
+{
+    RequestTimePos();
+    SendCommand(QStringLiteral("frame_step"));
+    LastTimeRequest = 0;
+    FPaused = true;
+}
+
+void TMPlayer::TogglePause()
+{
+    RequestTimePos();
+    SendCommand(QStringLiteral("pause"));
+    FPaused = !FPaused;
+    if (FPaused)
+        LastTimeRequest = 0;
+}
+
+void TMPlayer::SendQuit()
+{
+    SendCommand(QStringLiteral("quit"));
+}
+
+void TMPlayer::SetSpeed(double Value)
+{
+    if (Value == FSpeed)
+        return;
+    SetProperty(QStringLiteral("speed"), FormatNumber(u'.', Value));
+    GetProperty(QStringLiteral("speed"));
+    // A command without a pausing prefix resumes playback.
+    FPaused = false;
+}
+
+double TMPlayer::GetLength() const
+{
+    double length = 0;
+    if (!Active() || !ParseNumber(FMediaProps->ValueByName(QStringLiteral("LENGTH")), u'.', length))
+        return 0;
+    return length;
+}
+
+QPoint TMPlayer::GetVideoNativeSize()
+{
+    QPoint Size(0, 0);
+    if (!Active())
+        return Size;
+    const QDeadlineTimer deadline(PlayerWaitMs);
+    const auto waitFor = [&](const QString& Name, int& Out) {
+        for (;;) {
+            const int i = FMediaProps->IndexOf(Name);
+            if (i >= 0) {
+                Out = FMediaProps->Values(i).toInt();
+                return true;
+            }
+            if (FFailedOpen || !Active() || deadline.hasExpired())
+                return false;
+            ServeEvents(20);
+            DrainLines();
+        }
+    };
+    if (waitFor(QStringLiteral("VIDEONATIVE_WIDTH"), Size.rx()))
+        waitFor(QStringLiteral("VIDEONATIVE_HEIGHT"), Size.ry());
+    return Size;
+}
+
+// ---- answers ---------------------------------------------------------------------------------
+
+void TMPlayer::DrainLines()
+{
+    QString line;
+    while (Reader && Reader->GetLine(line))
+        ProcessLine(line);
+}
+
+void TMPlayer::ProcessLine(const QString& Line)
+{
+    FLogForm->AddLine(Line);
+    if (FFailedOpen)
+        return;
+    double n = 0;
+    QString value;
+    if (NumberAnswer(Line, QLatin1String("ANS_TIME_POSITION"), n)) {
+        DoChangeTimePos(n);
+    } else if (NumberAnswer(Line, QLatin1String("ANS_PERCENT_POSITION"), n)) {
+        DoChangePercentPos(n);
+    } else if (AnswerValue(Line, QLatin1String("ANS_MUTE"), value) && !value.isEmpty()) {
+        DoChangeMute(value.toUpper() != QLatin1String("NO"));
+    } else if (NumberAnswer(Line, QLatin1String("ANS_SPEED"), n)) {
+        DoChangeSpeed(n);
+    } else if (AnswerValue(Line, QLatin1String("ANS_FRAMEDROPPING"), value) && value.size() == 1 &&
+               value[0] >= u'0' && value[0] <= u'2') {
+        // The control numbers the modes otherwise than the player.
+        static constexpr uint8_t FromPlayer[3] = {2, 0, 1};
+        DoChangeFrameDrop(FromPlayer[value[0].unicode() - u'0']);
+    } else if (NumberAnswer(Line, QLatin1String("ANS_VOLUME"), n)) {
+        DoChangeVolume(n);
+    } else if (Line.size() >= 17 && Line.left(17).toUpper() == QLatin1String("STARTING PLAYBACK")) {
+        DoStartPlay();
+    } else if (NumberAnswer(Line, QLatin1String("ANS_AUDIO_DELAY"), n)) {
+        DoChangeAudioDelay(n);
+    } else if (Line.startsWith(QLatin1String("ID_START_TIME=")) &&
+               ParseNumber(Line.mid(14), u'.', n)) {
+        FStartTime = n;
+    } else {
+        FMediaProps->ParseLine(Line);
+        if (OnLogAdd)
+            OnLogAdd(*this);
+        if (TrimText(Line).size() >= 14 && Line.startsWith(QLatin1String("Failed to open")))
+            DoFailedOpen();
+    }
+}
+
+void TMPlayer::DoChangeTimePos(double Value)
+{
+    FTimePosition = Value;
+    try {
+        DoProgress();
+    } catch (...) {
+        // A failing progress handler must not stop the dialogue.
+    }
+}
+
+void TMPlayer::DoChangePercentPos(double Value)
+{
+    try {
+        FPercentPosition = TryRound32(Value).value_or(FPercentPosition);
+        DoProgress();
+    } catch (...) {
+        // As for the time position.
+    }
+}
+
+void TMPlayer::DoProgress()
+{
+    if (OnProgress)
+        OnProgress(*this);
+}
+
+void TMPlayer::DoChangeMute(bool Value)
+{
+    FMute = Value;
+}
+
+void TMPlayer::DoChangeSpeed(double Value)
+{
+    FSpeed = Value;
+    FSpeedChanged = Value != 1.0;
+    if (OnChangeSpeed)
+        OnChangeSpeed(*this);
+}
+
+void TMPlayer::DoChangeFrameDrop(uint8_t Value)
+{
+    FFrameDrop = Value;
+    if (OnChangeFrameDrop)
+        OnChangeFrameDrop(*this);
+}
+
+void TMPlayer::DoChangeVolume(double Value)
+{
+    FVolume = Value;
+    if (OSDLevel > 0)
+        SendCommand(QStringLiteral("osd_show_property_text volume:") + FormatNumber(u'.', FVolume));
+    if (OnChangeVolume)
+        OnChangeVolume(*this);
+}
+
+void TMPlayer::DoChangeAudioDelay(double Value)
+{
+    FAudioDelay = Value;
+    if (OSDLevel > 0)
+        SendCommand(QStringLiteral("osd_show_property_text AudioDelay:") +
+                    FormatNumber(u'.', FAudioDelay));
+    if (OnChangeAudioDelay)
+        OnChangeAudioDelay(*this);
+}
+
+void TMPlayer::DoStartPlay()
+{
+    if (OnStartPlay)
+        OnStartPlay(*this);
+}
+
+void TMPlayer::DoFailedOpen()
+{
+    FFailedOpen = true;
+    if (OnFailedOpen)
+        OnFailedOpen(*this);
+}
+
+void TMPlayer::DoChangeProp(int Index)
+{
+    FPropForm->UpdateList(FMediaProps.get());
+    if (OnChangeProp)
+        OnChangeProp(*this, Index);
+}
+
+}  // namespace zkt

@@ -1,0 +1,60 @@
+#include "HexFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace zkt::test {
+
+namespace {
+
+// Runs a tool on files of dir; the test fails when it does not succeed.
+std::string RunTool(const TempDir& dir, const std::string& binary, const std::string& commandLine)
+{
+    WriteFileBytes(dir.File("image.bin"), binary);
+    const int status = std::system(commandLine.c_str());
+    EXPECT_EQ(status, 0) << commandLine;
+    return ReadFileBytes(dir.File("image.hex"));
+}
+
+std::string Quoted(const std::string& path)
+{
+    return "'" + path + "'";  // temporary folders hold no quotes
+}
+
+}  // namespace
+
+std::string FirmwareImage(size_t words, uint32_t seed)
+{
+    std::string image;
+    uint32_t x = seed * 2654435761u + 1;
+    for (size_t i = 0; i < words; ++i) {
+        x = x * 1664525u + 1013904223u;
+        image += static_cast<char>(x >> 8);
+        image += static_cast<char>(x >> 16);
+        image += static_cast<char>(x >> 24);
+        image += '\0';
+    }
+    return image;
+}
+
+uint16_t UnitOf(const std::string& image, size_t byteAddress)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(image[byteAddress]) |
+                                 static_cast<uint8_t>(image[byteAddress + 1]) << 8);
+}
+
+std::string HexByObjcopy(const TempDir& dir, const std::string& binary)
+{
+    return RunTool(dir, binary,
+                   "objcopy -I binary -O ihex " + Quoted(dir.File("image.bin")) + " " + Quoted(dir.File("image.hex")));
+}
+
+std::string HexBySrecCat(const TempDir& dir, const std::string& binary, uint32_t byteOffset)
+{
+    return RunTool(dir, binary,
+                   "srec_cat " + Quoted(dir.File("image.bin")) + " -binary -offset " + std::to_string(byteOffset) +
+                       " -o " + Quoted(dir.File("image.hex")) + " -intel");
+}
+
+}  // namespace zkt::test

@@ -1,0 +1,351 @@
+// The control with the real mplayer, on clips made by ffmpeg for the test.
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include "PlayerFixture.h"
+#include "TempDir.h"
+#include "logfrm.h"
+#include "mplayer_lib.h"
+
+namespace zkt {
+namespace {
+
+using test::ServeFor;
+using test::ServeUntil;
+
+class RealPlayer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        Dir = new test::TempDir();
+        Clip = test::MakeClip(Dir->Path(), "clip.avi");
+        // Time stamps from 5 s on: the media's own clock does not start at 0.
+        LateClip = test::MakeClip(Dir->Path(), "late.mkv", {"-output_ts_offset", "5"});
+    }
+    static void TearDownTestSuite()
+    {
+        delete Dir;
+        Dir = nullptr;
+    }
+
+    void SetUp() override
+    {
+        Player = std::make_unique<TMPlayer>();
+        Player->SetSound(false);
+        Player->OnPlayEnd = [this](TMPlayer&) { ++PlayEnds; };
+        Player->OnProgress = [this](TMPlayer&) { ++Progress; };
+        Player->OnFailedOpen = [this](TMPlayer&) { FailedOpenAtEnd = PlayEnds; ++FailedOpens; };
+    }
+    void TearDown() override
+    {
+        if (Player && Player->Active()) {
+            Player->Close();
+            ServeUntil([&] { return !Player->Active(); });
+        }
+    }
+
+    // Opens Media paused and waits until the player has reported its video size.
+    void OpenPaused(const std::string& Media)
+    {
+        Player->SetPaused(true);
+        Player->SetMediaAddr(QString::fromStdString(Media));
+        Player->Open();
+        ASSERT_TRUE(Player->Active());
+        ASSERT_TRUE(ServeUntil([&] { return Player->MediaProps().IndexOf("VIDEONATIVE_HEIGHT") >= 0; }))
+            << Player->LogForm().Text().toStdString();
+    }
+
+    // The position after a fresh answer from the player.
+    double AskPosition()
+    {
+        const int before = Progress;
+        Player->RequestTimePos();
+        EXPECT_TRUE(ServeUntil([&] { return Progress > before; }))
+            << Player->LogForm().Text().toStdString();
+        return Player->Position();
+    }
+
+    static inline test::TempDir* Dir = nullptr;
+    static inline std::string Clip;
+    static inline std::string LateClip;
+    std::unique_ptr<TMPlayer> Player;
+    int PlayEnds = 0;
+    int Progress = 0;
+    int FailedOpens = 0;
+    int FailedOpenAtEnd = -1;
+};
+
+TEST_F(RealPlayer, OpensAClipAndReportsItsSizeAndLength)
+{
+    Player->SetMediaAddr(QString::fromStdString(Clip));
+    Player->Open();
+    EXPECT_EQ(Player->GetVideoNativeSize(), QPoint(160, 120)) << Player->LogForm().Text().toStdString();
+    EXPECT_DOUBLE_EQ(Player->GetLength(), 3.0);
+    EXPECT_DOUBLE_EQ(Player->StartTime(), 0.0);
+    const QString log = Player->LogForm().Text();
+    EXPECT_TRUE(log.startsWith("command line:\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains(" -- " + QString::fromStdString(Clip)));
+}
+
+TEST_F(RealPlayer, CloseEndsThePlayerOnceAndEmptiesTheProperties)
+{
+    OpenPaused(Clip);
+    Player->Close();
+    EXPECT_FALSE(Player->Active());
+    ServeUntil([&] { return PlayEnds > 0; });
+    ServeFor(300);
+    EXPECT_EQ(PlayEnds, 1);
+    EXPECT_EQ(Player->MediaProps().Count(), 0);
+    EXPECT_DOUBLE_EQ(Player->TimePosition(), 0);
+    EXPECT_TRUE(Player->LogForm().Text().contains("quit"));
+}
+
+TEST_F(RealPlayer, PausedBeforeOpenSendsPauseFirstAndSeekKeepsIt)
+{
+    OpenPaused(Clip);
+    const QString log = Player->LogForm().Text();
+    const QString afterStart = log.mid(log.indexOf("command line:"));
+    // The first command after the three start-up lines.
+    EXPECT_EQ(afterStart.split('\n').value(3).toStdString(), "pause");
+    Player->SetPosition(1.5);
+    EXPECT_NEAR(AskPosition(), 1.5, 0.05);
+    ServeFor(600);
+    EXPECT_NEAR(AskPosition(), 1.5, 0.05);  // still paused
+    EXPECT_TRUE(Player->Paused());
+}
+
+TEST_F(RealPlayer, FrameStepAdvancesOneFrameAndStaysPaused)
+{
+    OpenPaused(Clip);
+    Player->SetPosition(1.0);
+    EXPECT_NEAR(AskPosition(), 1.0, 0.05);
+    const int before = Progress;
+    Player->FrameStep();
+    EXPECT_TRUE(Player->Paused());
+    // The step asks for the position before it steps.
+    ASSERT_TRUE(ServeUntil([&] { return Progress > before; }));
+    EXPECT_NEAR(Player->Position(), 1.0, 0.05);
+    EXPECT_NEAR(AskPosition(), 1.1, 0.05);
+    ServeFor(600);
+    EXPECT_NEAR(AskPosition(), 1.1, 0.05);
+}
+
+// A clip whose time stamps start at 5 s: a position set from the media start must land there.
+TEST_F(RealPlayer, SeekLandsOnThePositionWhenTheMediaClockDoesNotStartAtZero)
+{
+    OpenPaused(LateClip);
+    EXPECT_DOUBLE_EQ(Player->StartTime(), 5.0);
+    for (double target : {1.5, 0.5, 2.2}) {
+        Player->SetPosition(target);
+        EXPECT_NEAR(AskPosition(), target, 0.05) << target;
+        EXPECT_NEAR(Player->TimePosition(), target + 5.0, 0.05) << target;
+    }
+}
+
+TEST_F(RealPlayer, SpeedIsSentOnceAndAnswered)
+{
+    OpenPaused(Clip);
+    int speedAnswers = 0;
+    Player->OnChangeSpeed = [&](TMPlayer&) { ++speedAnswers; };
+    Player->SetSpeed(3.0);
+    EXPECT_FALSE(Player->Paused());  // a command without a pausing prefix plays on
+    ASSERT_TRUE(ServeUntil([&] { return speedAnswers > 0; }));
+    EXPECT_DOUBLE_EQ(Player->Speed(), 3.0);
+    EXPECT_TRUE(Player->SpeedChanged());
+    EXPECT_TRUE(Player->LogForm().Text().contains("set_property speed +3.00\nget_property speed"));
+    const int sent = Player->LogForm().Text().count("set_property speed");
+    Player->SetSpeed(3.0);
+    EXPECT_EQ(Player->LogForm().Text().count("set_property speed"), sent);
+}
+
+TEST_F(RealPlayer, VolumeAnswerShowsItsOnScreenText)
+{
+    OpenPaused(Clip);
+    Player->ProcessLine("ANS_VOLUME=55.0");
+    EXPECT_DOUBLE_EQ(Player->Volume(), 55.0);
+    EXPECT_TRUE(Player->LogForm().Text().contains("osd_show_property_text volume:+55.00"));
+}
+
+TEST_F(RealPlayer, AMissingFileReportsFailedOpenThenPlayEnd)
+{
+    Player->SetMediaAddr(QString::fromStdString(Dir->File("none.avi")));
+    Player->Open();
+    ASSERT_TRUE(ServeUntil([&] { return PlayEnds > 0; })) << Player->LogForm().Text().toStdString();
+    EXPECT_EQ(FailedOpens, 1);
+    EXPECT_EQ(FailedOpenAtEnd, 0);  // before the end report
+    EXPECT_TRUE(Player->FailedOpen());
+    EXPECT_FALSE(Player->Active());
+    EXPECT_EQ(Player->GetVideoNativeSize(), QPoint(0, 0));
+}
+
+TEST_F(RealPlayer, ABrokenFileEndsWithoutHangingTheSizeWait)
+{
+    const std::string broken = Dir->File("broken.avi");
+    test::WriteFileBytes(broken, std::string(3000, '\x5a'));
+    Player->SetMediaAddr(QString::fromStdString(broken));
+    Player->Open();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Player->GetVideoNativeSize(), QPoint(0, 0));
+    EXPECT_LT(clock.elapsed(), 15000);
+    ASSERT_TRUE(ServeUntil([&] { return PlayEnds > 0; }));
+    EXPECT_FALSE(Player->Active());
+}
+
+// A report of an earlier run that arrives after a new run has started must leave the new one alone.
+TEST_F(RealPlayer, AnOldRunsEndNeverClosesTheNewPlayer)
+{
+    OpenPaused(Clip);
+    Player->Kill();
+    EXPECT_FALSE(Player->Active());
+    Player->Open();
+    ServeFor(1000);
+    EXPECT_TRUE(Player->Active());
+    EXPECT_LE(PlayEnds, 1);
+    ASSERT_TRUE(ServeUntil([&] { return Player->MediaProps().IndexOf("VIDEONATIVE_HEIGHT") >= 0; }));
+    EXPECT_EQ(Player->GetVideoNativeSize(), QPoint(160, 120));
+}
+
+TEST_F(RealPlayer, FullScreenWhileActiveAndEscReturnsThePanel)
+{
+    QWidget parent;
+    parent.resize(320, 240);
+    Player = std::make_unique<TMPlayer>(&parent);
+    Player->SetSound(false);
+    Player->OnPlayEnd = [this](TMPlayer&) { ++PlayEnds; };
+    parent.show();
+    Player->SetFullScreen(true);
+    EXPECT_FALSE(Player->isWindow());  // inactive: only the wish is kept
+    OpenPaused(Clip);
+    EXPECT_TRUE(Player->isWindow());
+    EXPECT_EQ(Player->geometry(), Player->screen()->geometry());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(Player.get(), &esc);
+    EXPECT_FALSE(Player->FullScreen());
+    EXPECT_EQ(Player->parentWidget(), &parent);
+    EXPECT_EQ(Player->geometry(), parent.rect());
+    // The wish outlives the run: the next one goes full screen again, its end comes back.
+    Player->SetFullScreen(true);
+    EXPECT_TRUE(Player->isWindow());
+    Player->Close();
+    ASSERT_TRUE(ServeUntil([&] { return PlayEnds == 1; }));
+    EXPECT_TRUE(Player->FullScreen());
+    EXPECT_EQ(Player->parentWidget(), &parent);
+    Player.reset();
+}
+
+// Output as it comes from a pipe: lines cut across reads, carriage returns, a zero byte.
+TEST_F(RealPlayer, OutputIsTakenAsWholeLinesInOrder)
+{
+    struct LinePlayer : TMPlayer {
+        QStringList Lines;
+        void ProcessLine(const QString& Line) override
+        {
+            Lines << Line;
+            TMPlayer::ProcessLine(Line);
+        }
+    };
+    test::TempDir folder;
+    test::WriteFakePlayer(folder.Path(),
+                          "printf 'ANS_TIME_'; sleep 0.3\n"
+                          "printf 'POSITION=1.5\\nANS_speed=2.0\\r\\n'; sleep 0.3\n"
+                          "printf 'ID_LENGTH=7.00\\000junk\\nmore\\n'; sleep 0.3\n"
+                          "printf '\\nlast\\n'\n"
+                          "exec sleep 60");
+    LinePlayer player;
+    int progress = 0;
+    player.OnProgress = [&](TMPlayer&) { ++progress; };
+    player.SetMPlayerPath(QString::fromStdString(folder.Path()));
+    player.SetMediaAddr("clip.avi");
+    player.Open();
+    ASSERT_TRUE(ServeUntil([&] { return player.Lines.contains("last"); }))
+        << player.Lines.join('|').toStdString();
+    EXPECT_EQ(player.Lines.value(0).toStdString(), "ANS_TIME_POSITION=1.5");
+    EXPECT_EQ(player.Lines.value(1).toStdString(), "ANS_speed=2.0\r");
+    EXPECT_EQ(progress, 1);
+    EXPECT_DOUBLE_EQ(player.TimePosition(), 1.5);
+    EXPECT_DOUBLE_EQ(player.Speed(), 2.0);
+    EXPECT_FALSE(player.Lines.join('|').contains("junk"));  // the rest of a chunk after a zero byte
+    EXPECT_TRUE(player.MediaProps().ValueByName("LENGTH").startsWith("7.00"));
+    player.Close();
+}
+
+class FakePlayer : public RealPlayer {
+protected:
+    void OpenFake(const std::string& Script)
+    {
+        test::WriteFakePlayer(Folder.Path(), Script);
+        Player->SetMPlayerPath(QString::fromStdString(Folder.Path()));
+        Player->SetMediaAddr("clip.avi");
+        Player->Open();
+        ASSERT_TRUE(Player->Active());
+    }
+    test::TempDir Folder;
+};
+
+TEST_F(FakePlayer, APlayerThatIgnoresQuitIsKilledByClose)
+{
+    OpenFake("trap '' TERM INT\nexec sleep 60");
+    QElapsedTimer clock;
+    clock.start();
+    Player->Close();
+    EXPECT_FALSE(Player->Active());
+    EXPECT_LT(clock.elapsed(), 5000);  // one second of grace, then the kill
+    ASSERT_TRUE(ServeUntil([&] { return PlayEnds == 1; }));
+}
+
+TEST_F(FakePlayer, TheSizeWaitEndsWhenThePlayerNeverReportsAPicture)
+{
+    OpenFake("echo 'Audio: no video'\nexec sleep 60");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Player->GetVideoNativeSize(), QPoint(0, 0));
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_TRUE(Player->Active());
+}
+
+TEST_F(FakePlayer, StopTwiceKillsAPlayerThatIgnoresQuit)
+{
+    OpenFake("exec sleep 60");
+    Player->Stop();
+    EXPECT_TRUE(Player->Active());  // until the player goes
+    ServeFor(300);
+    EXPECT_TRUE(Player->Active());
+    Player->Stop();
+    ASSERT_TRUE(ServeUntil([&] { return !Player->Active(); }));
+    ASSERT_TRUE(ServeUntil([&] { return PlayEnds == 1; }));
+}
+
+TEST_F(FakePlayer, WritingToAPlayerThatClosedItsInputEndsItQuietly)
+{
+    OpenFake("exec 0<&-\nexec sleep 60");
+    ServeFor(300);
+    for (int i = 0; i < 20 && Player->Active(); ++i) {
+        Player->SendCommand("pausing_keep_force get_time_pos");
+        ServeFor(50);
+    }
+    ASSERT_TRUE(ServeUntil([&] { return !Player->Active() && PlayEnds == 1; }));
+}
+
+TEST_F(FakePlayer, DestroyingTheControlEndsThePlayerFirst)
+{
+    const std::string pidFile = Folder.File("pid");
+    OpenFake("echo $$ > '" + pidFile + "'\nexec sleep 60");
+    ASSERT_TRUE(ServeUntil([&] { return test::ReadFileBytes(pidFile).size() > 1; }));
+    const pid_t pid = std::stoi(test::ReadFileBytes(pidFile));
+    Player.reset();
+    EXPECT_NE(kill(pid, 0), 0) << "the player outlived its control";
+}
+
+}  // namespace
+}  // namespace zkt

@@ -1,0 +1,148 @@
+#include "RunDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "LogFileBuilder.h"
+
+namespace zkt {
+namespace {
+
+constexpr uint32_t kPeriodMs = 2;
+
+// A model-7 log at 500 samples per second: session 0 holds three runs of 12 s, 2 s apart, with
+// a stretch too short for a run between the second and the third; a pause of an hour starts
+// session 1 with one run.
+class RunDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TMemoryStream stream(test::Model7ConfigStream(Logger).Vector());
+        Controller.LoadFromStream(stream);
+        Controller.MarkConfigValid();
+
+        std::vector<TLogSample> samples;
+        auto add = [&](uint32_t firstTick, uint32_t count) {
+            const std::vector<TLogSample> part = test::RidingSamples(firstTick, count, 20, Logger);
+            samples.insert(samples.end(), part.begin(), part.end());
+        };
+        add(1000, 6000);
+        add(8000, 6000);
+        add(15000, 100);
+        add(16000, 6000);
+        add(16000 + 6000 + 1800000, 6000);
+        Store.SamplePeriod = kPeriodMs;
+        Store.SetSamples(std::move(samples));
+        ASSERT_EQ(Store.RunCount(), 4);
+        ASSERT_EQ(Store.SessionCount(), 2);
+    }
+
+    test::TModel7Setup Logger;
+    TController Controller;
+    TDataLogStore Store;
+    TAnalysisConfig Config;
+};
+
+TEST_F(RunDisplayTest, RunTimeStartsAtTheRunAndSessionTimeRunsOnThroughPauses)
+{
+    const TRunView run = ComputeRun(Store, Controller, DefaultChartLayout(), Config, 1);
+    EXPECT_EQ(run.FirstSample, 6000);
+    EXPECT_EQ(run.ShownCount, 6000);
+    EXPECT_EQ(run.Session, 0);
+    EXPECT_EQ(run.X[0], 0);
+    EXPECT_DOUBLE_EQ(run.X[5999], 5999 * 0.002);
+
+    const TRunView session = ComputeRun(Store, Controller, DefaultChartLayout(), Config, -1);
+    EXPECT_EQ(session.FirstSample, 0);
+    EXPECT_EQ(session.ShownCount, 18100);  // the short stretch between runs is shown too
+    EXPECT_DOUBLE_EQ(session.X[6000], 14.0);          // 7000 ticks after the first sample
+    EXPECT_DOUBLE_EQ(session.X[12000], 28.0);         // the short stretch
+    EXPECT_DOUBLE_EQ(session.X[12100], 30.0);         // the third run
+    EXPECT_EQ(session.Values.size(), 4u);
+    EXPECT_EQ(session.Values[0].size(), 18100u);
+
+    const TRunView last = ComputeRun(Store, Controller, DefaultChartLayout(), Config, -2);
+    EXPECT_EQ(last.Session, 1);
+    EXPECT_EQ(last.FirstSample, 18100);
+}
+
+// The table path gives the controller's own values bit for bit, in every unit.
+TEST_F(RunDisplayTest, ChannelValuesAreTheControllersBitForBit)
+{
+    const TDisplayArray layout = {{1, 1, {}},  {2, 1, {}},  {3, 1, {}},  {4, 12, {}}, {4, 13, {}},
+                                  {5, 14, {}}, {6, 2, {}},  {6, 16, {}}, {6, 17, {}}, {7, 2, {}},
+                                  {7, 0, {}},  {8, 11, {}}, {8, 2, {}},  {13, 1, {}}};
+    // The first sample after a reset keeps the speeds it finds: both passes start from 0.
+    Controller.FrontSpeed = Controller.RearSpeed = 0;
+    const TRunView view = ComputeRun(Store, Controller, layout, Config, 0);
+    Controller.FrontSpeed = Controller.RearSpeed = 0;
+    Controller.ResetDecoder();
+    for (int32_t i = 0; i < view.ShownCount; ++i) {
+        Controller.DecodeSample(Store.Samples[i]);
+        for (size_t c = 0; c < layout.size(); ++c) {
+            float expected = Controller.ParamValue(layout[c].Param, layout[c].UnitCode);
+            if (std::isnan(expected))
+                expected = 0;
+            ASSERT_EQ(std::memcmp(&expected, &view.Values[c][i], sizeof expected), 0) << "channel " << c << " sample " << i;
+        }
+    }
+}
+
+TEST_F(RunDisplayTest, ValuesSpeedsAndVelocities)
+{
+    // Front travel rises by one raw count per sample from 40 % of full travel.
+    const uint16_t start = test::FrontTravelRaw(Logger, 0.4 * Logger.FrontTravel);
+    for (int32_t i = 0; i < 6000; ++i)
+        Store.Samples[i].Analog[0] = static_cast<uint16_t>(start - i / 10);
+    const TRunView view = ComputeRun(Store, Controller, {{epFrontTravel, euTravelPercent, {}}}, Config, 0);
+    EXPECT_NEAR(view.Values[0][0], 40, 0.2);
+    EXPECT_NEAR(view.FrontSpeed[3000], 20, 0.5);
+    EXPECT_NEAR(view.RearSpeed[3000], 20, 0.5);
+
+    // One count per ten samples: 0.2533 / 1024 m per 20 ms.
+    EXPECT_EQ(view.FrontVelocity[0], 0);
+    EXPECT_EQ(view.FrontVelocity[1], 0);
+    EXPECT_EQ(view.FrontVelocity[5999], 0);
+    const double perCount = 0.2533 / 1024;
+    EXPECT_NEAR(view.FrontVelocity[9], perCount * 500 / kPeriodMs, 1e-4);   // samples 8 and 10 straddle a step
+    EXPECT_NEAR(view.FrontVelocity[5], 0, 1e-6);
+    EXPECT_NEAR(view.FrontVelocity[2], 0, 1e-6);
+}
+
+TEST_F(RunDisplayTest, DeepTravelGivesABottomingOnTheTravelChannel)
+{
+    for (int32_t i = 2000; i < 2100; ++i)
+        Store.Samples[i].Analog[1] = test::RearTravelRaw(Logger, 0.95 * Logger.RearTravel);
+    const TRunView view = ComputeRun(Store, Controller, DefaultChartLayout(), Config, 0);
+    ASSERT_EQ(view.Events.RearBottoms.size(), 1u);
+    EXPECT_EQ(view.Events.RearBottoms[0].StartSample, 2000);
+    EXPECT_EQ(view.Events.RearBottoms[0].EndSample, 2099);
+    EXPECT_TRUE(view.Events.RearBottoms[0].Flag);
+    EXPECT_TRUE(view.Events.FrontBottoms.empty());
+}
+
+TEST(Layouts, DefaultsAndValidation)
+{
+    const TDisplayArray panel = DefaultPanelLayout();
+    ASSERT_EQ(panel.size(), 11u);
+    const std::pair<uint8_t, uint8_t> expected[] = {{2, 1}, {3, 1}, {4, 12}, {5, 12}, {6, 2},  {7, 2},
+                                                    {8, 11}, {9, 5}, {10, 0}, {11, 1}, {12, 1}};
+    for (size_t k = 0; k < panel.size(); ++k) {
+        EXPECT_EQ(panel[k].Param, expected[k].first);
+        EXPECT_EQ(panel[k].UnitCode, expected[k].second);
+    }
+    EXPECT_EQ(UnitCount(EcuParams[4].Units), 3);
+    EXPECT_EQ(NthUnit(EcuParams[6].Units, 1), 16);
+    EXPECT_EQ(NthUnit(EcuParams[6].Units, 9), 17);
+    EXPECT_EQ(NthUnit(0, 0), 0);
+
+    TController undefined;  // no device model: nothing is defined
+    TDisplayArray layout = DefaultChartLayout();
+    ValidateLayout(layout, undefined);
+    EXPECT_TRUE(layout.empty());
+}
+
+}  // namespace
+}  // namespace zkt

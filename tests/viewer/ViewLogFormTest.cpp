@@ -1,0 +1,331 @@
+#include "ViewLogForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "ECMSChart.h"
+#include "KvGlobals.h"
+#include "LogFileBuilder.h"
+#include "Prompter.h"
+#include "TempDir.h"
+#include "ViewerTestLogs.h"
+
+namespace zkt {
+namespace {
+
+using test::TBytes;
+
+// Runs of riding at 500 samples per second: session 0 holds three runs of 12 s, the second with
+// a front-wheel lock and a hard landing; an hour later session 1 holds one run.
+std::vector<TLogSample> RidingLog()
+{
+    std::vector<TLogSample> samples;
+    auto add = [&](uint32_t firstTick, uint32_t count, double kmh) {
+        const std::vector<TLogSample> part = test::RidingSamples(firstTick, count, kmh);
+        samples.insert(samples.end(), part.begin(), part.end());
+    };
+    add(1000, 6000, 20);
+    add(8000, 6000, 25);
+    add(15000, 6000, 18);
+    add(21000 + 1800000, 6000, 22);
+    // The second run: the front wheel stands for a second, the fork bottoms out.
+    for (size_t i = 8500; i < 9000; ++i) {
+        samples[i].FrontPulses = samples[8500].FrontPulses;
+        samples[i].FrontPulseTime = samples[8500].FrontPulseTime;
+    }
+    const test::TModel7Setup setup;
+    for (size_t i = 10000; i < 10200; ++i)
+        samples[i].Analog[0] = test::FrontTravelRaw(setup, 0.95 * setup.FrontTravel);
+    return samples;
+}
+
+TBytes RidingFile() { return test::ToolFile(RidingLog()); }
+
+bool ProcessEventsUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(20000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class ViewLogFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { StartSettings("ZKTView"); }
+    void TearDown() override { SettingsIni.reset(); }
+
+    std::string WriteLog(const std::string& name, const TBytes& bytes = RidingFile())
+    {
+        const std::string path = Dir.File(name);
+        test::WriteFileBytes(path, bytes.Str());
+        return path;
+    }
+
+    template <typename T>
+    static T* Find(QWidget& window, const char* name)
+    {
+        T* found = window.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    static QString Text(QWidget& window, const char* name) { return Find<QLabel>(window, name)->text(); }
+    static QAction* Action(QWidget& window, const char* name) { return Find<QAction>(window, name); }
+
+    // Renders the window into the build's screenshots folder.
+    static void Screenshot(QWidget& window, const QString& name)
+    {
+        std::filesystem::create_directories(ZKT_SCREENSHOTS);
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.grab().save(QString(ZKT_SCREENSHOTS) + "/" + name + ".png"));
+    }
+
+    test::TempDir Dir;
+    TScriptedPrompter Prompts;
+    TPrompterOverride Override{Prompts};
+};
+
+TEST_F(ViewLogFormTest, FirstStartIsCentredWithEightEmptyHistoryEntries)
+{
+    TfrmViewLog window;
+    EXPECT_EQ(window.windowTitle(), "ZKTView 1.2");
+    EXPECT_EQ(window.Doc.History, std::vector<std::string>(8));
+    EXPECT_FALSE(Action(window, "actFileSave")->isEnabled());
+    EXPECT_FALSE(Action(window, "actAllRuns")->isEnabled());
+    EXPECT_FALSE(Find<QWidget>(window, "panTop")->isVisibleTo(&window));
+    EXPECT_EQ(Action(window, "actFileOpen")->toolTip(), "Open");
+    EXPECT_EQ(Action(window, "actFileOpen")->statusTip(), "Opens an existing file");
+    Screenshot(window, "ViewLogEmpty");
+}
+
+TEST_F(ViewLogFormTest, CommandLineFileShowsItsFirstRunWithEvents)
+{
+    const std::string path = WriteLog("ride.ZKTog");
+    TfrmViewLog window({QString::fromStdString(path), "ignored"});
+    EXPECT_EQ(window.windowTitle(), "ZKTView 1.2 - ride.ZKTog");
+    EXPECT_EQ(window.statusBar()->currentMessage(), QString::fromStdString(path));
+    EXPECT_EQ(window.scLog->ChannelCount(), 4);
+    EXPECT_EQ(window.scLog->XCount(), 6000);
+    EXPECT_EQ(window.scLog->Cursors(0).Index(), 0);
+    EXPECT_EQ(Text(window, "lblRunNb"), "Run\n1/3");
+    EXPECT_EQ(Text(window, "lblSessionNb"), "Session\n1/2");
+    EXPECT_TRUE(Text(window, "lblRunStartTime").startsWith("  Run start time\n  + "));
+    EXPECT_TRUE(Text(window, "lblFrontSpeed").endsWith(" km/h"));
+    EXPECT_FALSE(Action(window, "actPreviousSession")->isEnabled());
+    EXPECT_TRUE(Action(window, "actNextSession")->isEnabled());
+    EXPECT_TRUE(Action(window, "actAllRuns")->isEnabled());
+    EXPECT_TRUE(Action(window, "actShowNotes")->isEnabled());
+    EXPECT_EQ(window.Doc.History[0], path);
+
+    // The second run holds the lock and the landing.
+    Action(window, "actNextRun")->trigger();
+    EXPECT_EQ(Text(window, "lblRunNb"), "Run\n2/3");
+    EXPECT_EQ(window.FirstSample, 6000);
+    EXPECT_GE(window.FrontLocks.size(), 1u);
+    EXPECT_EQ(window.FrontBottoms.size(), 1u);
+    EXPECT_EQ(Text(window, "lblFrontBottom"), "Front (1 times)");
+    EXPECT_FALSE(Find<QTextEdit>(window, "memoFrontBottom")->toPlainText().isEmpty());
+    const TChannelHighlights& highlights = window.scLog->Channels(0)->Highlights();
+    ASSERT_EQ(highlights.size(), 1u);
+    EXPECT_EQ(highlights[0].StartIndex, 4000);
+    Screenshot(window, "ViewLogRun");
+    window.resize(760, 560);
+    Screenshot(window, "ViewLogSmall");
+}
+
+TEST_F(ViewLogFormTest, RunsSessionsAndTheAllRunsSwitch)
+{
+    TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
+    Action(window, "actNextSession")->trigger();
+    EXPECT_EQ(window.RunCode, 3);
+    EXPECT_EQ(Text(window, "lblSessionNb"), "Session\n2/2");
+    EXPECT_FALSE(Action(window, "actNextSession")->isEnabled());
+    EXPECT_FALSE(Action(window, "actNextRun")->isEnabled());
+
+    // Single-run view crosses session borders backwards.
+    Action(window, "actPreviousRun")->trigger();
+    EXPECT_EQ(window.RunCode, 2);
+
+    // Session view of the cursor's run, and back to the run under the cursor.
+    Action(window, "actAllRuns")->trigger();
+    EXPECT_EQ(window.RunCode, -1);
+    EXPECT_EQ(window.scLog->XCount(), 18000);
+    Action(window, "actNextRun")->trigger();
+    EXPECT_EQ(window.scLog->Cursors(0).Index(), 6000);
+    Action(window, "actAllRuns")->trigger();
+    EXPECT_EQ(window.RunCode, 1);
+    Screenshot(window, "ViewLogSecondRun");
+}
+
+TEST_F(ViewLogFormTest, ArrowKeysStepTheCursorWhileTheTimeButtonHasTheFocus)
+{
+    TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
+    window.show();
+    auto* button = Find<QPushButton>(window, "btnTimePos");
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(button, &event);
+    };
+    press(Qt::Key_Right);
+    EXPECT_EQ(window.scLog->Cursors(0).Index(), 1);
+    press(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(window.scLog->Cursors(0).Index(), 11);
+    press(Qt::Key_Left, Qt::ControlModifier);
+    press(Qt::Key_Left, Qt::ControlModifier);  // beyond the start: no move
+    EXPECT_EQ(window.scLog->Cursors(0).Index(), 1);
+    EXPECT_EQ(button->text(), QString::fromStdString(FormatTimeSpan(2, 0.002)));
+}
+
+TEST_F(ViewLogFormTest, DataPanelSlidesOutAndDocks)
+{
+    TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
+    window.show();
+    QWidget* panel = Find<QWidget>(window, "panData");
+    const int clientWidth = panel->parentWidget()->width();
+    EXPECT_EQ(panel->x(), clientWidth - 6);
+
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(panel, &enter);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return panel->x() == clientWidth - panel->width(); }));
+    EXPECT_TRUE(window.DataPanelShown);
+    Screenshot(window, "ViewLogDataPanel");
+    QApplication::sendEvent(window.scLog, &enter);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return panel->x() == clientWidth - 6; }));
+
+    Action(window, "actViewData")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Action(window, "actHideData")->isVisible());
+    EXPECT_LE(window.scLog->geometry().right(), clientWidth - panel->width());
+    Screenshot(window, "ViewLogDocked");
+    window.close();
+    EXPECT_TRUE(SettingsIni->ReadBool("Main", "DataPanel", false));
+}
+
+TEST_F(ViewLogFormTest, DamagedFileClearsTheDisplayAndDisablesSave)
+{
+    const std::string good = WriteLog("good.ZKTog");
+    const std::string cut = WriteLog("cut.ZKTog", TBytes().Raw(RidingFile().Str().substr(0, 3000)));
+    TfrmViewLog window({QString::fromStdString(good)});
+    window.findChild<QAction*>("actFileSave")->setEnabled(true);  // as after a layout change
+    Prompts.AnswerMessage(QMessageBox::No);
+    EXPECT_THROW(window.OpenLogFile(QString::fromStdString(cut)), Exception);
+    EXPECT_EQ(window.Doc.FileName, "");
+    EXPECT_FALSE(Action(window, "actFileSave")->isEnabled());
+    EXPECT_EQ(window.scLog->XCount(), 0);
+    EXPECT_EQ(window.windowTitle(), "ZKTView 1.2");
+    EXPECT_EQ(test::ReadFileBytes(good), RidingFile().Str());
+
+    // A file that cannot be opened changes nothing.
+    TfrmViewLog other({QString::fromStdString(good)});
+    EXPECT_THROW(other.OpenLogFile(QString::fromStdString(Dir.File("missing.ZKTog"))), EFOpenError);
+    EXPECT_EQ(other.scLog->XCount(), 6000);
+}
+
+TEST_F(ViewLogFormTest, CloseAsksAboutUnsavedChangesAndCancelKeepsTheWindow)
+{
+    const std::string path = WriteLog("ride.ZKTog");
+    TfrmViewLog window({QString::fromStdString(path)});
+    window.show();
+    Action(window, "actFileSave")->setEnabled(true);
+    Prompts.AnswerMessage(QMessageBox::Cancel);
+    EXPECT_FALSE(window.close());
+    Prompts.AnswerMessage(QMessageBox::Yes);
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(std::filesystem::exists(Dir.File("ride.zktbak")));
+    EXPECT_EQ(SettingsIni->ReadString("History", "0", ""), path);
+    ASSERT_GE(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0], "Your display parameters have changed.  Save the new parameters in data file?");
+}
+
+TEST_F(ViewLogFormTest, MinimisedStateIsNotRestoredAndNoFileLeavesTheHistoryAlone)
+{
+    SettingsIni->WriteInteger("Main", "Width", 900);
+    SettingsIni->WriteInteger("Main", "Height", 650);
+    SettingsIni->WriteInteger("Main", "State", 1);
+    SettingsIni->WriteString("History", "0", "/logs/old.ZKTog");
+    {
+        TfrmViewLog window;
+        EXPECT_EQ(window.size(), QSize(900, 650));
+        EXPECT_FALSE(window.isMinimized());
+        window.show();
+        window.close();
+    }
+    EXPECT_EQ(SettingsIni->ReadString("History", "0", ""), "/logs/old.ZKTog");
+}
+
+TEST_F(ViewLogFormTest, HistoryMenuListsOtherFilesAndOpensThem)
+{
+    const std::string first = WriteLog("first.ZKTog");
+    const std::string second = WriteLog("second.ZKTog");
+    TfrmViewLog window({QString::fromStdString(first)});
+    window.OpenLogFile(QString::fromStdString(second));
+    QMenu* menu = Find<QMenu>(window, "mnuFileHistory");
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 1);  // the open file is not offered
+    EXPECT_TRUE(menu->actions()[0]->text().startsWith("&1 "));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(window.Doc.FileName, first);
+    EXPECT_EQ(window.Doc.History[0], first);
+    EXPECT_EQ(window.Doc.History[1], second);
+}
+
+// The tool's hand-over through the viewer link: the definition, then the recording.
+TEST_F(ViewLogFormTest, LiveHandOverThroughTheViewerLink)
+{
+    const std::string name = "/zkt-viewer-test-" + std::to_string(::getpid());
+    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    ASSERT_NE(block, nullptr);
+    TfrmViewLog window({"-ls"}, name);
+    EXPECT_EQ(window.windowTitle(), "ZKTView 1.2 - Live");
+    ASSERT_NE(block->ViewerWindow(), 0u);
+
+    // A recording at ten samples per second: 30 s of riding is one run.
+    std::vector<TLogSample> samples = test::RidingSamples(0, 300, 20);
+    const std::vector<uint8_t> definition = test::Model7ConfigStream().Vector();
+    std::atomic<int> sent = 0;
+    std::thread tool([&] {
+        const uint32_t viewer = block->ViewerWindow();
+        sent += SendCopyData(viewer, 31316, {reinterpret_cast<const uint8_t*>(samples.data()), 22});  // ignored
+        sent += SendCopyData(viewer, 27190, definition);
+        sent += SendCopyData(viewer, 31316, {reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 22});
+        sent += 10;
+    });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return sent >= 10; }));
+    tool.join();
+    EXPECT_EQ(sent, 13);
+    ASSERT_NE(window.Doc.Store, nullptr);
+    EXPECT_EQ(window.Doc.Store->SampleCount(), 300);
+    EXPECT_EQ(window.RunCode, 0);
+    EXPECT_EQ(window.scLog->XCount(), 300);
+    EXPECT_EQ(Text(window, "lblRunNb"), "Run\n1/1");
+    EXPECT_FALSE(Action(window, "actFileSave")->isEnabled());
+    Screenshot(window, "ViewLogLive");
+
+    window.close();
+    EXPECT_EQ(block->ViewerWindow(), 0u);
+}
+
+TEST_F(ViewLogFormTest, LiveModeWithoutTheToolsBlockShowsTheChannelError)
+{
+    TfrmViewLog window({"-ls"}, "/zkt-viewer-test-missing-" + std::to_string(::getpid()));
+    EXPECT_EQ(window.windowTitle(), "ZKTView 1.2");
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0], "Error creating communication channel");
+    EXPECT_FALSE(window.LiveMode());
+}
+
+}  // namespace
+}  // namespace zkt

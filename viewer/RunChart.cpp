@@ -1,0 +1,70 @@
+#include "RunChart.h"
+
+namespace zkt {
+
+namespace {
+
+void SetDefaultRange(TStripChannel& channel, const TDisplayItem& item)
+{
+    const TEcuParamDescr& param = EcuParams[item.Param];
+    channel.DefaultMin = param.Min;
+    channel.DefaultMax = param.Max;
+    channel.Axis().SetRange(param.Min, param.Max, 0);
+}
+
+TChannelHighlights HighlightsOf(const TEventArray* events) { return events ? EventHighlights(*events) : TChannelHighlights{}; }
+
+}  // namespace
+
+std::string ChannelCaption(const TDisplayItem& item)
+{
+    return std::string(EcuParams[item.Param].Name) + " (" + std::string(EcuUnits[item.UnitCode].Text) + ")";
+}
+
+void RebuildChannels(TECMStripChart& chart, const TDisplayArray& layout)
+{
+    chart.BeginUpdate();
+    while (chart.ChannelCount() < static_cast<int32_t>(layout.size()))
+        chart.AddChannel();
+    while (chart.ChannelCount() > static_cast<int32_t>(layout.size()))
+        chart.DeleteChannel(0);
+    chart.SetXScale(0.1);
+    for (size_t i = 0; i < layout.size(); ++i) {
+        TStripChannel& channel = *chart.Channels(static_cast<int32_t>(i));
+        SetDefaultRange(channel, layout[i]);
+        channel.SetCaption(ChannelCaption(layout[i]));
+        channel.Decimals = EcuUnits[layout[i].UnitCode].Decimals;
+    }
+    chart.EndUpdate();
+}
+
+void ShowRunInChart(TECMStripChart& chart, TRunView& view, const TDisplayArray& layout, const TAnalysisConfig& config)
+{
+    const double last = view.X.empty() ? 0.0 : view.X.back();
+    chart.SetXData(std::move(view.X));  // the chart keeps the times; view.X is empty after
+    for (int32_t c = 0; c < chart.ChannelCount(); ++c)
+        chart.Channels(c)->SetValues(std::move(view.Values[static_cast<size_t>(c)]));
+    // The whole range fills the plot; a plot without width keeps its scale.
+    if (chart.ChannelCount() > 0 && chart.Channels(0)->Width() > 0)
+        chart.SetXScale(last / chart.Channels(0)->Width());
+    for (int32_t c = 0; c < chart.ChannelCount(); ++c) {
+        TStripChannel& channel = *chart.Channels(c);
+        const uint8_t param = layout[static_cast<size_t>(c)].Param;
+        channel.SetHighlights(HighlightsOf(EventsOfParam(view.Events, param)));
+        const bool travel = param == epFrontTravel || param == epRearTravel;
+        channel.AutoScale(false, travel && config.InvertedSuspension);
+    }
+}
+
+void ShowChannelValues(TECMStripChart& chart, int32_t index, const std::vector<float>& values,
+                       const TDisplayItem& item, const TEventArray* events)
+{
+    chart.BeginUpdate();
+    TStripChannel& channel = *chart.Channels(index);
+    channel.SetValues(values);
+    SetDefaultRange(channel, item);
+    channel.SetHighlights(HighlightsOf(events));
+    chart.EndUpdate();
+}
+
+}  // namespace zkt

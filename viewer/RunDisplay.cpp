@@ -1,0 +1,284 @@
+#include "RunDisplay.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace zkt {
+
+namespace {
+
+constexpr int kRawValues = 1024;  // readings are 10-bit
+
+// One value taken from each decoded sample, computed the controller's own way but only as often
+// as its inputs change:
+// - a value that depends on a single channel's raw reading and on the configuration is looked
+//   up in a table made once per range by asking the controller for every 10-bit reading;
+// - a wheel speed is converted again only when the decoder's speed changed;
+// - an acceleration sums three per-input terms from tables, in the controller's order and
+//   precision;
+// - anything else (readings beyond 10 bits, undefined inputs) asks the controller.
+class TSampleValue {
+public:
+    enum class Kind { InUnit, Base };
+
+    TSampleValue(TController& controller, uint8_t param, uint8_t unitCode, Kind kind)
+        : Param(param), UnitCode(unitCode), ValueKind(kind)
+    {
+        if (kind == Kind::InUnit && (param == epFrontSpeed || param == epRearSpeed)) {
+            Speed = param == epFrontSpeed ? &controller.FrontSpeed : &controller.RearSpeed;
+            return;
+        }
+        if (kind == Kind::InUnit && unitCode == euG && MakeAccelTables(controller))
+            return;
+        const TSensor* sensor = controller.SensorOfParam(param);
+        if (sensor == nullptr || !sensor->ChannelDefined())
+            return;
+        Channels[0] = sensor->Channel;
+        uint16_t& raw = controller.Inputs[static_cast<size_t>(Channels[0])].Raw;
+        const uint16_t kept = raw;
+        for (int r = 0; r < kRawValues; ++r) {
+            raw = static_cast<uint16_t>(r);
+            Tables[0][r] = Ask(controller);
+        }
+        raw = kept;
+    }
+
+    [[gnu::always_inline]] float Get(TController& controller)
+    {
+        const TEcuAnInput* inputs = controller.Inputs.data();
+        if (Speed != nullptr) {
+            if (!SpeedKnown || std::memcmp(Speed, &SpeedIn, sizeof SpeedIn) != 0) {
+                SpeedIn = *Speed;
+                SpeedOut = Ask(controller);
+                SpeedKnown = true;
+            }
+            return SpeedOut;
+        }
+        if (Accel) {
+            const uint16_t r0 = inputs[Channels[0]].Raw;
+            const uint16_t r1 = inputs[Channels[1]].Raw;
+            const uint16_t r2 = inputs[Channels[2]].Raw;
+            if ((r0 | r1 | r2) < kRawValues) {
+                float sum = 0;
+                sum += Tables[0][r0];
+                sum += Tables[1][r1];
+                sum += Tables[2][r2];
+                return sum;
+            }
+        } else if (Channels[0] >= 0) {
+            const uint16_t raw = inputs[Channels[0]].Raw;
+            if (raw < kRawValues)
+                return Tables[0][raw];
+        }
+        return Ask(controller);
+    }
+
+private:
+    // A base value of a parameter the controller does not define counts as 0.
+    float Ask(TController& controller) const
+    {
+        if (ValueKind == Kind::InUnit)
+            return controller.ParamValue(Param, UnitCode);
+        float value = 0;
+        return controller.TryGetParamValue(Param, value) == TParamStatus::Ok ? value : 0.0f;
+    }
+
+    // The three terms of an acceleration axis over the accelerometer inputs of slots 0 to 2;
+    // false when the parameter is no such axis or an input is missing.
+    bool MakeAccelTables(const TController& controller)
+    {
+        const int axis = Param == epFrontAccel ? 1 : Param == epLateralAccel ? 2 : Param == epVerticalAccel ? 0 : -1;
+        if (axis < 0 || controller.ModelFactor == 0)
+            return false;
+        for (int k = 0; k < 3; ++k) {
+            const TSensor* sensor = controller.Sensors[k].get();
+            if (sensor == nullptr || !sensor->ChannelDefined())
+                return false;
+            Channels[k] = sensor->Channel;
+            for (int r = 0; r < kRawValues; ++r)
+                Tables[k][r] = (static_cast<uint16_t>(r) - controller.AccelOffset[axis][k]) * controller.AccelGain[axis][k];
+        }
+        Accel = true;
+        return true;
+    }
+
+    uint8_t Param;
+    uint8_t UnitCode;
+    Kind ValueKind;
+    std::array<int32_t, 3> Channels{-1, -1, -1};  // -1: no table
+    std::array<std::array<float, kRawValues>, 3> Tables{};
+    bool Accel = false;
+    const float* Speed = nullptr;  // the decoder's speed this value converts
+    float SpeedIn = 0;
+    float SpeedOut = 0;
+    bool SpeedKnown = false;
+};
+
+float ZeroIfNaN(float v) { return std::isnan(v) ? 0.0f : v; }
+
+// Travel velocity of sample i - 1 in m/s: a central difference over two periods (milliseconds).
+float CentralVelocity(float next, float previous, uint32_t samplePeriod)
+{
+    return static_cast<float>((double{next} - previous) * 500 / samplePeriod);
+}
+
+}  // namespace
+
+TDisplayArray DefaultChartLayout()
+{
+    return {{epFrontTravel, euTravelPercent, {}},
+            {epRearTravel, euTravelPercent, {}},
+            {epVerticalAccel, euG, {}},
+            {epFrontSpeed, euKmh, {}}};
+}
+
+TDisplayArray DefaultPanelLayout()
+{
+    TDisplayArray layout;
+    for (uint8_t p = 2; p <= 12; ++p)
+        layout.push_back({p, LowestUnit(EcuParams[p].Units), {}});
+    return layout;
+}
+
+int32_t UnitCount(uint32_t units)
+{
+    int32_t count = 0;
+    for (int u = 0; u < kEcuUnitCount; ++u)
+        count += (units >> u) & 1;
+    return count;
+}
+
+uint8_t NthUnit(uint32_t units, int32_t n)
+{
+    uint8_t last = 0;
+    for (int u = 0; u < kEcuUnitCount && n >= 0; ++u) {
+        if ((units >> u) & 1) {
+            last = static_cast<uint8_t>(u);
+            if (n-- == 0)
+                break;
+        }
+    }
+    return last;
+}
+
+uint8_t LowestUnit(uint32_t units)
+{
+    for (int u = 1; u < kEcuUnitCount; ++u) {
+        if ((units >> u) & 1)
+            return static_cast<uint8_t>(u);
+    }
+    return 0;
+}
+
+void ValidateLayout(TDisplayArray& Layout, const TController& controller)
+{
+    std::erase_if(Layout, [&](const TDisplayItem& item) { return !controller.ParamDefined(item.Param); });
+    for (TDisplayItem& item : Layout) {
+        if (item.UnitCode >= kEcuUnitCount && item.Param < kEcuParamCount)
+            item.UnitCode = NthUnit(EcuParams[item.Param].Units, 0);
+    }
+}
+
+TRunView ComputeRun(const TDataLogStore& store, TController& controller, const TDisplayArray& chartLayout,
+                    const TAnalysisConfig& config, int32_t code)
+{
+    TRunView view;
+    view.RunCode = code;
+    controller.ResetDecoder();
+
+    // The range: one run, or every sample from a session's first run to its last.
+    int32_t firstRun = code;
+    int32_t lastRun = code;
+    if (code < 0) {
+        view.Session = -code - 1;
+        TSessionRecord session;
+        store.GetSession(view.Session, session);
+        if (session.RunCount <= 0)
+            throw ERangeError("Range check error");
+        firstRun = session.FirstRun;
+        lastRun = session.FirstRun + session.RunCount - 1;
+    } else {
+        view.Session = store.SessionOfRun(code);
+    }
+    const int32_t first = store.RunFirstSample(firstRun);
+    const int32_t n = store.RunLastSample(lastRun) - first + 1;
+    view.FirstSample = first;
+    view.ShownCount = n;
+
+    view.X.resize(n);
+    view.FrontSpeed.assign(n, 0);
+    view.RearSpeed.assign(n, 0);
+    view.FrontVelocity.assign(n, 0);
+    view.RearVelocity.assign(n, 0);
+    view.Values.assign(chartLayout.size(), std::vector<float>(n));
+
+    // Seconds since the range's first sample: wrapping 32-bit milliseconds, as the store counts.
+    const TLogSample* samples = store.Samples.data() + first;
+    const uint32_t firstTick = samples[0].Tick;
+    for (int32_t i = 0; i < n; ++i)
+        view.X[i] = static_cast<int32_t>((samples[i].Tick - firstTick) * store.SamplePeriod) / 1000.0;
+
+    using Kind = TSampleValue::Kind;
+    std::vector<TSampleValue> channels;
+    channels.reserve(chartLayout.size());
+    for (const TDisplayItem& item : chartLayout)
+        channels.emplace_back(controller, item.Param, item.UnitCode, Kind::InUnit);
+    TSampleValue frontSpeed(controller, epFrontSpeed, euKmh, Kind::InUnit);
+    TSampleValue rearSpeed(controller, epRearSpeed, euKmh, Kind::InUnit);
+    TSampleValue frontTravel(controller, epFrontTravel, 0, Kind::Base);
+    TSampleValue rearTravel(controller, epRearTravel, 0, Kind::Base);
+    TSampleValue frontPercent(controller, epFrontTravel, euTravelPercent, Kind::InUnit);
+    TSampleValue rearPercent(controller, epRearTravel, euTravelPercent, Kind::InUnit);
+
+    std::vector<float*> values;  // the channels' arrays, reached without a vector per sample
+    for (std::vector<float>& v : view.Values)
+        values.push_back(v.data());
+    TEventDetector detector(config);
+    float frontBefore[2] = {0, 0};  // travels of samples i - 2 and i - 1, metres
+    float rearBefore[2] = {0, 0};
+    const double* X = view.X.data();
+    for (int32_t i = 0; i < n; ++i) {
+        controller.DecodeSample(samples[i]);
+        for (size_t c = 0; c < channels.size(); ++c)
+            values[c][i] = ZeroIfNaN(channels[c].Get(controller));
+        view.FrontSpeed[i] = frontSpeed.Get(controller);
+        view.RearSpeed[i] = rearSpeed.Get(controller);
+
+        const float front = frontTravel.Get(controller);
+        const float rear = rearTravel.Get(controller);
+        if (i > 2 && store.SamplePeriod != 0) {
+            view.FrontVelocity[i - 1] = CentralVelocity(front, frontBefore[0], store.SamplePeriod);
+            view.RearVelocity[i - 1] = CentralVelocity(rear, rearBefore[0], store.SamplePeriod);
+        }
+        frontBefore[0] = frontBefore[1];
+        frontBefore[1] = front;
+        rearBefore[0] = rearBefore[1];
+        rearBefore[1] = rear;
+
+        detector.Step(i, X, view.FrontSpeed.data(), view.RearSpeed.data(), frontPercent.Get(controller) / 100.0,
+                      rearPercent.Get(controller) / 100.0);
+    }
+    if (n > 0)
+        detector.Finish(n, X);
+    view.Events = std::move(detector.Events);
+    view.FrontDiscarded = controller.FrontDiscarded;
+    view.RearDiscarded = controller.RearDiscarded;
+    return view;
+}
+
+std::vector<float> ComputeChannel(const TDataLogStore& store, TController& controller, const TDisplayItem& item,
+                                  int32_t firstSample, int32_t count)
+{
+    TSampleValue source(controller, item.Param, item.UnitCode, TSampleValue::Kind::InUnit);
+    std::vector<float> values(static_cast<size_t>(count));
+    TLogSample sample;
+    for (int32_t i = 0; i < count; ++i) {
+        store.GetSample(firstSample + i, sample);
+        controller.DecodeSample(sample);
+        values[i] = ZeroIfNaN(source.Get(controller));
+    }
+    return values;
+}
+
+}  // namespace zkt

@@ -1,0 +1,360 @@
+// TfrmViewLog's components: created, named and laid out in one place per panel.
+
+#include <QAction>
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ChannelTitles.h"
+#include "RunDisplay.h"
+#include "ECMSChart.h"
+#include "ViewLogForm.h"
+
+namespace zkt {
+
+namespace {
+
+constexpr int kDataPanelWidth = 221;
+
+// An action with its caption, its hint ("short|long": tool tip and status tip) and icon.
+QAction* MakeAction(QWidget* owner, const char* name, const QString& caption, const QString& hint,
+                    QStyle::StandardPixmap icon)
+{
+    auto* action = new QAction(owner->style()->standardIcon(icon), caption, owner);
+    action->setObjectName(name);
+    const qsizetype bar = hint.indexOf('|');
+    action->setToolTip(bar < 0 ? hint : hint.left(bar));
+    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+    return action;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int width = 0)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    if (width > 0)
+        label->setFixedWidth(width);
+    return label;
+}
+
+// A read-only event list: one line per event, no wrapping, a vertical scroll bar.
+QTextEdit* MakeMemo(QWidget* parent, const char* name)
+{
+    auto* memo = new QTextEdit(parent);
+    memo->setObjectName(name);
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QTextEdit::NoWrap);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setMinimumHeight(48);
+    return memo;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title)
+{
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(name);
+    return group;
+}
+
+}  // namespace
+
+void TfrmViewLog::CreateActions()
+{
+    using SP = QStyle::StandardPixmap;
+    actFileOpen = MakeAction(this, "actFileOpen", "&Open...", "Open|Opens an existing file", SP::SP_DialogOpenButton);
+    actFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    actFileSave = MakeAction(this, "actFileSave", "Save", "Save changes", SP::SP_DialogSaveButton);
+    actConfig = MakeAction(this, "actConfig", "Configure...", "Configure analysis parameters", SP::SP_FileDialogDetailedView);
+    actNextRun = MakeAction(this, "actNextRun", "Next run", "Next run", SP::SP_MediaSeekForward);
+    actPreviousRun = MakeAction(this, "actPreviousRun", "", "Previous run", SP::SP_MediaSeekBackward);
+    actAllRuns = MakeAction(this, "actAllRuns", "Show all runs",
+                            "Toggle between single run or all runs from this session", SP::SP_FileDialogListView);
+    actAllRuns->setCheckable(true);
+    actPreviousSession = MakeAction(this, "actPreviousSession", "Previous session", "Display previous session",
+                                    SP::SP_MediaSkipBackward);
+    actNextSession = MakeAction(this, "actNextSession", "Next session", "Display next session", SP::SP_MediaSkipForward);
+    actGotoMain = MakeAction(this, "actGotoMain", "Goto main window", "Goto main window", SP::SP_ArrowUp);
+    actShowNotes = MakeAction(this, "actShowNotes", "Show notes", "Show notes", SP::SP_FileDialogContentsView);
+    actViewData = MakeAction(this, "actViewData", "", "Make the data panel always visible", SP::SP_ArrowLeft);
+    actHideData = MakeAction(this, "actHideData", "", "Hide the data panel", SP::SP_ArrowRight);
+    actAttachVideo = MakeAction(this, "actAttachVideo", "Attach video", "Attach a video to current file", SP::SP_DriveDVDIcon);
+    actSync = MakeAction(this, "actSync", "Sync", "Synchronize video and graph at their current position", SP::SP_DialogApplyButton);
+    actSync->setCheckable(true);
+    actUnSync = MakeAction(this, "actUnSync", "Desync", "Remove synchronisation between video and graph", SP::SP_DialogCancelButton);
+    actResync = MakeAction(this, "actResync", "Resync", "Replace synchronisation between video and graph", SP::SP_BrowserReload);
+    actFloatVideo = MakeAction(this, "actFloatVideo", "Show video in a separate window", "Show video in a separate window",
+                               SP::SP_TitleBarNormalButton);
+    actShowVideo = MakeAction(this, "actShowVideo", "Goto video window", "Goto video window", SP::SP_MediaPlay);
+    actDockVideo = MakeAction(this, "actDockVideo", "Dock video in main window", "Dock video in main window",
+                              SP::SP_TitleBarMinButton);
+
+    actFileSave->setEnabled(false);
+    actAllRuns->setEnabled(false);
+    actShowNotes->setEnabled(false);
+    for (QAction* hidden : {actGotoMain, actHideData, actShowVideo, actDockVideo})
+        hidden->setVisible(false);
+    addActions({actFileOpen, actFileSave});
+}
+
+void TfrmViewLog::CreateMenus()
+{
+    mnuFileHistory = new QMenu(this);
+    mnuFileHistory->setObjectName("mnuFileHistory");
+
+    mnuHistograms = new QMenu(this);
+    mnuHistograms->setObjectName("mnuHistograms");
+    mnuHistograms->addAction("Front Travel")->setObjectName("mnuFrontTravelHisto");
+    mnuHistograms->addAction("Rear Travel")->setObjectName("mnuRearTravelHisto");
+
+    // The commands, then one item per listed parameter; a parameter with several units offers
+    // them in a sub-menu. Each item's data is its Tag.
+    mnuParamSelection = new QMenu(this);
+    mnuParamSelection->setObjectName("mnuParamSelection");
+    const std::pair<const char*, int> commands[] = {{"Remove", -1}, {"Move up", -2}, {"Move down", -3}, {"Export...", -4}};
+    for (const auto& [caption, tag] : commands)
+        mnuParamSelection->addAction(caption)->setData(tag);
+    for (int p = 1; p < kEcuParamCount; ++p) {
+        const TEcuParamDescr& param = EcuParams[p];
+        if (param.Listed != 1)
+            continue;
+        const QString name = QString::fromStdString(Cp1252ToUtf8(param.Name));
+        if (UnitCount(param.Units) == 1) {
+            std::string unit(EcuUnits[NthUnit(param.Units, 0)].Text);
+            if (unit.size() > 1 && unit[0] == ' ')
+                unit.erase(0, 1);
+            mnuParamSelection->addAction(name + " (" + QString::fromStdString(Cp1252ToUtf8(unit)) + ")")->setData(p);
+            continue;
+        }
+        QMenu* units = mnuParamSelection->addMenu(name);
+        units->menuAction()->setData(p);
+        for (int u = 0; u < kEcuUnitCount; ++u) {
+            if ((param.Units >> u) & 1)
+                units->addAction(QString::fromStdString(Cp1252ToUtf8(EcuUnits[u].Text)))->setData(u);
+        }
+    }
+}
+
+void TfrmViewLog::CreateToolBar()
+{
+    ToolBar1 = new QWidget(this);
+    ToolBar1->setObjectName("ToolBar1");
+    auto* rows = new QVBoxLayout(ToolBar1);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto makeRow = [&](const char* name) {
+        auto* row = new QToolBar(ToolBar1);
+        row->setObjectName(name);
+        row->setIconSize(QSize(24, 24));
+        row->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        rows->addWidget(row);
+        return row;
+    };
+    auto dropDown = [&](QToolBar* row, QAction* action, QMenu* menu) {
+        auto* button = new QToolButton(row);
+        button->setDefaultAction(action);
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        button->setIconSize(QSize(24, 24));
+        row->addWidget(button);
+        return button;
+    };
+
+    QToolBar* first = makeRow("ToolBar1Row1");
+    dropDown(first, actFileOpen, mnuFileHistory)->setObjectName("btnFileOpen");
+    first->addAction(actFileSave);
+    first->addAction(actConfig);
+    first->addSeparator();
+    tbNewChart = dropDown(first, MakeAction(this, "actNewChart", "", "Select new graphical parameter",
+                                            QStyle::SP_FileDialogNewFolder), mnuParamSelection);
+    tbNewChart->setObjectName("tbNewChart");
+    ToolButton13 = dropDown(first, MakeAction(this, "actHistograms", "", "Show histograms", QStyle::SP_FileDialogInfoView),
+                            mnuHistograms);
+    ToolButton13->setObjectName("ToolButton13");
+    ToolButton13->setPopupMode(QToolButton::InstantPopup);
+    first->addSeparator();
+    first->addAction(actAttachVideo);
+    first->addAction(actShowVideo);
+    first->addAction(actDockVideo);
+    first->addSeparator();
+    first->addAction(actAllRuns);
+    lblSessionNb = MakeLabel(first, "lblSessionNb", "Session", 64);
+    lblSessionNb->setAlignment(Qt::AlignCenter);
+    first->addWidget(lblSessionNb);
+    first->addAction(actPreviousSession);
+    first->addAction(actNextSession);
+    lblSessionStart = MakeLabel(first, "lblSessionStart", "", 190);
+    first->addWidget(lblSessionStart);
+
+    QToolBar* second = makeRow("ToolBar1Row2");
+    second->addAction(actPreviousRun);
+    second->addAction(actNextRun);
+    lblRunNb = MakeLabel(second, "lblRunNb", "", 56);
+    lblRunNb->setAlignment(Qt::AlignCenter);
+    second->addWidget(lblRunNb);
+    lblRunStartTime = MakeLabel(second, "lblRunStartTime", "", 130);
+    second->addWidget(lblRunStartTime);
+    lblRunLength = MakeLabel(second, "lblRunLength", "", 110);
+    second->addWidget(lblRunLength);
+    second->addAction(actShowNotes);
+}
+
+void TfrmViewLog::CreateMainContainer()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName("ClientArea");
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(ToolBar1);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    page->addLayout(body, 1);
+
+    panMainContainer = new QWidget(central);
+    panMainContainer->setObjectName("panMainContainer");
+    body->addWidget(panMainContainer, 1);
+    auto* container = new QVBoxLayout(panMainContainer);
+    container->setContentsMargins(0, 0, 0, 0);
+
+    Splitter1 = new QSplitter(Qt::Vertical, panMainContainer);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setHandleWidth(8);
+    Splitter1->setChildrenCollapsible(false);
+    container->addWidget(Splitter1);
+
+    panTop = new QWidget(Splitter1);
+    panTop->setObjectName("panTop");
+    panVideo = new QWidget(panTop);
+    panVideo->setObjectName("panVideo");
+    panTop->hide();
+
+    auto* chartRow = new QWidget(Splitter1);
+    chartRow->setObjectName("panChart");
+    auto* row = new QHBoxLayout(chartRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    scLog = new TECMStripChart(chartRow);
+    scLog->setObjectName("scLog");
+    scLog->SetPopupMenu(mnuParamSelection);
+    PaintBox1 = new TChannelTitles(*scLog, Doc.ChartLayout, chartRow);
+    PaintBox1->setObjectName("PaintBox1");
+    row->addWidget(PaintBox1);
+    row->addWidget(scLog, 1);
+    Splitter1->addWidget(panTop);
+    Splitter1->addWidget(chartRow);
+    Splitter1->setStretchFactor(1, 1);
+
+    CreateDataPanel();
+    setCentralWidget(central);
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName("StatusBar1");
+    status->setSizeGripEnabled(true);
+    setStatusBar(status);
+}
+
+void TfrmViewLog::CreateDataPanel()
+{
+    panData = new QWidget(panMainContainer->parentWidget());
+    panData->setObjectName("panData");
+    panData->setFixedWidth(kDataPanelWidth);
+    panData->setAutoFillBackground(true);
+    panData->setCursor(Qt::PointingHandCursor);
+    auto* column = new QVBoxLayout(panData);
+    column->setContentsMargins(8, 4, 4, 4);
+    column->setSpacing(4);
+
+    // Top: the dock buttons and the cursor time, then the wheel speeds.
+    auto* top = new QHBoxLayout;
+    auto* buttons = new QVBoxLayout;
+    btnViewData = new QToolButton(panData);
+    btnViewData->setObjectName("btnViewData");
+    btnViewData->setDefaultAction(actViewData);
+    btnHideData = new QToolButton(panData);
+    btnHideData->setObjectName("btnHideData");
+    btnHideData->setDefaultAction(actHideData);
+    auto* dock = new QHBoxLayout;
+    dock->addWidget(btnViewData);
+    dock->addWidget(btnHideData);
+    dock->addStretch();
+    buttons->addLayout(dock);
+    btnTimePos = new QPushButton(panData);
+    btnTimePos->setObjectName("btnTimePos");
+    btnTimePos->setFixedWidth(80);
+    buttons->addWidget(btnTimePos);
+    top->addLayout(buttons);
+    gbWheelSpeed = MakeGroup(panData, "gbWheelSpeed", " Wheel speed");
+    auto* speeds = new QVBoxLayout(gbWheelSpeed);
+    lblFrontSpeed = MakeLabel(gbWheelSpeed, "lblFrontSpeed", "");
+    lblRearSpeed = MakeLabel(gbWheelSpeed, "lblRearSpeed", "");
+    speeds->addWidget(lblFrontSpeed);
+    speeds->addWidget(lblRearSpeed);
+    top->addWidget(gbWheelSpeed, 1);
+    column->addLayout(top);
+
+    lblDiscardedTriggers = MakeLabel(panData, "lblDiscardedTriggers", "");
+    column->addWidget(lblDiscardedTriggers);
+
+    gbSuspensionTravel = MakeGroup(panData, "gbSuspensionTravel", " Suspension travel           velocity ");
+    auto* travel = new QGridLayout(gbSuspensionTravel);
+    lblFrontTravel = MakeLabel(gbSuspensionTravel, "lblFrontTravel", "");
+    lblRearTravel = MakeLabel(gbSuspensionTravel, "lblRearTravel", "");
+    lblFrontVelocity = MakeLabel(gbSuspensionTravel, "lblFrontVelocity", "");
+    lblRearVelocity = MakeLabel(gbSuspensionTravel, "lblRearVelocity", "");
+    travel->addWidget(lblFrontTravel, 0, 0);
+    travel->addWidget(lblFrontVelocity, 0, 1, Qt::AlignRight);
+    travel->addWidget(lblRearTravel, 1, 0);
+    travel->addWidget(lblRearVelocity, 1, 1, Qt::AlignRight);
+    column->addWidget(gbSuspensionTravel);
+
+    gbAccel = MakeGroup(panData, "gbAccel", " Accel ");
+    auto* accel = new QGridLayout(gbAccel);
+    const char* captions[] = {"Frontal", "Vertical", "Lateral"};
+    for (int k = 0; k < 3; ++k)
+        accel->addWidget(new QLabel(captions[k], gbAccel), 0, k, Qt::AlignCenter);
+    lblFrontAccel = MakeLabel(gbAccel, "lblFrontAccel", "");
+    lblVerticalAccel = MakeLabel(gbAccel, "lblVerticalAccel", "");
+    lblLateralAccel = MakeLabel(gbAccel, "lblLateralAccel", "");
+    accel->addWidget(lblFrontAccel, 1, 0, Qt::AlignCenter);
+    accel->addWidget(lblVerticalAccel, 1, 1, Qt::AlignCenter);
+    accel->addWidget(lblLateralAccel, 1, 2, Qt::AlignCenter);
+    column->addWidget(gbAccel);
+
+    // The event lists: a count label over each list.
+    auto eventGroup = [&](QGroupBox* group, QLabel*& frontLabel, QTextEdit*& frontMemo, const char* frontNames[2],
+                          QLabel*& rearLabel, QTextEdit*& rearMemo, const char* rearNames[2]) {
+        auto* grid = new QGridLayout(group);
+        frontLabel = MakeLabel(group, frontNames[0], "Front");
+        rearLabel = MakeLabel(group, rearNames[0], "Rear");
+        frontMemo = MakeMemo(group, frontNames[1]);
+        rearMemo = MakeMemo(group, rearNames[1]);
+        grid->addWidget(frontLabel, 0, 0);
+        grid->addWidget(rearLabel, 0, 1);
+        grid->addWidget(frontMemo, 1, 0);
+        grid->addWidget(rearMemo, 1, 1);
+        column->addWidget(group, 1);
+    };
+    gbBottomming = MakeGroup(panData, "gbBottomming", " Bottomming ");
+    const char* frontBottom[2] = {"lblFrontBottom", "memoFrontBottom"};
+    const char* rearBottom[2] = {"lblRearBottom", "memoRearBottom"};
+    eventGroup(gbBottomming, lblFrontBottom, memoFrontBottom, frontBottom, lblRearBottom, memoRearBottom, rearBottom);
+    gbWheelLock = MakeGroup(panData, "gbWheelLock", " Wheel lock ");
+    const char* frontLock[2] = {"lblFrontLock", "memoFrontLock"};
+    const char* rearLock[2] = {"lblRearLock", "memoRearLock"};
+    eventGroup(gbWheelLock, lblFrontLock, memoFrontLock, frontLock, lblRearLock, memoRearLock, rearLock);
+}
+
+}  // namespace zkt

@@ -1,0 +1,122 @@
+#include "ViewLogModel.h"
+
+#include <cstring>
+
+#include "RunDisplay.h"
+
+namespace zkt {
+
+namespace {
+
+constexpr uint32_t kLiveTickPeriod = 100;  // the tool stamps live samples in tenths of a second
+
+}  // namespace
+
+void TViewLogModel::ForgetLog()
+{
+    Store.reset();
+    FileName.clear();
+    VideoSyncs.clear();
+    RunVideos.clear();
+    HasRunVideos = false;
+}
+
+void TViewLogModel::ApplyDefaultLayouts(bool defaultPanel)
+{
+    if (ChartLayout.empty())
+        ChartLayout = DefaultChartLayout();
+    if (defaultPanel && PanelLayout.empty())
+        PanelLayout = DefaultPanelLayout();
+}
+
+void TViewLogModel::OpenLogFile(const std::string& path)
+{
+    TFileStream file(path, TFileStream::Mode::OpenRead);
+    ForgetLog();
+    auto store = std::make_unique<TDataLogStore>();
+    TLogFileHeader header;
+    try {
+        ReadLogFile(file, header, *store, Controller);
+    } catch (...) {
+        // The controller may hold part of the file's definition now.
+        LiveReady = false;
+        throw;
+    }
+
+    const auto runs = static_cast<size_t>(store->RunCount());
+    Store = std::move(store);
+    if (header.HasChartLayout)
+        ChartLayout = header.ChartLayout;
+    if (header.HasHeader)
+        PanelLayout = header.PanelLayout;
+    VideoSyncs = header.VideoSyncs;
+    VideoSyncs.resize(runs);
+    RunVideos = header.RunVideos;
+    for (const std::string& name : RunVideos)
+        HasRunVideos = HasRunVideos || !name.empty();
+    RunVideos.resize(runs);
+    if (!HasRunVideos && !header.VideoName.empty()) {
+        HasRunVideos = true;
+        RunVideos.assign(runs, header.VideoName);
+    }
+    ApplyDefaultLayouts(!header.HasHeader);
+
+    FileName = path;
+    TouchHistory(path);
+    ValidateLayout(ChartLayout, Controller);
+    ValidateLayout(PanelLayout, Controller);
+}
+
+void TViewLogModel::SaveLogFile(const std::string& mediaName)
+{
+    if (!Store)
+        throw Exception("No log to save");
+    TMemoryStream stream;
+    WriteLogFile(stream, {ChartLayout, PanelLayout, mediaName, VideoSyncs, HasRunVideos ? &RunVideos : nullptr},
+                 *Store, Controller);
+    MakeBackupOnce(FileName);
+    WriteFileAtomically(FileName, stream.Bytes());
+}
+
+bool TViewLogModel::LoadDefinition(std::span<const uint8_t> bytes)
+{
+    const bool defaulted = ChartLayout.empty();
+    ApplyDefaultLayouts(false);
+    TMemoryStream stream(bytes.data(), bytes.size());
+    try {
+        Controller.LoadFromStream(stream);
+    } catch (...) {
+        LiveReady = false;
+        throw;
+    }
+    Controller.MarkConfigValid();
+    LiveReady = true;
+    return defaulted;
+}
+
+bool TViewLogModel::LoadSampleBlock(std::span<const uint8_t> bytes)
+{
+    if (!LiveReady)
+        return false;
+    TLogArray samples(bytes.size() / sizeof(TLogSample));
+    if (!samples.empty())
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(TLogSample));
+    auto store = Store ? std::move(Store) : std::make_unique<TDataLogStore>();
+    ForgetLog();
+    store->SamplePeriod = kLiveTickPeriod;
+    store->SetSamples(std::move(samples));
+    Store = std::move(store);
+    VideoSyncs.resize(static_cast<size_t>(Store->RunCount()));
+    ApplyDefaultLayouts(true);
+    ValidateLayout(ChartLayout, Controller);
+    ValidateLayout(PanelLayout, Controller);
+    return true;
+}
+
+void TViewLogModel::TouchHistory(const std::string& path)
+{
+    AddToHistory(History, path);
+    HistoryChanged = true;
+}
+
+}  // namespace zkt
