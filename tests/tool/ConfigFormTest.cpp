@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ECUClassesLink.h"
+#include "KvGlobals.h"
 #include "RadioGroupBox.h"
 #include "ToolTestSupport.h"
 #include "ToolWindowFixture.h"
@@ -200,6 +201,24 @@ TEST_F(ConfigFormTest, AValueTooLargeForTheLoggerKeepsTheDialogOpenAndTheControl
     EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);
     EXPECT_EQ(Sim().LogSetup().SamplePeriod, 2000u);
     EXPECT_EQ(Sim().LogSetup().StallSamples, 60000);
+}
+
+TEST_F(ConfigFormTest, AFailedBurnReachesTheCallerWithTheRecordsAppliedAndIsTriedAgain)
+{
+    OpenConnected();
+    LinkOf(Controller()).BurnAckTimeout = 300;
+    Sim().SetFaults({.WithholdReply = {cmdWriteConfigImage}});
+    EXPECT_THROW(ExecuteWith([](QDialog& dialog) {
+                     SetSpin(dialog, "edNFront", 8);
+                     return ClickOk(dialog);
+                 }),
+                 ETimeOutError);
+    EXPECT_EQ(Controller().Config.FrontTeeth, 8);
+    EXPECT_EQ(Controller().UpdateCount, 0);
+    EXPECT_EQ(GlobalComm->GetReadTimeout(), 500);
+    // The change is still to be burnt: the next live update does it.
+    Sim().SetFaults({});
+    EXPECT_TRUE(test::ProcessUntil([&] { return LoggerRecord().FrontTeeth == 8; }));
 }
 
 TEST_F(ConfigFormTest, AReconnectionReloadsTheControlsAndKeepsTheChangeMark)

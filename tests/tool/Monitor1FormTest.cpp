@@ -150,6 +150,25 @@ TEST_F(Monitor1FormTest, Model7OnFirmware314ShowsItsInputsAndOutputsAndSendsEver
     EXPECT_TRUE(prompter.Messages().empty());
 }
 
+TEST_F(Monitor1FormTest, ALoggerThatDoesNotAnswerTheDigitalInputsLeavesThePanelAndPollingGoesOn)
+{
+    OpenConnected();
+    TfrmMonitor1& monitor = OpenMonitor();
+    auto* panel = In<QLabel>(monitor, QStringLiteral("panDigInputs"));
+    Click(*In<QGroupBox>(monitor, QStringLiteral("GroupBox3")));
+    Sim().SetDigitalInputs(0x0F);
+    Click(*panel);
+    EXPECT_EQ(panel->text(), "00001111");
+    Sim().SetFaults({.WithholdReply = {cmdReadDigitalInputs}});
+    Sim().SetDigitalInputs(0xF0);
+    Click(*panel);
+    EXPECT_EQ(panel->text(), "00001111");
+    ASSERT_EQ(prompter.Messages().size(), 1u);
+    EXPECT_EQ(prompter.Messages()[0].toStdString(), served->TimeoutText());
+    const int recorded = window->RecordBuffer()->Count();
+    EXPECT_TRUE(test::ProcessUntil([&] { return window->RecordBuffer()->Count() > recorded + 2; }));
+}
+
 TEST_F(Monitor1FormTest, Firmware313GetsDutiesButNoModeCommands)
 {
     OpenConnected("ZKT R3.13");
