@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -28,6 +29,7 @@
 #include "ECMSChart.h"
 #include "KvGlobals.h"
 #include "NotesForm.h"
+#include "mplayer_lib.h"
 #include "Prompter.h"
 #include "RunChart.h"
 #include "RunNavigation.h"
@@ -262,6 +264,7 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
     TfrmNotes::CloseNotesOf(Doc.Store.get());
     if (!FormCloseQuery())
         return false;
+    StopPlayer();
     const std::string path = FileName.toStdString();
     try {
         Doc.OpenLogFile(path);
@@ -305,9 +308,19 @@ void TfrmViewLog::AfterLoad()
     actPreviousRun->setEnabled(false);
 }
 
+// The player lets go of the video before another log comes; its end is awaited, serving events.
+void TfrmViewLog::StopPlayer()
+{
+    Player->SetActive(false);
+    QDeadlineTimer deadline(TMPlayer::PlayerWaitMs);
+    while (Player->Active() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 void TfrmViewLog::actFileSaveExecute()
 {
-    Doc.SaveLogFile("");
+    // The header's video name is the file the player holds now.
+    Doc.SaveLogFile(Utf8ToCp1252(Player->MediaAddr().toStdString()));
     actFileSave->setEnabled(false);
 }
 
