@@ -73,6 +73,8 @@ private:
     void CreateChart();
     void CreatePanel();
     void CreateToolBar();
+    // A new band width, counted at once; nothing happens at either end of the series.
+    void SetBinWidth(double Width);
 
     QWidget* MainWindow;
     QValueAxis* AxisX = nullptr;
