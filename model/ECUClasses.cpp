@@ -71,8 +71,18 @@ void TController::EndUpdate()
     if (--UpdateCount > 0)
         return;
     UpdateCount = 0;
-    if ((ChangeFlags & cfConfiguration) && Connected && !Loading && ConfigValid)
-        AutoBurn();
+    if ((ChangeFlags & cfConfiguration) && Connected && !Loading && ConfigValid) {
+        // The burn waits for the polling thread and meanwhile runs its calls: a live update among
+        // them must not start a second burn of the same change, so a bracket stays open.
+        UpdateCount = 1;
+        try {
+            AutoBurn();
+        } catch (...) {
+            UpdateCount = 0;
+            throw;
+        }
+        UpdateCount = 0;
+    }
     NotifyListeners(ChangeFlags);
     ChangeFlags = 0;
 }

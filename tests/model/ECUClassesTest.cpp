@@ -28,10 +28,14 @@ struct FakeLink : IControllerLink {
     int* burns;
     int* stops;
     bool* failBurn;
-    FakeLink(int* b, int* s, bool* f) : burns(b), stops(s), failBurn(f) {}
+    std::function<void()>* whileBurning;  // what happens while the burn waits for the polling thread
+    FakeLink(int* b, int* s, bool* f, std::function<void()>* w = nullptr)
+        : burns(b), stops(s), failBurn(f), whileBurning(w) {}
     void AutoBurn() override
     {
         ++*burns;
+        if (whileBurning && *whileBurning)
+            (*whileBurning)();
         if (*failBurn)
             throw Exception("Time out on USB");
     }
@@ -42,11 +46,12 @@ struct LinkedController : ::testing::Test {
     int burns = 0;
     int stops = 0;
     bool failBurn = false;
+    std::function<void()> whileBurning;
     TController controller;
     RecordingListener listener;
     void SetUp() override
     {
-        controller.SetLink(std::make_unique<FakeLink>(&burns, &stops, &failBurn));
+        controller.SetLink(std::make_unique<FakeLink>(&burns, &stops, &failBurn, &whileBurning));
         controller.AddListener(&listener);
     }
 };
@@ -88,6 +93,26 @@ TEST_F(LinkedController, FailedBurnKeepsTheFlagsAndSkipsTheNotification)
     controller.EndUpdate();  // tries again
     EXPECT_EQ(burns, 2);
     EXPECT_EQ(listener.calls, std::vector<uint8_t>{cfConfiguration});
+}
+
+TEST_F(LinkedController, ALiveUpdateWhileTheBurnWaitsStartsNoSecondBurnAndIsNotifiedWithIt)
+{
+    controller.Connected = true;
+    controller.ConfigValid = true;
+    // The polling thread's live update runs while the burn pauses it.
+    whileBurning = [&] { controller.UpdateLiveValues(TLiveBlock{}, {}); };
+    controller.SetLogSetup(kDefaultLogSetup);
+    EXPECT_EQ(burns, 1);
+    EXPECT_EQ(listener.calls, std::vector<uint8_t>{cfConfiguration | cfLiveValues});
+    EXPECT_EQ(controller.UpdateCount, 0);
+
+    // A failed burn leaves no bracket open either.
+    failBurn = true;
+    TLogSetup other = kDefaultLogSetup;
+    other.SamplePeriod = 2000;
+    EXPECT_THROW(controller.SetLogSetup(other), Exception);
+    EXPECT_EQ(burns, 2);
+    EXPECT_EQ(controller.UpdateCount, 0);
 }
 
 TEST_F(LinkedController, DestructorStopsPollingFirst)
