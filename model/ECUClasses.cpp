@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "UlmSensors.h"
 
@@ -71,20 +72,18 @@ void TController::EndUpdate()
     if (--UpdateCount > 0)
         return;
     UpdateCount = 0;
-    if ((ChangeFlags & cfConfiguration) && Connected && !Loading && ConfigValid) {
-        // The burn waits for the polling thread and meanwhile runs its calls: a live update among
-        // them must not start a second burn of the same change, so a bracket stays open.
-        UpdateCount = 1;
-        try {
+    // The flags are taken before the burn: the burn waits for the polling thread and meanwhile
+    // runs its live updates, whose own brackets must not see this change and burn it again.
+    // A failed burn or listener puts them back, so that the next bracket tries again.
+    const uint8_t flags = std::exchange(ChangeFlags, 0);
+    try {
+        if ((flags & cfConfiguration) && Connected && !Loading && ConfigValid)
             AutoBurn();
-        } catch (...) {
-            UpdateCount = 0;
-            throw;
-        }
-        UpdateCount = 0;
+        NotifyListeners(flags);
+    } catch (...) {
+        ChangeFlags |= flags;
+        throw;
     }
-    NotifyListeners(ChangeFlags);
-    ChangeFlags = 0;
 }
 
 void TController::AutoBurn()

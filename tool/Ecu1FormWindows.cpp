@@ -4,6 +4,9 @@
 #include "Ecu1Form.h"
 
 #include "ConfigForm.h"
+#include "ECUClassesLink.h"
+#include "FlashForm.h"
+#include "LogDownloadForm.h"
 #include "Monitor1Form.h"
 
 namespace zkt {
@@ -22,8 +25,14 @@ void TfrmEcu1::ShowMonitor()
     frmMonitor1->show();
 }
 
-void TfrmEcu1::ShowLogDownload() {}
+void TfrmEcu1::ShowLogDownload()
+{
+    TfrmLogDownload::DownloadLog(LinkOf(*controller_), this, ViewerProgram());
+}
 
-void TfrmEcu1::ShowFirmwareUpdate() {}
+void TfrmEcu1::ShowFirmwareUpdate()
+{
+    TfrmFlash::Execute(LinkOf(*controller_).Comm, this);
+}
 
 }  // namespace zkt

@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -27,6 +28,7 @@
 #include "ChannelTitles.h"
 #include "ECMSChart.h"
 #include "KvGlobals.h"
+#include "mplayer_lib.h"
 #include "Prompter.h"
 #include "RunChart.h"
 #include "RunNavigation.h"
@@ -259,6 +261,7 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
 {
     if (!FormCloseQuery())
         return false;
+    StopPlayer();
     const std::string path = FileName.toStdString();
     try {
         Doc.OpenLogFile(path);
@@ -302,9 +305,19 @@ void TfrmViewLog::AfterLoad()
     actPreviousRun->setEnabled(false);
 }
 
+// The player lets go of the video before another log comes; its end is awaited, serving events.
+void TfrmViewLog::StopPlayer()
+{
+    Player->SetActive(false);
+    QDeadlineTimer deadline(TMPlayer::PlayerWaitMs);
+    while (Player->Active() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 void TfrmViewLog::actFileSaveExecute()
 {
-    Doc.SaveLogFile("");
+    // The header's video name is the file the player holds now.
+    Doc.SaveLogFile(Utf8ToCp1252(Player->MediaAddr().toStdString()));
     actFileSave->setEnabled(false);
 }
 

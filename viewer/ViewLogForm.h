@@ -30,6 +30,7 @@ namespace zkt {
 
 class TECMStripChart;
 class TChannelTitles;
+class TMPlayer;
 
 class TfrmViewLog : public QMainWindow {
 public:
@@ -72,6 +73,7 @@ public:
     uint32_t EndpointId() const;
 
     TECMStripChart* scLog = nullptr;
+    TMPlayer* Player = nullptr;  // plays the runs' videos inside panVideo
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -96,6 +98,7 @@ private:
     void ClearDisplay();
     void AfterLoad();
     void SetStatusText(const QString& Text);
+    void StopPlayer();
 
     void actFileOpenExecute();
     void actFileSaveExecute();

@@ -20,6 +20,7 @@
 #include "ChannelTitles.h"
 #include "RunDisplay.h"
 #include "ECMSChart.h"
+#include "mplayer_lib.h"
 #include "ViewLogForm.h"
 
 namespace zkt {
@@ -239,6 +240,12 @@ void TfrmViewLog::CreateMainContainer()
     panTop->setObjectName("panTop");
     panVideo = new QWidget(panTop);
     panVideo->setObjectName("panVideo");
+    auto* video = new QVBoxLayout(panVideo);
+    video->setContentsMargins(0, 0, 0, 0);
+    Player = new TMPlayer(panVideo);
+    Player->setObjectName("Player");
+    Player->SetPaused(false);
+    video->addWidget(Player);
     panTop->hide();
 
     auto* chartRow = new QWidget(Splitter1);

@@ -19,7 +19,10 @@ int main(int argc, char** argv)
         zkt::TAppErrorBox errorBox;
         QStringList arguments = QApplication::arguments();
         arguments.removeFirst();
-        zkt::TfrmViewLog window(arguments);
+        // Tests that start the program name a link block of their own, so that they can run
+        // beside each other and beside the user's programs.
+        const QString linkName = qEnvironmentVariable("ZKT_LINK_BLOCK");
+        zkt::TfrmViewLog window(arguments, linkName.isEmpty() ? zkt::TViewerLinkBlock::DefaultName() : linkName.toStdString());
         window.show();
         result = QApplication::exec();
     }

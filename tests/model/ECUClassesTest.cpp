@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,13 @@ struct FakeLink : IControllerLink {
     int* burns;
     int* stops;
     bool* failBurn;
-    std::function<void()>* whileBurning;  // what happens while the burn waits for the polling thread
-    FakeLink(int* b, int* s, bool* f, std::function<void()>* w = nullptr)
-        : burns(b), stops(s), failBurn(f), whileBurning(w) {}
+    std::function<void()>* duringBurn;
+    FakeLink(int* b, int* s, bool* f, std::function<void()>* d) : burns(b), stops(s), failBurn(f), duringBurn(d) {}
     void AutoBurn() override
     {
         ++*burns;
-        if (whileBurning && *whileBurning)
-            (*whileBurning)();
+        if (auto during = std::exchange(*duringBurn, nullptr))  // once
+            during();
         if (*failBurn)
             throw Exception("Time out on USB");
     }
@@ -46,12 +46,12 @@ struct LinkedController : ::testing::Test {
     int burns = 0;
     int stops = 0;
     bool failBurn = false;
-    std::function<void()> whileBurning;
+    std::function<void()> duringBurn;
     TController controller;
     RecordingListener listener;
     void SetUp() override
     {
-        controller.SetLink(std::make_unique<FakeLink>(&burns, &stops, &failBurn, &whileBurning));
+        controller.SetLink(std::make_unique<FakeLink>(&burns, &stops, &failBurn, &duringBurn));
         controller.AddListener(&listener);
     }
 };
@@ -95,31 +95,29 @@ TEST_F(LinkedController, FailedBurnKeepsTheFlagsAndSkipsTheNotification)
     EXPECT_EQ(listener.calls, std::vector<uint8_t>{cfConfiguration});
 }
 
-TEST_F(LinkedController, ALiveUpdateWhileTheBurnWaitsStartsNoSecondBurnAndIsNotifiedWithIt)
+// A burn waits for the polling thread and runs its live updates meanwhile; their brackets used to
+// see the configuration flag still set and burn a second time.
+TEST_F(LinkedController, LiveUpdateDuringTheBurnDoesNotBurnAgain)
 {
     controller.Connected = true;
     controller.ConfigValid = true;
-    // The polling thread's live update runs while the burn pauses it.
-    whileBurning = [&] { controller.UpdateLiveValues(TLiveBlock{}, {}); };
-    controller.SetLogSetup(kDefaultLogSetup);
+    duringBurn = [&] {
+        controller.BeginUpdate();
+        controller.ChangeFlags |= cfLiveValues;
+        controller.EndUpdate();
+    };
+    TLogSetup setup = kDefaultLogSetup;
+    controller.SetLogSetup(setup);
     EXPECT_EQ(burns, 1);
-    EXPECT_EQ(listener.calls, std::vector<uint8_t>{cfConfiguration | cfLiveValues});
-    EXPECT_EQ(controller.UpdateCount, 0);
-
-    // A failed burn leaves no bracket open either.
-    failBurn = true;
-    TLogSetup other = kDefaultLogSetup;
-    other.SamplePeriod = 2000;
-    EXPECT_THROW(controller.SetLogSetup(other), Exception);
-    EXPECT_EQ(burns, 2);
-    EXPECT_EQ(controller.UpdateCount, 0);
+    EXPECT_EQ(listener.calls, (std::vector<uint8_t>{cfLiveValues, cfConfiguration}));
+    EXPECT_EQ(controller.ChangeFlags, 0);
 }
 
 TEST_F(LinkedController, DestructorStopsPollingFirst)
 {
     {
         TController other;
-        other.SetLink(std::make_unique<FakeLink>(&burns, &stops, &failBurn));
+        other.SetLink(std::make_unique<FakeLink>(&burns, &stops, &failBurn, &duringBurn));
     }
     EXPECT_EQ(stops, 1);
 }

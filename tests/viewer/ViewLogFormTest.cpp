@@ -17,7 +17,10 @@
 #include <thread>
 
 #include "ECMSChart.h"
+#include "StripChannel.h"
+#include "StripCursor.h"
 #include "KvGlobals.h"
+#include "mplayer_lib.h"
 #include "LogFileBuilder.h"
 #include "Prompter.h"
 #include "TempDir.h"
@@ -214,6 +217,73 @@ TEST_F(ViewLogFormTest, DataPanelSlidesOutAndDocks)
     EXPECT_TRUE(SettingsIni->ReadBool("Main", "DataPanel", false));
 }
 
+TEST_F(ViewLogFormTest, ALogWithoutRunsShowsNothingAndItsActionsDoNothing)
+{
+    TfrmViewLog window({QString::fromStdString(WriteLog("short.ZKTog", test::ToolFile(test::RidingSamples(0, 100, 10))))});
+    window.show();
+    EXPECT_EQ(window.Doc.Store->RunCount(), 0);
+    EXPECT_EQ(window.scLog->XCount(), 0);
+    EXPECT_EQ(window.scLog->ChannelCount(), 4);
+    EXPECT_FALSE(Action(window, "actNextRun")->isEnabled());
+    for (const char* name : {"actNextRun", "actPreviousRun", "actNextSession", "actPreviousSession", "actAllRuns"})
+        Action(window, name)->trigger();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(Find<QPushButton>(window, "btnTimePos"), &right);
+    window.scLog->OnMouseMove(Qt::NoModifier, window.scLog->PlotRect().Left + 10, 50);
+    window.scLog->OnClick();
+    EXPECT_EQ(window.scLog->XCount(), 0);
+    EXPECT_TRUE(Prompts.Messages().empty());
+}
+
+TEST_F(ViewLogFormTest, AClickOnThePlotMovesTheCursorAndOneBesideItDoesNot)
+{
+    TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
+    window.show();
+    const TRect plot = window.scLog->PlotRect();
+    window.scLog->OnMouseMove(Qt::NoModifier, plot.Left + plot.Width() / 2, 50);
+    window.scLog->OnClick();
+    const int32_t middle = window.scLog->Cursors(0).Index();
+    EXPECT_NEAR(middle, 3000, 60);
+    window.scLog->OnMouseMove(Qt::NoModifier, plot.Left - 5, 50);  // over the value scale
+    window.scLog->OnClick();
+    window.scLog->OnMouseMove(Qt::NoModifier, plot.Right, 50);     // over the axis buttons
+    window.scLog->OnClick();
+    EXPECT_EQ(window.scLog->Cursors(0).Index(), middle);
+}
+
+TEST_F(ViewLogFormTest, InvertedSuspensionTurnsOnlyTheTravelAxes)
+{
+    TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
+    window.Doc.AnalysisConfig.InvertedSuspension = true;
+    window.ShowRun(0);
+    const TESCYAxis& front = window.scLog->Channels(0)->Axis();
+    const TESCYAxis& vertical = window.scLog->Channels(2)->Axis();
+    EXPECT_GT(front.Min(), front.Max());
+    EXPECT_LT(vertical.Min(), vertical.Max());
+}
+
+TEST_F(ViewLogFormTest, RebuildingFromFiveChannelsToThreeKeepsTheLastThree)
+{
+    TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
+    window.Doc.ChartLayout.push_back({epRearSpeed, euKmh, {}});
+    window.RebuildChannels();
+    ASSERT_EQ(window.scLog->ChannelCount(), 5);
+    const TStripChannel* kept = window.scLog->Channels(2);
+    window.Doc.ChartLayout = {{epFrontSpeed, euTps, {}}, {epRearTravel, euCm, {}}, {epVerticalAccel, euG, {}}};
+    window.RebuildChannels();
+    ASSERT_EQ(window.scLog->ChannelCount(), 3);
+    EXPECT_EQ(window.scLog->Channels(0), kept);
+    EXPECT_EQ(window.scLog->Channels(0)->Caption(), "Front speed (tps)");
+    EXPECT_EQ(window.scLog->Channels(1)->Decimals, 1);
+    EXPECT_EQ(window.scLog->Channels(2)->DefaultMin, -5);
+
+    // No channel at all: the time scale stays as the rebuild left it.
+    window.Doc.ChartLayout.clear();
+    window.RebuildChannels();
+    window.ShowRun(0);
+    EXPECT_DOUBLE_EQ(window.scLog->XScale(), 0.1);
+}
+
 TEST_F(ViewLogFormTest, DamagedFileClearsTheDisplayAndDisablesSave)
 {
     const std::string good = WriteLog("good.ZKTog");
@@ -248,6 +318,20 @@ TEST_F(ViewLogFormTest, CloseAsksAboutUnsavedChangesAndCancelKeepsTheWindow)
     EXPECT_EQ(SettingsIni->ReadString("History", "0", ""), path);
     ASSERT_GE(Prompts.Messages().size(), 1u);
     EXPECT_EQ(Prompts.Messages()[0], "Your display parameters have changed.  Save the new parameters in data file?");
+}
+
+TEST_F(ViewLogFormTest, SaveNamesThePlayersVideoInTheHeader)
+{
+    const std::string path = WriteLog("ride.ZKTog");
+    TfrmViewLog window({QString::fromStdString(path)});
+    window.Player->SetMediaAddr("ride.avi");
+    Action(window, "actFileSave")->setEnabled(true);
+    Action(window, "actFileSave")->trigger();
+    EXPECT_FALSE(Action(window, "actFileSave")->isEnabled());
+    TViewLogModel reopened;
+    reopened.OpenLogFile(path);
+    EXPECT_TRUE(reopened.HasRunVideos);
+    EXPECT_EQ(reopened.RunVideos, std::vector<std::string>(4, "ride.avi"));
 }
 
 TEST_F(ViewLogFormTest, MinimisedStateIsNotRestoredAndNoFileLeavesTheHistoryAlone)
