@@ -14,6 +14,7 @@
 #include "ECUClassesLink.h"
 #include "KvGlobals.h"
 #include "RadioGroupBox.h"
+#include "SimLinkFixture.h"
 #include "ToolTestSupport.h"
 #include "ToolWindowFixture.h"
 
@@ -23,6 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::ChildOf;
 
+// Packed record fields are compared as values (+x): a reference to one may be misaligned.
 class ConfigFormTest : public test::ToolWindowTest {
 protected:
     // Runs the dialog for the controller; fill gets the shown dialog and returns its result.
@@ -64,6 +66,15 @@ protected:
     }
 
     size_t Burns(uint8_t command) const { return Sim().CommandsOf(command).size(); }
+
+    // The commands the logger received, in hexadecimal.
+    std::string Trace() const
+    {
+        std::string trace;
+        for (char c : test::CommandTrace(Sim()))
+            trace += QString::asprintf("%02X ", static_cast<uint8_t>(c)).toStdString();
+        return trace;
+    }
 };
 
 TEST_F(ConfigFormTest, TheMainWindowsConfigureActionShowsTheLoggersValuesAndOneSaveIsOneBurn)
@@ -112,17 +123,17 @@ TEST_F(ConfigFormTest, TheMainWindowsConfigureActionShowsTheLoggersValuesAndOneS
     EXPECT_TRUE(prompter.Messages().empty());
 
     // Set-up first, then the image, each once.
-    EXPECT_EQ(Burns(cmdWriteLogSetup), 1u);
+    EXPECT_EQ(Burns(cmdWriteLogSetup), 1u) << Trace();
     EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);
     const TLogSetup setup = Sim().LogSetup();
-    EXPECT_EQ(setup.Flags, 1 | 4);
-    EXPECT_EQ(setup.SamplePeriod, 20000u);
-    EXPECT_EQ(setup.StallSamples, 6000);
-    EXPECT_EQ(setup.FrontSpeedConst, 10054);  // 26 inches, 8 teeth
+    EXPECT_EQ(+setup.Flags, 1 | 4);
+    EXPECT_EQ(+setup.SamplePeriod, 20000u);
+    EXPECT_EQ(+setup.StallSamples, 6000);
+    EXPECT_EQ(+setup.FrontSpeedConst, 10054);  // 26 inches, 8 teeth
     const TConfigRecord record = LoggerRecord();
-    EXPECT_EQ(record.FrontTeeth, 8);
-    EXPECT_EQ(record.FrontRadiusOffset, 0.0254f);
-    EXPECT_EQ(record.FrontTravel, 0.12f);
+    EXPECT_EQ(+record.FrontTeeth, 8);
+    EXPECT_EQ(+record.FrontRadiusOffset, 0.0254f);
+    EXPECT_EQ(+record.FrontTravel, 0.12f);
     EXPECT_EQ(Controller().UpdateCount, 0);
     test::ProcessFor(600ms);
     EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);  // nothing left to burn
@@ -162,16 +173,16 @@ TEST_F(ConfigFormTest, RecordButtonsAndACalibrationClickTakeTheLiveReadings)
         return ClickOk(dialog);
     }));
     const TConfigRecord& after = Controller().Config;
-    EXPECT_EQ(after.FrontZeroRaw, 600);
-    EXPECT_EQ(after.RearZeroRaw, before.RearZeroRaw);
+    EXPECT_EQ(+after.FrontZeroRaw, 600);
+    EXPECT_EQ(+after.RearZeroRaw, +before.RearZeroRaw);
     // The accelerometer inputs read channels 2, 3 and 6 of the model's table.
-    EXPECT_EQ(after.AccelCal[0][2], 400);
-    EXPECT_EQ(after.AccelCal[1][2], 300);
-    EXPECT_EQ(after.AccelCal[2][2], 800);
+    EXPECT_EQ(+after.AccelCal[0][2], 400);
+    EXPECT_EQ(+after.AccelCal[1][2], 300);
+    EXPECT_EQ(+after.AccelCal[2][2], 800);
     for (int k = 0; k < 3; ++k)
         for (int p : {0, 1, 3, 4, 5})
-            EXPECT_EQ(after.AccelCal[k][p], before.AccelCal[k][p]) << k << " " << p;
-    EXPECT_EQ(LoggerRecord().FrontZeroRaw, 600);
+            EXPECT_EQ(+after.AccelCal[k][p], +before.AccelCal[k][p]) << k << " " << p;
+    EXPECT_EQ(+LoggerRecord().FrontZeroRaw, 600);
     EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);
 }
 
@@ -193,14 +204,14 @@ TEST_F(ConfigFormTest, AValueTooLargeForTheLoggerKeepsTheDialogOpenAndTheControl
         return ClickOk(dialog);
     }));
     const std::vector<QString> expected = {
-        "The logger's stall samples would be 90000, above its limit of 65535: choose a shorter stall time or a lower "
+        "The logger's stall samples would be 90000, outside its range of 0 to 65535: choose a shorter stall time or a lower "
         "data rate.",
-        "The logger's front speed constant would be 80435, above its limit of 65535: choose more teeth or a smaller "
+        "The logger's front speed constant would be 80435, outside its range of 0 to 65535: choose more teeth or a smaller "
         "front wheel."};
     EXPECT_EQ(prompter.Messages(), expected);
     EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);
-    EXPECT_EQ(Sim().LogSetup().SamplePeriod, 2000u);
-    EXPECT_EQ(Sim().LogSetup().StallSamples, 60000);
+    EXPECT_EQ(+Sim().LogSetup().SamplePeriod, 2000u);
+    EXPECT_EQ(+Sim().LogSetup().StallSamples, 60000);
 }
 
 TEST_F(ConfigFormTest, AFailedBurnReachesTheCallerWithTheRecordsAppliedAndIsTriedAgain)
@@ -213,7 +224,7 @@ TEST_F(ConfigFormTest, AFailedBurnReachesTheCallerWithTheRecordsAppliedAndIsTrie
                      return ClickOk(dialog);
                  }),
                  ETimeOutError);
-    EXPECT_EQ(Controller().Config.FrontTeeth, 8);
+    EXPECT_EQ(+Controller().Config.FrontTeeth, 8);
     EXPECT_EQ(Controller().UpdateCount, 0);
     EXPECT_EQ(GlobalComm->GetReadTimeout(), 500);
     // The change is still to be burnt: the next live update does it.
@@ -221,12 +232,17 @@ TEST_F(ConfigFormTest, AFailedBurnReachesTheCallerWithTheRecordsAppliedAndIsTrie
     EXPECT_TRUE(test::ProcessUntil([&] { return LoggerRecord().FrontTeeth == 8; }));
 }
 
-TEST_F(ConfigFormTest, AReconnectionReloadsTheControlsAndKeepsTheChangeMark)
+TEST_F(ConfigFormTest, AFreshControllersZerosShowAsTheyAreAndAReconnectionReloadsKeepingTheChangeMark)
 {
     OpenWithoutLogger();
     Controller().Model = 7;
     Controller().SetupDeviceModel();
     EXPECT_TRUE(ExecuteWith([&](QDialog& dialog) {
+        // An empty record and set-up: outside the edits' ranges, shown all the same.
+        EXPECT_EQ(In<QSpinBox>(dialog, "edNRear")->value(), 0);
+        EXPECT_EQ(In<QSpinBox>(dialog, "edRearDiameter")->value(), 0);
+        EXPECT_EQ(In<QSpinBox>(dialog, "edStalledTime")->value(), 0);
+        EXPECT_EQ(In<TRadioGroupBox>(dialog, "rgDataRate")->ItemIndex(), -1);
         SetSpin(dialog, "edFrontTravel", 200);
         TConfigRecord record = Controller().Config;
         record.FrontTravel = 0.3f;
@@ -234,10 +250,16 @@ TEST_F(ConfigFormTest, AReconnectionReloadsTheControlsAndKeepsTheChangeMark)
         Controller().SetConfigRecord(record);  // not connected: nothing to burn
         dynamic_cast<TfrmConfig&>(dialog).ControllerChanged(Controller(), cfConnection);
         EXPECT_EQ(In<QSpinBox>(dialog, "edFrontTravel")->value(), 300);
+        EXPECT_EQ(ClickOk(dialog), QDialog::Rejected);  // no rear teeth
+        SetSpin(dialog, "edNRear", 8);
         return ClickOk(dialog);
     }));
-    EXPECT_EQ(Controller().Config.FrontTeeth, 10);
-    EXPECT_EQ(Controller().LogSetup.SpeedScale, 100);
+    EXPECT_EQ(prompter.Messages(), std::vector<QString>{"The logger's rear speed constant has no value in its range "
+                                                        "of 0 to 65535: choose more teeth or a smaller rear wheel."});
+    EXPECT_EQ(+Controller().Config.FrontTeeth, 10);
+    EXPECT_EQ(+Controller().Config.RearTeeth, 8);
+    EXPECT_EQ(+Controller().LogSetup.SamplePeriod, 100000u);  // no rate selected
+    EXPECT_EQ(+Controller().LogSetup.StallSamples, 0);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 namespace zkt {
 namespace {
 
+// Packed record fields are compared as values (+x): a reference to one may be misaligned.
+
 // A circumference as the dialog saves it for a diameter in inches, worked out here on its own.
 float SavedCircumference(int inches)
 {
@@ -147,10 +149,10 @@ TEST(SaveConfigValues, SamplePeriodFiveSecondCountAndStallSamplesPerDataRate)
         v.DataRate = c.DataRate;
         v.StalledTime = c.Minutes;
         const TLogSetup setup = SaveConfigValues(v, kDefaultLogSetup).LogSetup;
-        EXPECT_EQ(setup.SamplePeriod, c.SamplePeriod) << c.DataRate;
-        EXPECT_EQ(setup.FiveSecondCount, c.FiveSecondCount) << c.DataRate;
-        EXPECT_EQ(setup.StallSamples, c.StallSamples) << c.DataRate;
-        EXPECT_EQ(setup.SpeedScale, 100);
+        EXPECT_EQ(+setup.SamplePeriod, c.SamplePeriod) << c.DataRate;
+        EXPECT_EQ(+setup.FiveSecondCount, c.FiveSecondCount) << c.DataRate;
+        EXPECT_EQ(+setup.StallSamples, c.StallSamples) << c.DataRate;
+        EXPECT_EQ(+setup.SpeedScale, 100);
     }
 }
 
@@ -158,19 +160,19 @@ TEST(SaveConfigValues, ATwentySixInchWheelWithEightTeeth)
 {
     const TConfigRecords saved = SaveConfigValues(SomeValues(), kDefaultLogSetup);
     const float circumference = SavedCircumference(26);
-    EXPECT_EQ(saved.Config.FrontCircumference, circumference);
-    EXPECT_EQ(saved.Config.FrontRadiusOffset, 0.0254f);
-    EXPECT_EQ(saved.Config.RearRadiusOffset, 0.0254f);
-    EXPECT_EQ(saved.LogSetup.FrontSpeedConst, std::nearbyint(circumference * 4500.0L));
-    EXPECT_EQ(saved.LogSetup.FrontSpeedConst, 10054);
+    EXPECT_EQ(+saved.Config.FrontCircumference, circumference);
+    EXPECT_EQ(+saved.Config.FrontRadiusOffset, 0.0254f);
+    EXPECT_EQ(+saved.Config.RearRadiusOffset, 0.0254f);
+    EXPECT_EQ(+saved.LogSetup.FrontSpeedConst, std::nearbyint(circumference * 4500.0L));
+    EXPECT_EQ(+saved.LogSetup.FrontSpeedConst, 10054);
     // 29 inches and 12 teeth: 3000 per metre of circumference.
-    EXPECT_EQ(saved.LogSetup.RearSpeedConst, std::nearbyint(SavedCircumference(29) * 3000.0L));
-    EXPECT_EQ(saved.Config.FrontTravel, 0.16f);
-    EXPECT_EQ(saved.Config.RearTravel, 0.14f);
-    EXPECT_EQ(saved.Config.FrontTeeth, 8);
-    EXPECT_EQ(saved.Config.RearTeeth, 12);
-    EXPECT_EQ(saved.Config.FrontZeroRaw, 957);
-    EXPECT_EQ(saved.Config.AccelCal[2][5], 401);
+    EXPECT_EQ(+saved.LogSetup.RearSpeedConst, std::nearbyint(SavedCircumference(29) * 3000.0L));
+    EXPECT_EQ(+saved.Config.FrontTravel, 0.16f);
+    EXPECT_EQ(+saved.Config.RearTravel, 0.14f);
+    EXPECT_EQ(+saved.Config.FrontTeeth, 8);
+    EXPECT_EQ(+saved.Config.RearTeeth, 12);
+    EXPECT_EQ(+saved.Config.FrontZeroRaw, 957);
+    EXPECT_EQ(+saved.Config.AccelCal[2][5], 401);
 }
 
 TEST(SaveConfigValues, FlagsKeepOnlyTheDialogsBitsAndReservedStaysAsHeld)
@@ -184,8 +186,8 @@ TEST(SaveConfigValues, FlagsKeepOnlyTheDialogsBitsAndReservedStaysAsHeld)
         v.Rollover = rollover;
         v.AutoStartStop = autoStart;
         const TLogSetup setup = SaveConfigValues(v, held).LogSetup;
-        EXPECT_EQ(setup.Flags, 1 | (rollover ? 2 : 0) | (autoStart ? 4 : 0));
-        EXPECT_EQ(setup.Reserved, 0x5A);
+        EXPECT_EQ(+setup.Flags, 1 | (rollover ? 2 : 0) | (autoStart ? 4 : 0));
+        EXPECT_EQ(+setup.Reserved, 0x5A);
     }
 }
 
@@ -216,21 +218,21 @@ TEST(SaveConfigValues, SixteenBitFieldsThatWouldOverflowAreRefusedByNameAndLimit
     const TOverflowCase cases[] = {
         {3, 2, 8, 26, 8, 26, nullptr},  // 60000 stall samples still fit
         {3, 3, 8, 26, 8, 26,
-         "The logger's stall samples would be 90000, above its limit of 65535: choose a shorter stall time or a "
+         "The logger's stall samples would be 90000, outside its range of 0 to 65535: choose a shorter stall time or a "
          "lower data rate."},
         {3, 5, 8, 26, 8, 26,
-         "The logger's stall samples would be 150000, above its limit of 65535: choose a shorter stall time or a "
+         "The logger's stall samples would be 150000, outside its range of 0 to 65535: choose a shorter stall time or a "
          "lower data rate."},
         {0, 5, 1, 20, 2, 43, nullptr},  // 63199 and 64634
         {0, 1, 1, 21, 8, 26,
-         "The logger's front speed constant would be 66072, above its limit of 65535: choose more teeth or a "
+         "The logger's front speed constant would be 66072, outside its range of 0 to 65535: choose more teeth or a "
          "smaller front wheel."},
         {0, 1, 8, 26, 2, 44,
-         "The logger's rear speed constant would be 66072, above its limit of 65535: choose more teeth or a "
+         "The logger's rear speed constant would be 66072, outside its range of 0 to 65535: choose more teeth or a "
          "smaller rear wheel."},
         {0, 1, 8, 26, 0, 26,
-         "The logger's rear speed constant would be beyond any number, above its limit of 65535: choose more teeth "
-         "or a smaller rear wheel."},
+         "The logger's rear speed constant has no value in its range of 0 to 65535: choose more teeth or a smaller "
+         "rear wheel."},
     };
     for (const TOverflowCase& c : cases) {
         TConfigValues v = SomeValues();
