@@ -107,7 +107,7 @@ TEST_F(VideoSyncTest, SyncInSessionViewTiesEveryRunWithItsStartDistance)
     EXPECT_TRUE(follow.CursorToVideo(Doc, Session0(), Player, 2, 40.0));  // 6 s into run 2
     EXPECT_TRUE(follow.CursorToVideo(Doc, Session0(), Player, 0, 20.0));
     ASSERT_EQ(Player.Seeks.size(), 2u);
-    EXPECT_NEAR(Player.Seeks[0], 26.0, 1e-9);
+    EXPECT_NEAR(Player.Seeks[0], 30.0, 1e-9);  // 20 s on in the chart, 20 s on in the video
     EXPECT_NEAR(Player.Seeks[1], 10.0, 1e-9);
 }
 
