@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include "AppErrorBox.h"
-#include "ECUClassesLink.h"
 #include "EcuCommands.h"
 #include "KvGlobals.h"
 #include "Prompter.h"
@@ -76,15 +75,9 @@ TfrmFlash::TfrmFlash(ICommChannelPtr comm, QWidget* parent) : QDialog(parent), C
     FormCreate();
 }
 
-void TfrmFlash::Execute(TController& controller, QWidget* parent)
+void TfrmFlash::Execute(ICommChannelPtr comm, QWidget* parent)
 {
-    TControllerLink& link = LinkOf(controller);
-    link.PauseComm();
-    struct TResume {
-        TControllerLink& Link;
-        ~TResume() { Link.ResumeComm(); }
-    } resume{link};
-    QPointer<TfrmFlash> form = new TfrmFlash(link.Comm, parent);
+    QPointer<TfrmFlash> form = new TfrmFlash(std::move(comm), parent);
     Prompter().ShowModal(*form);
     // A window that was closed freed itself; one that was only hidden goes here.
     delete form.data();

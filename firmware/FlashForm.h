@@ -10,7 +10,6 @@
 
 #include <string>
 
-#include "ECUClasses.h"
 #include "HexParser.h"
 #include "rcComm.h"
 
@@ -29,9 +28,9 @@ public:
     // when closed; the file dialog goes through the prompter.
     explicit TfrmFlash(ICommChannelPtr comm, QWidget* parent = nullptr);
 
-    // The tool's firmware action: pauses the controller's polling, shows the window on its
-    // transport modally through the prompter, and resumes polling however the window ends.
-    static void Execute(TController& controller, QWidget* parent);
+    // Shows the window on comm modally through the prompter; the caller keeps polling paused
+    // meanwhile. Returns when the window has closed and been freed.
+    static void Execute(ICommChannelPtr comm, QWidget* parent);
 
     // The probe, on each timer tick and when the programming run needs one.
     void timConnectTimer();

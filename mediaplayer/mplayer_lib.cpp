@@ -319,6 +319,7 @@ void TMPlayer::Open()
         run->EndSilently();
         delete run;
         QuitPending = false;
+        VideoWindow->hide();
         throw EMPlayerExeption("mplayer could not be started: " + reason.toStdString());
     }
     FProcessHandle = process.processId();

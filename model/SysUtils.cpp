@@ -1,8 +1,11 @@
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "SystemCalls.h"
@@ -37,6 +40,56 @@ std::optional<Int> FitInteger(double whole)
 std::optional<int32_t> TryTrunc32(double x) { return FitInteger<int32_t>(std::trunc(x)); }
 std::optional<int32_t> TryRound32(double x) { return FitInteger<int32_t>(RoundHalfEven(x)); }
 std::optional<int64_t> TryRound64(double x) { return FitInteger<int64_t>(RoundHalfEven(x)); }
+
+std::string FormatFixed(double value, int decimals, int precision)
+{
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value > 0 ? "INF" : "-INF";
+    // The value's first 18 significant digits d0.d1d2... times 10^exponent.
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));
+    std::string digits = buf[0] + std::string(buf + 2, 17);
+    int exponent = std::atoi(buf + 20);
+
+    // Round the digit string where the kept digits end; when none is kept, nothing is left.
+    const int keep = std::min(precision, exponent + 1 + decimals);
+    if (keep < 0) {
+        digits.clear();
+    } else {
+        const bool up = digits[keep] >= '5';
+        digits.resize(keep);
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && digits[i] == '9')
+                digits[i--] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                digits.insert(digits.begin(), '1');
+                ++exponent;
+            }
+        }
+    }
+    // Lay the digits out around the decimal point, which follows digit number exponent + 1. Every
+    // kept digit lands before the last decimal, so the text shows zero exactly when they all are.
+    const int point = exponent + 1;
+    auto digitAt = [&](int pos) { return pos >= 0 && pos < static_cast<int>(digits.size()) ? digits[pos] : '0'; };
+    std::string text;
+    if (value < 0 && digits.find_first_not_of('0') != std::string::npos)
+        text += '-';
+    if (point <= 0)
+        text += '0';
+    for (int pos = 0; pos < point; ++pos)
+        text += digitAt(pos);
+    if (decimals > 0) {
+        text += DecimalSeparator;
+        for (int j = 0; j < decimals; ++j)
+            text += digitAt(point + j);
+    }
+    return text;
+}
 
 namespace {
 

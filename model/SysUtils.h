@@ -67,6 +67,11 @@ TDateTimeParts DecodeDateTime(TDateTime t);
 // Decimal separator of formatted numbers; the programs fill it from the user's locale at start.
 extern char DecimalSeparator;
 
+// Fixed-point text with the given decimals and at most `precision` significant digits, rounded
+// once, halves away from zero, with the program's decimal separator; "NaN", "INF", "-INF" for
+// values without digits.
+std::string FormatFixed(double value, int decimals, int precision);
+
 // Text in files and streams is Windows-1252 bytes; windows show UTF-8.
 std::string Cp1252ToUtf8(std::string_view bytes);
 // Characters without a Windows-1252 form become '?'.

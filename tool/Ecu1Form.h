@@ -122,6 +122,8 @@ private:
     void btnShowRecordedClick();
     void SendControllerDefinition();
     void StartViewer();
+    // The viewer program: ZKTView in the tool's own folder unless the options name another.
+    QString ViewerProgram() const;
 
     TEcu1Options Options;
     std::unique_ptr<TController> controller_;

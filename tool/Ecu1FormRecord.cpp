@@ -88,13 +88,16 @@ void TfrmEcu1::SendControllerDefinition()
     SendCopyData(ViewerHandle, kControllerDefinition, stream.Bytes());
 }
 
+QString TfrmEcu1::ViewerProgram() const
+{
+    return Options.ViewerProgram.isEmpty() ? QString::fromStdString(ProgramFolder()) + QStringLiteral("ZKTView")
+                                           : Options.ViewerProgram;
+}
+
 void TfrmEcu1::StartViewer()
 {
-    const QString program = Options.ViewerProgram.isEmpty()
-                                ? QString::fromStdString(ProgramFolder()) + QStringLiteral("ZKTView")
-                                : Options.ViewerProgram;
     // The argument goes to the program as it is, never through a shell.
-    QProcess::startDetached(program, {QStringLiteral("-ls")});
+    QProcess::startDetached(ViewerProgram(), {QStringLiteral("-ls")});
     // The user-interface thread waits here without serving messages, as the viewer needs only
     // its own start; it sleeps between looks rather than spin.
     const uint32_t start = Options.TickCount();

@@ -3,14 +3,36 @@
 // log download and the firmware update window.
 #include "Ecu1Form.h"
 
+#include "ConfigForm.h"
+#include "ECUClassesLink.h"
+#include "FlashForm.h"
+#include "LogDownloadForm.h"
+#include "Monitor1Form.h"
+
 namespace zkt {
 
-void TfrmEcu1::ShowConfigDialog() {}
+void TfrmEcu1::ShowConfigDialog()
+{
+    TfrmConfig dialog;
+    dialog.Execute(*controller_);
+}
 
-void TfrmEcu1::ShowMonitor() {}
+void TfrmEcu1::ShowMonitor()
+{
+    // A child window, so that it closes with the program and keeps no program running alone.
+    if (frmMonitor1 == nullptr)
+        frmMonitor1 = new TfrmMonitor1(this);
+    frmMonitor1->show();
+}
 
-void TfrmEcu1::ShowLogDownload() {}
+void TfrmEcu1::ShowLogDownload()
+{
+    TfrmLogDownload::DownloadLog(LinkOf(*controller_), this, ViewerProgram());
+}
 
-void TfrmEcu1::ShowFirmwareUpdate() {}
+void TfrmEcu1::ShowFirmwareUpdate()
+{
+    TfrmFlash::Execute(LinkOf(*controller_).Comm, this);
+}
 
 }  // namespace zkt

@@ -6,48 +6,27 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 
-#include "ECUClassesLink.h"
 #include "HexFiles.h"
 #include "KvGlobals.h"
 #include "Prompter.h"
 #include "SimBootloader.h"
 #include "SimTransports.h"
-#include "UiSyncQt.h"
 
 namespace zkt::test {
 namespace {
 
 using namespace std::string_literals;
-
-using namespace std::chrono_literals;
-
-// Lets the event loop run, and with it the polling thread's calls, until done() holds; false
-// after a generous time.
-bool EventsUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 10000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return done();
-}
 
 // The log as the memo shows it: each carriage return ends a line.
 QString Lines(const std::string& text)
@@ -326,37 +305,24 @@ TEST_P(FlashForm, CloseDuringARunTakesEffectWhenItEnds)
     EXPECT_FALSE(boot.Active());
 }
 
-TEST_P(FlashForm, TheFirmwareActionPausesPollingWhileTheWindowIsOpen)
+TEST_P(FlashForm, ExecuteShowsTheWindowThroughThePrompterAndFreesIt)
 {
     TSimBootloader boot(served->Sim, 1);
     SettingsIni->WriteString("Flash", "File", HexFile(FirmwareImage(300, 9), 0));
-    TUiSyncWake wake;
-    TController controller;
-    TControllerLink& link = LinkOf(controller);
-    link.SetComm(channel);
-    link.SetActive(true);
-    ASSERT_TRUE(EventsUntil([&] { return Count(bootIdentify) > 0; }));  // polling has begun
-
-    uint64_t received = 0;
+    QPointer<QDialog> shown;
     prompter.AnswerDialog([&](QDialog& dialog) {
+        shown = &dialog;
         auto& flash = dynamic_cast<TfrmFlash&>(dialog);
-        flash.findChild<QTimer*>("timConnect")->stop();  // the window's own probes
-        received = served->Sim.BytesReceived();
-        const auto end = std::chrono::steady_clock::now() + 600ms;
-        EventsUntil([&] { return std::chrono::steady_clock::now() >= end; });
-        EXPECT_EQ(served->Sim.BytesReceived(), received);  // the polling thread keeps still
         flash.timConnectTimer();
         flash.btnProgramFlashClick();
         EXPECT_EQ(flash.findChild<QPlainTextEdit*>("memoLog")->toPlainText(), Lines(kSuccessLog));
-        received = served->Sim.BytesReceived();
-        dialog.close();
-        return QDialog::Rejected;
+        return int(QDialog::Rejected);  // hidden, never closed
     });
-    TfrmFlash::Execute(controller, nullptr);
+    TfrmFlash::Execute(channel, nullptr);
     ASSERT_EQ(prompter.Asked().size(), 1u);
     EXPECT_EQ(prompter.Asked()[0].Text, "frmFlash");
-    EXPECT_TRUE(EventsUntil([&] { return served->Sim.BytesReceived() > received; }));  // polling goes on
-    link.SetComm(nullptr);
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_FALSE(boot.Active());
 }
 
 TEST(FlashFormWithoutTransport, NeverProbesNorPrograms)

@@ -138,6 +138,24 @@ TEST(TMPlayer, OpenWithoutThePlayerProgramReportsItAndStartsNothing)
     EXPECT_FALSE(player.LogForm().Text().contains("command line:"));
 }
 
+TEST(TMPlayer, APlayerThatCannotStartLeavesTheControlInactive)
+{
+    TempDir dir;
+    test::WriteFakePlayer(dir.Path(), "exit 0");
+    test::WriteFileBytes(dir.File("mplayer"), "#!/nonexistent/interpreter\n");
+    TMPlayer player;
+    player.SetMPlayerPath(QString::fromStdString(dir.Path()));
+    player.SetMediaAddr("/tmp/clip.avi");
+    EXPECT_THROW(player.Open(), EMPlayerExeption);
+    EXPECT_FALSE(player.Active());
+    // Nothing of the failed attempt is left to report.
+    int ends = 0;
+    player.OnPlayEnd = [&](TMPlayer&) { ++ends; };
+    test::ServeFor(200);
+    EXPECT_EQ(ends, 0);
+    player.SetMediaAddr("/tmp/other.avi");  // not active: settings can change
+}
+
 TEST(TMPlayer, FillsItsParentAndShowsThePanelColour)
 {
     QWidget parent;

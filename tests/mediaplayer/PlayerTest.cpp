@@ -124,6 +124,15 @@ TEST_F(RealPlayer, PausedBeforeOpenSendsPauseFirstAndSeekKeepsIt)
     EXPECT_TRUE(Player->Paused());
 }
 
+TEST_F(RealPlayer, UnpausingPlaysOn)
+{
+    OpenPaused(Clip);
+    Player->SetPaused(false);
+    EXPECT_FALSE(Player->Paused());
+    // Until the clip has moved on, or ended (3 s).
+    EXPECT_TRUE(ServeUntil([&] { return !Player->Active() || AskPosition() > 0.3; }));
+}
+
 TEST_F(RealPlayer, FrameStepAdvancesOneFrameAndStaysPaused)
 {
     OpenPaused(Clip);

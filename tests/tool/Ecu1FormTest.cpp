@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -187,8 +188,19 @@ TEST_F(Ecu1FormTest, ConnectsToTheLoggerOnThePortOfTheSettingsAndShowsItsLiveVal
     EXPECT_GT(window->RecordBuffer()->Count(), 0);
     test::SaveScreenshot(*window, "MainWindowConnected");
 
-    // The firmware update pauses polling only while its window is open.
+    // The firmware update window has the logger to itself while it is open; polling runs again
+    // after it has closed.
+    prompter.AnswerDialog([&](QDialog& flash) {
+        flash.findChild<QTimer*>("timConnect")->stop();  // the window's own probes
+        const uint64_t received = served->Sim.BytesReceived();
+        test::ProcessUntil([] { return false; }, 600ms);
+        EXPECT_EQ(served->Sim.BytesReceived(), received);
+        flash.close();
+        return int(QDialog::Rejected);
+    });
     Child<QAction>("actFirmwareUpdate")->trigger();
+    ASSERT_EQ(prompter.Asked().size(), 1u);
+    EXPECT_EQ(prompter.Asked()[0].Text, "frmFlash");
     const int recorded = window->RecordBuffer()->Count();
     EXPECT_TRUE(test::ProcessUntil([&] { return window->RecordBuffer()->Count() > recorded; }));
 
@@ -201,8 +213,8 @@ TEST_F(Ecu1FormTest, ConnectsToTheLoggerOnThePortOfTheSettingsAndShowsItsLiveVal
         return int(QDialog::Accepted);
     });
     Child<TOwnerDrawStatusBar>("StatusBar1")->clicked();
-    ASSERT_EQ(prompter.Asked().size(), 1u);
-    EXPECT_EQ(prompter.Asked()[0].Text, "frmEcuInfo");
+    ASSERT_EQ(prompter.Asked().size(), 2u);
+    EXPECT_EQ(prompter.Asked()[1].Text, "frmEcuInfo");
 }
 
 TEST_F(Ecu1FormTest, AnEmptyPortSettingAsksForThePortAndCancellingLeavesNoTransport)

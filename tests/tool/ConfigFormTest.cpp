@@ -1,0 +1,244 @@
+#include "ConfigForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "ECUClassesLink.h"
+#include "KvGlobals.h"
+#include "RadioGroupBox.h"
+#include "ToolTestSupport.h"
+#include "ToolWindowFixture.h"
+
+namespace zkt {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildOf;
+
+class ConfigFormTest : public test::ToolWindowTest {
+protected:
+    // Runs the dialog for the controller; fill gets the shown dialog and returns its result.
+    bool ExecuteWith(const std::function<int(QDialog&)>& fill)
+    {
+        prompter.AnswerDialog(fill);
+        TfrmConfig dialog;
+        return dialog.Execute(Controller());
+    }
+
+    template <typename T>
+    static T* In(QDialog& dialog, const char* name)
+    {
+        return ChildOf<T>(dialog, QLatin1String(name));
+    }
+
+    static void SetSpin(QDialog& dialog, const char* name, int value) { In<QSpinBox>(dialog, name)->setValue(value); }
+
+    // Clicks OK; the dialog's result tells whether it closed.
+    static int ClickOk(QDialog& dialog)
+    {
+        In<QPushButton>(dialog, "BitBtn1")->click();
+        return dialog.result();
+    }
+
+    static bool WaitForLiveValues(QDialog& dialog)
+    {
+        return test::ProcessUntil([&] { return In<QPushButton>(dialog, "btnRecordFront")->isEnabled(); });
+    }
+
+    // The logger's stored configuration record, from its configuration image.
+    TConfigRecord LoggerRecord() const
+    {
+        const std::string image = Sim().ConfigImage();
+        const auto bytes = std::span(reinterpret_cast<const uint8_t*>(image.data()), image.size()).subspan(2);
+        const TConfigImage parsed = ParseConfigImage(bytes);
+        EXPECT_TRUE(parsed.Config.has_value());
+        return parsed.Config.value_or(TConfigRecord{});
+    }
+
+    size_t Burns(uint8_t command) const { return Sim().CommandsOf(command).size(); }
+};
+
+TEST_F(ConfigFormTest, TheMainWindowsConfigureActionShowsTheLoggersValuesAndOneSaveIsOneBurn)
+{
+    OpenConnected();
+    prompter.AnswerDialog([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "ZKTPro - Hardware configuration");
+        // The logger's record: 1 and 2 teeth, 2.1 m and 2.2 m without radius offset, 120 and 150 mm.
+        EXPECT_EQ(In<QSpinBox>(dialog, "edNFront")->value(), 1);
+        EXPECT_EQ(In<QSpinBox>(dialog, "edNRear")->value(), 2);
+        EXPECT_EQ(In<QSpinBox>(dialog, "edFrontDiameter")->value(), 26);
+        EXPECT_EQ(In<QSpinBox>(dialog, "edRearDiameter")->value(), 28);
+        EXPECT_EQ(In<QSpinBox>(dialog, "edFrontTravel")->value(), 120);
+        EXPECT_EQ(In<QSpinBox>(dialog, "edRearTravel")->value(), 150);
+        EXPECT_EQ(In<QLabel>(dialog, "lblFrontOffset")->text(), "12.1%");  // 900
+        EXPECT_EQ(In<QLabel>(dialog, "lblRearOffset")->text(), "14.1%");   // 880
+        // The simulated logger's set-up: 50 Hz, 1 minute, no flags.
+        EXPECT_EQ(In<TRadioGroupBox>(dialog, "rgDataRate")->ItemIndex(), 0);
+        EXPECT_EQ(In<QSpinBox>(dialog, "edStalledTime")->value(), 1);
+        EXPECT_EQ(In<TRadioGroupBox>(dialog, "rgWrapAround")->ItemIndex(), 1);
+        EXPECT_FALSE(In<TRadioGroupBox>(dialog, "rgWrapAround")->isEnabled());
+        EXPECT_FALSE(In<QCheckBox>(dialog, "cbAutoStartStop")->isChecked());
+
+        EXPECT_TRUE(WaitForLiveValues(dialog));
+        EXPECT_EQ(In<QLabel>(dialog, "lblCurrentFrontPos")->text(), "41.4%");  // channel 0 reads 600
+        EXPECT_EQ(In<QLabel>(dialog, "lblCurrentRearPos")->text(), "51.2%");   // channel 1 reads 500
+        EXPECT_TRUE(In<QLabel>(dialog, "lblXg")->text().endsWith(" g"));
+        auto* pages = In<QTabWidget>(dialog, "PageControl1");
+        const char* names[] = {"ConfigLogging", "ConfigWheels", "ConfigGSensors"};
+        for (int page = 0; page < 3; ++page) {
+            pages->setCurrentIndex(page);
+            test::SaveScreenshot(dialog, names[page]);
+        }
+        dialog.resize(dialog.width() + 200, dialog.height() + 120);
+        test::ProcessFor(50ms);
+        test::SaveScreenshot(dialog, "ConfigGSensorsLarge");
+        pages->setCurrentIndex(1);
+        test::SaveScreenshot(dialog, "ConfigWheelsLarge");
+
+        SetSpin(dialog, "edNFront", 8);
+        SetSpin(dialog, "edStalledTime", 2);
+        In<QCheckBox>(dialog, "cbAutoStartStop")->click();
+        return ClickOk(dialog);
+    });
+    ChildOf<QAction>(*window, QStringLiteral("actConfig"))->trigger();
+    EXPECT_TRUE(prompter.Messages().empty());
+
+    // Set-up first, then the image, each once.
+    EXPECT_EQ(Burns(cmdWriteLogSetup), 1u);
+    EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);
+    const TLogSetup setup = Sim().LogSetup();
+    EXPECT_EQ(setup.Flags, 1 | 4);
+    EXPECT_EQ(setup.SamplePeriod, 20000u);
+    EXPECT_EQ(setup.StallSamples, 6000);
+    EXPECT_EQ(setup.FrontSpeedConst, 10054);  // 26 inches, 8 teeth
+    const TConfigRecord record = LoggerRecord();
+    EXPECT_EQ(record.FrontTeeth, 8);
+    EXPECT_EQ(record.FrontRadiusOffset, 0.0254f);
+    EXPECT_EQ(record.FrontTravel, 0.12f);
+    EXPECT_EQ(Controller().UpdateCount, 0);
+    test::ProcessFor(600ms);
+    EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);  // nothing left to burn
+}
+
+TEST_F(ConfigFormTest, OkWithoutAChangeAndCancelAfterChangesWriteNothing)
+{
+    OpenConnected();
+    const TConfigRecord before = Controller().Config;
+    EXPECT_FALSE(ExecuteWith([](QDialog& dialog) {
+        EXPECT_TRUE(WaitForLiveValues(dialog));  // live updates are no edits
+        return ClickOk(dialog);
+    }));
+    EXPECT_FALSE(ExecuteWith([](QDialog& dialog) {
+        SetSpin(dialog, "edNFront", 8);
+        In<QToolButton>(dialog, "btngCal0")->click();
+        In<QRadioButton>(dialog, "rgDataRateItem3")->click();
+        In<QPushButton>(dialog, "BitBtn2")->click();
+        return dialog.result();
+    }));
+    test::ProcessFor(600ms);
+    EXPECT_EQ(Burns(cmdWriteLogSetup), 0u);
+    EXPECT_EQ(Burns(cmdWriteConfigImage), 0u);
+    EXPECT_EQ(std::memcmp(&before, &Controller().Config, sizeof before), 0);
+}
+
+TEST_F(ConfigFormTest, RecordButtonsAndACalibrationClickTakeTheLiveReadings)
+{
+    OpenConnected();
+    const TConfigRecord before = Controller().Config;
+    EXPECT_TRUE(ExecuteWith([](QDialog& dialog) {
+        EXPECT_TRUE(WaitForLiveValues(dialog));
+        In<QPushButton>(dialog, "btnRecordFront")->click();
+        EXPECT_EQ(In<QLabel>(dialog, "lblFrontOffset")->text(), "41.4%");
+        In<QToolButton>(dialog, "btngCal2")->click();  // head up
+        SetSpin(dialog, "edNFront", 8);
+        return ClickOk(dialog);
+    }));
+    const TConfigRecord& after = Controller().Config;
+    EXPECT_EQ(after.FrontZeroRaw, 600);
+    EXPECT_EQ(after.RearZeroRaw, before.RearZeroRaw);
+    // The accelerometer inputs read channels 2, 3 and 6 of the model's table.
+    EXPECT_EQ(after.AccelCal[0][2], 400);
+    EXPECT_EQ(after.AccelCal[1][2], 300);
+    EXPECT_EQ(after.AccelCal[2][2], 800);
+    for (int k = 0; k < 3; ++k)
+        for (int p : {0, 1, 3, 4, 5})
+            EXPECT_EQ(after.AccelCal[k][p], before.AccelCal[k][p]) << k << " " << p;
+    EXPECT_EQ(LoggerRecord().FrontZeroRaw, 600);
+    EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);
+}
+
+TEST_F(ConfigFormTest, AValueTooLargeForTheLoggerKeepsTheDialogOpenAndTheControllerNotifying)
+{
+    OpenConnected();
+    EXPECT_TRUE(ExecuteWith([&](QDialog& dialog) {
+        In<QRadioButton>(dialog, "rgDataRateItem3")->click();  // 500 Hz
+        SetSpin(dialog, "edStalledTime", 3);
+        EXPECT_EQ(ClickOk(dialog), QDialog::Rejected);
+        EXPECT_TRUE(dialog.isVisible());
+        SetSpin(dialog, "edStalledTime", 2);
+        EXPECT_EQ(ClickOk(dialog), QDialog::Rejected);  // 1 tooth on a 26-inch wheel
+        EXPECT_EQ(Controller().UpdateCount, 0);
+        // Notifications still arrive: the main window keeps recording.
+        const int recorded = window->RecordBuffer()->Count();
+        EXPECT_TRUE(test::ProcessUntil([&] { return window->RecordBuffer()->Count() > recorded; }));
+        SetSpin(dialog, "edNFront", 8);
+        return ClickOk(dialog);
+    }));
+    const std::vector<QString> expected = {
+        "The logger's stall samples would be 90000, above its limit of 65535: choose a shorter stall time or a lower "
+        "data rate.",
+        "The logger's front speed constant would be 80435, above its limit of 65535: choose more teeth or a smaller "
+        "front wheel."};
+    EXPECT_EQ(prompter.Messages(), expected);
+    EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);
+    EXPECT_EQ(Sim().LogSetup().SamplePeriod, 2000u);
+    EXPECT_EQ(Sim().LogSetup().StallSamples, 60000);
+}
+
+TEST_F(ConfigFormTest, AFailedBurnReachesTheCallerWithTheRecordsAppliedAndIsTriedAgain)
+{
+    OpenConnected();
+    LinkOf(Controller()).BurnAckTimeout = 300;
+    Sim().SetFaults({.WithholdReply = {cmdWriteConfigImage}});
+    EXPECT_THROW(ExecuteWith([](QDialog& dialog) {
+                     SetSpin(dialog, "edNFront", 8);
+                     return ClickOk(dialog);
+                 }),
+                 ETimeOutError);
+    EXPECT_EQ(Controller().Config.FrontTeeth, 8);
+    EXPECT_EQ(Controller().UpdateCount, 0);
+    EXPECT_EQ(GlobalComm->GetReadTimeout(), 500);
+    // The change is still to be burnt: the next live update does it.
+    Sim().SetFaults({});
+    EXPECT_TRUE(test::ProcessUntil([&] { return LoggerRecord().FrontTeeth == 8; }));
+}
+
+TEST_F(ConfigFormTest, AReconnectionReloadsTheControlsAndKeepsTheChangeMark)
+{
+    OpenWithoutLogger();
+    Controller().Model = 7;
+    Controller().SetupDeviceModel();
+    EXPECT_TRUE(ExecuteWith([&](QDialog& dialog) {
+        SetSpin(dialog, "edFrontTravel", 200);
+        TConfigRecord record = Controller().Config;
+        record.FrontTravel = 0.3f;
+        record.FrontTeeth = 10;
+        Controller().SetConfigRecord(record);  // not connected: nothing to burn
+        dynamic_cast<TfrmConfig&>(dialog).ControllerChanged(Controller(), cfConnection);
+        EXPECT_EQ(In<QSpinBox>(dialog, "edFrontTravel")->value(), 300);
+        return ClickOk(dialog);
+    }));
+    EXPECT_EQ(Controller().Config.FrontTeeth, 10);
+    EXPECT_EQ(Controller().LogSetup.SpeedScale, 100);
+}
+
+}  // namespace
+}  // namespace zkt

@@ -1,0 +1,268 @@
+#include "ConfigValues.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace zkt {
+namespace {
+
+// A circumference as the dialog saves it for a diameter in inches, worked out here on its own.
+float SavedCircumference(int inches)
+{
+    return static_cast<float>((inches + 2) * 3.1416L * 0.0254L);
+}
+
+TConfigValues SomeValues()
+{
+    TConfigValues v;
+    v.NFront = 8;
+    v.NRear = 12;
+    v.FrontDiameter = 26;
+    v.RearDiameter = 29;
+    v.FrontTravel = 160;
+    v.RearTravel = 140;
+    v.FrontFullRaw = 957;
+    v.RearFullRaw = 900;
+    v.AccelCal[0][0] = 612;
+    v.AccelCal[2][5] = 401;
+    v.Rollover = true;
+    v.AutoStartStop = true;
+    v.StalledTime = 2;
+    v.DataRate = 1;
+    return v;
+}
+
+void ExpectSameValues(const TConfigValues& a, const TConfigValues& b)
+{
+    EXPECT_EQ(a.NFront, b.NFront);
+    EXPECT_EQ(a.NRear, b.NRear);
+    EXPECT_EQ(a.FrontDiameter, b.FrontDiameter);
+    EXPECT_EQ(a.RearDiameter, b.RearDiameter);
+    EXPECT_EQ(a.FrontTravel, b.FrontTravel);
+    EXPECT_EQ(a.RearTravel, b.RearTravel);
+    EXPECT_EQ(a.FrontFullRaw, b.FrontFullRaw);
+    EXPECT_EQ(a.RearFullRaw, b.RearFullRaw);
+    EXPECT_EQ(std::memcmp(a.AccelCal, b.AccelCal, sizeof a.AccelCal), 0);
+    EXPECT_EQ(a.Rollover, b.Rollover);
+    EXPECT_EQ(a.AutoStartStop, b.AutoStartStop);
+    EXPECT_EQ(a.StalledTime, b.StalledTime);
+    EXPECT_EQ(a.DataRate, b.DataRate);
+}
+
+struct TLoadRateCase {
+    uint32_t SamplePeriod;
+    uint16_t StallSamples;
+    int Minutes;
+    int DataRate;
+};
+
+TEST(LoadConfigValues, StallMinutesAndDataRateFromTheSamplePeriod)
+{
+    const TLoadRateCase cases[] = {
+        {20000, 6000, 2, 0},   // 50 Hz
+        {10000, 12000, 2, 1},  // 100 Hz
+        {5000, 12000, 1, 2},   // 200 Hz
+        {2000, 60000, 2, 3},   // 500 Hz
+        {4000, 15000, 1, -1},  // 250 Hz is no item
+        {100000, 3000, 5, -1},  // saved without a rate
+        {20000, 4000, 1, 0},   // 1.33 minutes
+        {20000, 5000, 2, 0},   // 1.67 minutes
+        {0, 3000, 0, -1},      // no period: 0 minutes and no rate instead of a failure
+    };
+    for (const TLoadRateCase& c : cases) {
+        TLogSetup setup = kDefaultLogSetup;
+        setup.SamplePeriod = c.SamplePeriod;
+        setup.StallSamples = c.StallSamples;
+        const TConfigValues v = LoadConfigValues(TConfigRecord{}, setup);
+        EXPECT_EQ(v.StalledTime, c.Minutes) << c.SamplePeriod << " " << c.StallSamples;
+        EXPECT_EQ(v.DataRate, c.DataRate) << c.SamplePeriod;
+    }
+}
+
+TEST(LoadConfigValues, FlagsWheelsTravelAndCalibrationFromTheRecords)
+{
+    TConfigRecord config{};
+    config.FrontTeeth = 8;
+    config.RearTeeth = 30;
+    config.FrontCircumference = 2.1f;  // a logger's own record: no radius offset
+    config.RearCircumference = SavedCircumference(29);
+    config.RearRadiusOffset = 0.0254f;
+    config.FrontTravel = 0.12f;
+    config.RearTravel = 0.15f;
+    config.FrontZeroRaw = 957;
+    config.RearZeroRaw = 12;
+    config.AccelCal[1][3] = 333;
+    TLogSetup setup = kDefaultLogSetup;
+    for (uint8_t flags : {0x00, 0x02, 0x04, 0xFF}) {
+        setup.Flags = flags;
+        const TConfigValues v = LoadConfigValues(config, setup);
+        EXPECT_EQ(v.Rollover, (flags & 2) != 0);
+        EXPECT_EQ(v.AutoStartStop, (flags & 4) != 0);
+        EXPECT_EQ(v.NFront, 8);
+        EXPECT_EQ(v.NRear, 30);
+        EXPECT_EQ(v.FrontDiameter, 26);  // 2.1 / 3.1416 / 0.0254 = 26.3
+        EXPECT_EQ(v.RearDiameter, 29);
+        EXPECT_EQ(v.FrontTravel, 120);
+        EXPECT_EQ(v.RearTravel, 150);
+        EXPECT_EQ(v.FrontFullRaw, 957);
+        EXPECT_EQ(v.RearFullRaw, 12);
+        EXPECT_EQ(v.AccelCal[1][3], 333);
+    }
+}
+
+TEST(LoadConfigValues, ADamagedRecordGivesZerosInsteadOfFailing)
+{
+    TConfigRecord config{};
+    config.FrontCircumference = std::numeric_limits<float>::quiet_NaN();
+    config.RearCircumference = std::numeric_limits<float>::infinity();
+    config.FrontTravel = 1e30f;
+    const TConfigValues v = LoadConfigValues(config, kDefaultLogSetup);
+    EXPECT_EQ(v.FrontDiameter, 0);
+    EXPECT_EQ(v.RearDiameter, 0);
+    EXPECT_EQ(v.FrontTravel, 0);
+}
+
+struct TSaveRateCase {
+    int DataRate;
+    int Minutes;
+    uint32_t SamplePeriod;
+    uint16_t FiveSecondCount;
+    uint16_t StallSamples;
+};
+
+TEST(SaveConfigValues, SamplePeriodFiveSecondCountAndStallSamplesPerDataRate)
+{
+    const TSaveRateCase cases[] = {
+        {0, 2, 20000, 250, 6000},
+        {1, 1, 10000, 500, 6000},
+        {2, 5, 5000, 1000, 60000},
+        {3, 2, 2000, 2500, 60000},
+        {-1, 5, 100000, 50, 3000},  // no rate selected
+    };
+    for (const TSaveRateCase& c : cases) {
+        TConfigValues v = SomeValues();
+        v.DataRate = c.DataRate;
+        v.StalledTime = c.Minutes;
+        const TLogSetup setup = SaveConfigValues(v, kDefaultLogSetup).LogSetup;
+        EXPECT_EQ(setup.SamplePeriod, c.SamplePeriod) << c.DataRate;
+        EXPECT_EQ(setup.FiveSecondCount, c.FiveSecondCount) << c.DataRate;
+        EXPECT_EQ(setup.StallSamples, c.StallSamples) << c.DataRate;
+        EXPECT_EQ(setup.SpeedScale, 100);
+    }
+}
+
+TEST(SaveConfigValues, ATwentySixInchWheelWithEightTeeth)
+{
+    const TConfigRecords saved = SaveConfigValues(SomeValues(), kDefaultLogSetup);
+    const float circumference = SavedCircumference(26);
+    EXPECT_EQ(saved.Config.FrontCircumference, circumference);
+    EXPECT_EQ(saved.Config.FrontRadiusOffset, 0.0254f);
+    EXPECT_EQ(saved.Config.RearRadiusOffset, 0.0254f);
+    EXPECT_EQ(saved.LogSetup.FrontSpeedConst, std::nearbyint(circumference * 4500.0L));
+    EXPECT_EQ(saved.LogSetup.FrontSpeedConst, 10054);
+    // 29 inches and 12 teeth: 3000 per metre of circumference.
+    EXPECT_EQ(saved.LogSetup.RearSpeedConst, std::nearbyint(SavedCircumference(29) * 3000.0L));
+    EXPECT_EQ(saved.Config.FrontTravel, 0.16f);
+    EXPECT_EQ(saved.Config.RearTravel, 0.14f);
+    EXPECT_EQ(saved.Config.FrontTeeth, 8);
+    EXPECT_EQ(saved.Config.RearTeeth, 12);
+    EXPECT_EQ(saved.Config.FrontZeroRaw, 957);
+    EXPECT_EQ(saved.Config.AccelCal[2][5], 401);
+}
+
+TEST(SaveConfigValues, FlagsKeepOnlyTheDialogsBitsAndReservedStaysAsHeld)
+{
+    TLogSetup held = kDefaultLogSetup;
+    held.Flags = 0xF8;
+    held.Reserved = 0x5A;
+    const std::pair<bool, bool> choices[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& [rollover, autoStart] : choices) {
+        TConfigValues v = SomeValues();
+        v.Rollover = rollover;
+        v.AutoStartStop = autoStart;
+        const TLogSetup setup = SaveConfigValues(v, held).LogSetup;
+        EXPECT_EQ(setup.Flags, 1 | (rollover ? 2 : 0) | (autoStart ? 4 : 0));
+        EXPECT_EQ(setup.Reserved, 0x5A);
+    }
+}
+
+TEST(SaveConfigValues, EveryDiameterAndEveryChoiceSurvivesASaveAndAReload)
+{
+    for (int diameter = 5; diameter <= 50; ++diameter) {
+        TConfigValues v = SomeValues();
+        v.FrontDiameter = diameter;
+        v.RearDiameter = 55 - diameter;
+        v.NFront = v.NRear = 60;
+        v.FrontTravel = 10 * diameter;
+        v.DataRate = diameter % 4;
+        v.StalledTime = v.DataRate == 3 ? 1 + diameter % 2 : 1 + diameter % 5;
+        v.Rollover = diameter % 2 == 0;
+        v.AutoStartStop = diameter % 3 == 0;
+        const TConfigRecords saved = SaveConfigValues(v, kDefaultLogSetup);
+        ExpectSameValues(LoadConfigValues(saved.Config, saved.LogSetup), v);
+    }
+}
+
+struct TOverflowCase {
+    int DataRate, Minutes, NFront, FrontDiameter, NRear, RearDiameter;
+    const char* Message;  // nullptr: saved
+};
+
+TEST(SaveConfigValues, SixteenBitFieldsThatWouldOverflowAreRefusedByNameAndLimit)
+{
+    const TOverflowCase cases[] = {
+        {3, 2, 8, 26, 8, 26, nullptr},  // 60000 stall samples still fit
+        {3, 3, 8, 26, 8, 26,
+         "The logger's stall samples would be 90000, above its limit of 65535: choose a shorter stall time or a "
+         "lower data rate."},
+        {3, 5, 8, 26, 8, 26,
+         "The logger's stall samples would be 150000, above its limit of 65535: choose a shorter stall time or a "
+         "lower data rate."},
+        {0, 5, 1, 20, 2, 43, nullptr},  // 63199 and 64634
+        {0, 1, 1, 21, 8, 26,
+         "The logger's front speed constant would be 66072, above its limit of 65535: choose more teeth or a "
+         "smaller front wheel."},
+        {0, 1, 8, 26, 2, 44,
+         "The logger's rear speed constant would be 66072, above its limit of 65535: choose more teeth or a "
+         "smaller rear wheel."},
+        {0, 1, 8, 26, 0, 26,
+         "The logger's rear speed constant would be beyond any number, above its limit of 65535: choose more teeth "
+         "or a smaller rear wheel."},
+    };
+    for (const TOverflowCase& c : cases) {
+        TConfigValues v = SomeValues();
+        v.DataRate = c.DataRate;
+        v.StalledTime = c.Minutes;
+        v.NFront = c.NFront;
+        v.FrontDiameter = c.FrontDiameter;
+        v.NRear = c.NRear;
+        v.RearDiameter = c.RearDiameter;
+        if (c.Message == nullptr) {
+            EXPECT_NO_THROW(SaveConfigValues(v, kDefaultLogSetup)) << c.NFront << " " << c.FrontDiameter;
+            continue;
+        }
+        try {
+            SaveConfigValues(v, kDefaultLogSetup);
+            ADD_FAILURE() << "saved: " << c.Message;
+        } catch (const EConfigRange& e) {
+            EXPECT_STREQ(e.what(), c.Message);
+        }
+    }
+}
+
+TEST(OffsetText, PercentOfTravelLeftWithOneDecimalInTheUsersSeparator)
+{
+    const std::pair<uint16_t, const char*> cases[] = {
+        {957, "6.5%"}, {0, "100.0%"}, {1024, "0.0%"}, {1023, "0.1%"}, {512, "50.0%"}, {1000, "2.3%"}};
+    for (const auto& [raw, text] : cases)
+        EXPECT_EQ(OffsetText(raw), text) << raw;
+    DecimalSeparator = ',';
+    EXPECT_EQ(OffsetText(957), "6,5%");
+    DecimalSeparator = '.';
+}
+
+}  // namespace
+}  // namespace zkt

@@ -1,0 +1,114 @@
+#include "ConfigureForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include "FormsTestSupport.h"
+#include "Prompter.h"
+
+namespace zkt {
+namespace {
+
+constexpr const char* kFrontMessage = "You must set the front hard limit higher than soft limit";
+constexpr const char* kRearMessage = "You must set the rear hard limit higher than soft limit";
+
+class ConfigureFormTest : public ::testing::Test {
+protected:
+    // Runs Execute with answer filling in the dialog; answer gives the dialog's result.
+    bool Execute(const std::function<int(TfrmConfigure&)>& answer)
+    {
+        Prompts.AnswerDialog([&](QDialog& d) { return answer(static_cast<TfrmConfigure&>(d)); });
+        return TfrmConfigure::Execute(Config);
+    }
+    static int Click(TfrmConfigure& form, QPushButton* button)
+    {
+        button->click();
+        return form.result();
+    }
+
+    TScriptedPrompter Prompts;
+    TPrompterOverride Override{Prompts};
+    TAnalysisConfig Config;
+};
+
+TEST_F(ConfigureFormTest, ShowsPercentAndSpeedsAndLeavesTheConfigWhenNothingChanged)
+{
+    Config.MinSpeed = 10.4f;
+    const TAnalysisConfig before = Config;
+    EXPECT_FALSE(Execute([](TfrmConfigure& form) {
+        EXPECT_EQ(form.windowTitle(), "ZKTView - Configuration");
+        EXPECT_EQ(form.Controls(), (TAnalysisControls{80, 90, 80, 90, 60, 10, 50, false}));
+        EXPECT_FALSE(form.Modified);
+        test::Screenshot(form, "Configure");
+        return Click(form, form.BitBtn1);
+    }));
+    EXPECT_TRUE(SameAnalysisConfig(Config, before));
+}
+
+// Each case changes the dialog, then closes it with OK or Cancel; the limit check runs on both.
+TEST_F(ConfigureFormTest, ExecuteTable)
+{
+    const struct {
+        const char* name;
+        std::function<void(TfrmConfigure&)> edit;
+        bool cancel;
+        bool changed;
+        float startMinSpeed;
+        float minSpeed;
+        float frontSoft;
+    } cases[] = {
+        {"changed and changed back", [](TfrmConfigure& f) { f.edMinSpeed->setValue(12); f.edMinSpeed->setValue(10); },
+         false, false, 10.0f, 10.0f, 0.8f},
+        {"any change stores MinSpeed as shown", [](TfrmConfigure& f) { f.edMaxDecel->setValue(60); }, false, true,
+         10.4f, 10.0f, 0.8f},
+        {"equal soft and hard limits pass", [](TfrmConfigure& f) { f.edFrontSoftLimit->setValue(90); }, false, true,
+         10.0f, 10.0f, 0.9f},
+        {"cancel keeps everything", [](TfrmConfigure& f) { f.edFrontSoftLimit->setValue(50); }, true, false, 10.4f,
+         10.4f, 0.8f},
+        {"the check box counts", [](TfrmConfigure& f) { f.cbInvertedSuspension->click(); }, false, true, 10.0f,
+         10.0f, 0.8f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Config = TAnalysisConfig();
+        Config.MinSpeed = c.startMinSpeed;
+        EXPECT_EQ(Execute([&](TfrmConfigure& form) {
+                      c.edit(form);
+                      return Click(form, c.cancel ? form.BitBtn2 : form.BitBtn1);
+                  }),
+                  c.changed);
+        EXPECT_EQ(Config.MinSpeed, c.minSpeed);
+        EXPECT_EQ(Config.FrontSoftLimit, c.frontSoft);
+        EXPECT_EQ(Config.FrontHardLimit, 0.9f);
+    }
+    EXPECT_TRUE(Prompts.Messages().empty());
+}
+
+TEST_F(ConfigureFormTest, ASoftLimitAboveItsHardLimitKeepsTheDialogOpenOnOkAndCancel)
+{
+    EXPECT_TRUE(Execute([](TfrmConfigure& form) {
+        form.edFrontSoftLimit->setValue(95);
+        form.edRearSoftLimit->setValue(95);
+        form.BitBtn1->click();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.focusWidget(), form.edFrontHardLimit);
+        form.BitBtn2->click();  // Cancel is checked too
+        EXPECT_TRUE(form.isVisible());
+        form.edFrontHardLimit->setValue(95);
+        form.BitBtn1->click();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.focusWidget(), form.edRearHardLimit);
+        form.edRearHardLimit->setValue(96);
+        return Click(form, form.BitBtn1);
+    }));
+    EXPECT_EQ(Prompts.Messages(), (std::vector<QString>{kFrontMessage, kFrontMessage, kRearMessage}));
+    EXPECT_EQ(Config.FrontSoftLimit, 0.95f);
+    EXPECT_EQ(Config.RearHardLimit, 0.96f);
+}
+
+}  // namespace
+}  // namespace zkt

@@ -1,0 +1,33 @@
+#pragma once
+// What the tests of the viewer's secondary windows share: screenshots into the build's
+// screenshots folder and waiting on the event loop with a generous bound.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace zkt::test {
+
+inline bool ProcessEventsUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(20000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Renders the window (shown) into the build's screenshots folder.
+inline void Screenshot(QWidget& window, const QString& name)
+{
+    std::filesystem::create_directories(ZKT_SCREENSHOTS);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(QString(ZKT_SCREENSHOTS) + "/" + name + ".png"));
+}
+
+}  // namespace zkt::test

@@ -1,0 +1,134 @@
+#include "HistoForm.h"
+
+#include <QAction>
+#include <QAreaSeries>
+#include <QChartView>
+#include <QValueAxis>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineSeries>
+#include <QRadioButton>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "FormsLog.h"
+#include "FormsTestSupport.h"
+#include "KvGlobals.h"
+#include "TempDir.h"
+
+namespace zkt {
+namespace {
+
+class HistoFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartSettings("ZKTView");
+        test::LoadFormsController(Controller);
+        test::FillFormsStore(*Store);
+    }
+    void TearDown() override { SettingsIni.reset(); }
+
+    // The second run of the second session, from its 10th sample to its last.
+    void ShowSecondRun(TfrmHistogram& form)
+    {
+        const int32_t first = Store->RunFirstSample(4);
+        form.FileName = "/logs/ride.ZKTog";
+        form.ShowHistogram(Controller, *Store, epFrontTravel, euTravelPercent, first + 10, Store->RunLastSample(4));
+    }
+
+    static int BandCount(const TfrmHistogram& form) { return form.Series1->upperSeries()->count() / 2; }
+
+    test::TempDir Dir;
+    QWidget MainWindow;
+    TController Controller;
+    std::unique_ptr<TDataLogStore> Store = std::make_unique<TDataLogStore>();
+};
+
+TEST_F(HistoFormTest, FirstUseShowsFivePercentBandsAndWhereTheSpanLies)
+{
+    TfrmHistogram form(&MainWindow);
+    ShowSecondRun(form);
+    EXPECT_EQ(form.windowTitle(), "Histogram - Front travel");
+    EXPECT_EQ(form.BinWidth, 5);
+    EXPECT_EQ(BandCount(form), 20);
+    EXPECT_EQ(form.lblSession->text(), "Session\n2/2");
+    EXPECT_EQ(form.lblRun->text(), "Run \n2/3");
+    EXPECT_EQ(form.lblStart->text(), "0m01s");
+    EXPECT_EQ(form.lblStop->text(), "0m20s");
+    EXPECT_EQ(form.lblNbData->text(), "189 data samples");
+    // Travel rises evenly from 5 % to 99.5 %: the average is half way.
+    EXPECT_EQ(form.lblAverage->text(), "Average: 52%");
+    EXPECT_EQ(form.StatusBar1->currentMessage(), "/logs/ride.ZKTog");
+    test::Screenshot(form, "Histogram");
+}
+
+TEST_F(HistoFormTest, CoarserSmootherAndCountChangeOnlyTheView)
+{
+    TfrmHistogram form(&MainWindow);
+    ShowSecondRun(form);
+    form.actCoarser->trigger();
+    EXPECT_EQ(BandCount(form), 10);
+    form.actCoarser->trigger();
+    EXPECT_EQ(form.BinWidth, 10);
+    form.rbCount->click();
+    EXPECT_EQ(form.Chart1->chart()->axes(Qt::Vertical).first()->titleText(), "Count");
+    // Counts: 19 or 20 samples per 10 % band.
+    EXPECT_EQ(form.Series1->upperSeries()->at(10).y(), 20);
+    for (int i = 0; i < 4; ++i)
+        form.actSmoother->trigger();
+    EXPECT_EQ(form.BinWidth, 1);
+    EXPECT_EQ(BandCount(form), 100);
+    test::Screenshot(form, "HistogramCount");
+
+    // A new span keeps the band width and the count view.
+    ShowSecondRun(form);
+    EXPECT_EQ(form.BinWidth, 1);
+    EXPECT_TRUE(form.rbCount->isChecked());
+}
+
+// Regression: the window read the store's samples each time it recomputed, so a log opened
+// behind it (the store freed) made it read freed memory. It keeps the values now.
+TEST_F(HistoFormTest, RecomputingNeedsNoStoreOnceShown)
+{
+    TfrmHistogram form(&MainWindow);
+    ShowSecondRun(form);
+    const QString average = form.lblAverage->text();
+    Store.reset();
+    form.actCoarser->trigger();
+    form.rbCount->click();
+    form.cbDiscardFirst->click();
+    EXPECT_EQ(form.lblAverage->text(), average);
+    EXPECT_EQ(BandCount(form), 10);
+}
+
+TEST_F(HistoFormTest, TheDiscardChoiceIsWrittenOnClickAndReadOnEachShow)
+{
+    TfrmHistogram form(&MainWindow);
+    ShowSecondRun(form);
+    EXPECT_FALSE(form.cbDiscardFirst->isChecked());
+    form.cbDiscardFirst->click();
+    EXPECT_TRUE(SettingsIni->ReadBool("Histograms", "DiscardFirstSlot", false));
+    // The span's lowest occupied band holds its first sample only (5 %), left out now.
+    EXPECT_EQ(form.lblNbData->text().toStdString(), "188 data samples");
+
+    SettingsIni->DeleteKey("Histograms", "DiscardFirstSlot");
+    ShowSecondRun(form);
+    EXPECT_FALSE(form.cbDiscardFirst->isChecked());
+    EXPECT_FALSE(SettingsIni->ValueExists("Histograms", "DiscardFirstSlot"));
+}
+
+TEST_F(HistoFormTest, MainWindowButtonBringsTheMainWindowForward)
+{
+    TfrmHistogram form(&MainWindow);
+    ShowSecondRun(form);
+    EXPECT_FALSE(MainWindow.isVisible());
+    form.actMainWindow->trigger();
+    EXPECT_TRUE(MainWindow.isVisible());
+}
+
+}  // namespace
+}  // namespace zkt

@@ -1,0 +1,144 @@
+#include "NotesForm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include "FormsLog.h"
+#include "FormsTestSupport.h"
+
+namespace zkt {
+namespace {
+
+class NotesFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::FillFormsStore(Store);
+        TfrmNotes::PointerPos = [this] { return Pointer; };
+    }
+    void TearDown() override { TfrmNotes::PointerPos = [] { return QCursor::pos(); }; }
+
+    QPointer<TfrmNotes> Open(int32_t run)
+    {
+        return TfrmNotes::ShowNotes(Store, run, [this] { ++Stored; });
+    }
+    static bool Gone(const QPointer<TfrmNotes>& form) { return test::ProcessEventsUntil([&] { return !form; }); }
+    static void EnterField(QWidget* field)
+    {
+        QFocusEvent in(QEvent::FocusIn);
+        QCoreApplication::sendEvent(field, &in);
+    }
+    std::string Note(int32_t run) const
+    {
+        std::string text;
+        Store.GetRunNote(run, text);
+        return text;
+    }
+
+    TDataLogStore Store;
+    QPoint Pointer{400, 300};
+    int Stored = 0;
+};
+
+TEST_F(NotesFormTest, OpensAtThePointerWithTheRunsNote)
+{
+    Store.SetRunNote(2, "[Notes]\r\nFront=120 psi\r\nTrack=Bike park\r\n\r\n[Other]\r\nLine0=second lap\r\nLine1=  dry\r\n");
+    QPointer<TfrmNotes> form = Open(2);
+    EXPECT_EQ(form->edFrontSuspension->text(), "120 psi");
+    EXPECT_EQ(form->edRearSuspension->text(), "");
+    EXPECT_EQ(form->edTrack->text(), "Bike park");
+    EXPECT_EQ(form->memoOtherNotes->toPlainText(), "second lap\ndry");
+    EXPECT_FALSE(form->NoteChanged);
+    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_TRUE(test::ProcessEventsUntil([&] { return form->geometry() == QRect(350, 280, 281, 253); }));
+    test::Screenshot(*form, "Notes");
+    form->close();
+    EXPECT_TRUE(Gone(form));
+    EXPECT_EQ(Stored, 0);
+}
+
+TEST_F(NotesFormTest, TheChangedNoteIsStoredTrimmedWhenThePopUpLosesActivation)
+{
+    QPointer<TfrmNotes> form = Open(1);
+    EnterField(form->edTrack);
+    form->edTrack->setText("  muddy  ");
+    form->memoOtherNotes->setPlainText("  tyre 1.8 bar\n");
+    form->FormDeactivate();
+    EXPECT_EQ(Note(1), "[Notes]\r\nTrack=muddy\r\n\r\n[Other]\r\nLine0=  tyre 1.8 bar\r\n\r\n");
+    EXPECT_TRUE(Store.NotesModified);
+    EXPECT_EQ(Stored, 1);
+    EXPECT_TRUE(Gone(form));
+}
+
+TEST_F(NotesFormTest, ChangingAFieldAndChangingItBackStillStores)
+{
+    Store.SetRunNote(0, "[Notes]\r\nRear=180\r\n\r\n");
+    QPointer<TfrmNotes> form = Open(0);
+    form->edRearSuspension->setText("200");
+    form->edRearSuspension->setText("180");
+    form->close();
+    EXPECT_EQ(Note(0), "[Notes]\r\nRear=180\r\n\r\n");
+    EXPECT_EQ(Stored, 1);
+    EXPECT_TRUE(Gone(form));
+}
+
+TEST_F(NotesFormTest, ThePointerLeavingBeforeAFieldIsEnteredClosesWithoutStoring)
+{
+    QPointer<TfrmNotes> form = Open(3);
+    form->edTrack->setText("typed without entering");
+    form->NoteChanged = false;
+    Pointer = {10, 10};
+    EXPECT_TRUE(Gone(form));
+    EXPECT_EQ(Note(3), "");
+    EXPECT_EQ(Stored, 0);
+}
+
+TEST_F(NotesFormTest, AfterAFieldWasEnteredThePointerMayWander)
+{
+    QPointer<TfrmNotes> form = Open(3);
+    EnterField(form->edFrontSuspension);
+    EXPECT_FALSE(form->Timer1->isActive());
+    // Moving over the background restarts the timer only while Edit1 holds the focus.
+    form->FormMouseMove();
+    EXPECT_EQ(form->Timer1->isActive(), form->Edit1->hasFocus());
+    Pointer = {10, 10};
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 1200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(form);
+    // Clicking elsewhere deactivates the pop-up, which closes it.
+    form->FormDeactivate();
+    EXPECT_TRUE(Gone(form));
+}
+
+// Regression: a note stored for a run the log no longer holds (a hand-over replaced the runs
+// while the pop-up was open) was written outside the runs. The run is checked on closing, and
+// the viewer closes the pop-ups of a log before it changes.
+TEST_F(NotesFormTest, ANoteWhoseRunIsGoneIsDroppedAndCloseNotesOfStoresFirst)
+{
+    QPointer<TfrmNotes> form = Open(5);
+    form->edTrack->setText("last run");
+    Store.SetSamples(TLogArray(Store.Samples.begin(), Store.Samples.begin() + 400));
+    ASSERT_EQ(Store.RunCount(), 2);
+    form->close();
+    EXPECT_EQ(Stored, 0);
+    EXPECT_FALSE(Store.NotesModified);
+    EXPECT_TRUE(Gone(form));
+
+    form = Open(1);
+    form->edTrack->setText("kept");
+    TfrmNotes::CloseNotesOf(&Store);
+    EXPECT_EQ(Note(1), "[Notes]\r\nTrack=kept\r\n\r\n");
+    EXPECT_EQ(form->Store, nullptr);
+    EXPECT_TRUE(Gone(form));
+}
+
+}  // namespace
+}  // namespace zkt

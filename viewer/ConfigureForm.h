@@ -1,0 +1,48 @@
+#pragma once
+// TfrmConfigure: the modal dialog in which the user edits the viewer's analysis settings. It
+// closes, by OK or by Cancel, only when each soft bottoming limit lies at or below its hard one.
+
+#include <QDialog>
+
+#include "AnalysisConfig.h"
+#include "AnalysisSettings.h"
+
+class QCheckBox;
+class QPushButton;
+class QSpinBox;
+
+namespace zkt {
+
+class TfrmConfigure : public QDialog {
+public:
+    // True when the user confirmed with OK and the settings differ from Config, which then holds
+    // them; false otherwise, Config unchanged.
+    static bool Execute(TAnalysisConfig& Config);
+
+    TfrmConfigure();
+
+    bool Modified = false;  // a control was changed since the dialog was filled
+
+    QSpinBox* edFrontSoftLimit = nullptr;
+    QSpinBox* edFrontHardLimit = nullptr;
+    QSpinBox* edRearSoftLimit = nullptr;
+    QSpinBox* edRearHardLimit = nullptr;
+    QSpinBox* edFRMaxRatio = nullptr;
+    QSpinBox* edMinSpeed = nullptr;
+    QSpinBox* edMaxDecel = nullptr;
+    QCheckBox* cbInvertedSuspension = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+
+    void SetControls(const TAnalysisControls& controls);
+    TAnalysisControls Controls() const;
+    void edMinSpeedChange();
+
+    // Every attempt to close runs the limit check (FormCloseQuery).
+    void done(int Result) override;
+
+private:
+    bool FormCloseQuery();
+};
+
+}  // namespace zkt

@@ -1,0 +1,165 @@
+#include "Histogram.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "RunNavigation.h"
+#include "SChartMath.h"
+#include "SChartUtils.h"
+
+namespace zkt {
+
+namespace {
+
+std::string WholePercent(double value)
+{
+    const std::optional<int32_t> whole = TryRound32(value);
+    return whole ? std::to_string(*whole) + "%" : "-";
+}
+
+}  // namespace
+
+std::vector<float> HistogramValues(const TDataLogStore& store, TController& controller, uint8_t param,
+                                   uint8_t unitCode, int32_t first, int32_t end)
+{
+    std::vector<float> values;
+    values.reserve(static_cast<size_t>(std::max(0, end - first)));
+    TLogSample sample;
+    for (int32_t i = first; i < end; ++i) {
+        store.GetSample(i, sample);
+        controller.DecodeSample(sample);
+        const float v = controller.ParamValue(param, unitCode);
+        if (!std::isnan(v))
+            values.push_back(v);
+    }
+    return values;
+}
+
+THistogram ComputeHistogram(std::span<const float> values, double binWidth, bool discardFirst)
+{
+    THistogram h;
+    h.BinWidth = binWidth;
+    const int32_t bands = static_cast<int32_t>(RoundHalfEven(100 / binWidth));
+    h.Counts.assign(static_cast<size_t>(bands), 0);
+    h.Total = static_cast<int32_t>(values.size());
+
+    float greatest = 0;
+    for (float v : values) {
+        if (std::fabs(v) > greatest) {
+            greatest = std::fabs(v);
+            h.Positive = v > 0;
+        }
+    }
+
+    const double half = binWidth / 2;
+    const double lastCentre = bands - 0.5;
+    int32_t* counts = h.Counts.data();
+    double sum = 0;
+    for (float f : values) {
+        const double v = h.Positive ? f : -static_cast<double>(f);
+        sum += v;
+        const double x = (v - half) / binWidth;
+        int32_t k;
+        if (!(x > 0.5))  // also keeps a value that is no number out of the conversion
+            k = 0;
+        else if (x >= lastCentre)
+            k = bands - 1;
+        else
+            k = static_cast<int32_t>(FastRound(x));
+        ++counts[k];
+    }
+    h.Sum = sum;
+
+    if (discardFirst) {
+        const auto lowest = std::find_if(h.Counts.begin(), h.Counts.end(), [](int32_t c) { return c > 0; });
+        if (lowest != h.Counts.end() && *lowest < h.Total) {
+            h.Discarded = *lowest;
+            *lowest = 0;
+        }
+    }
+
+    int32_t best = 0;
+    for (int32_t k = 0; k < bands; ++k) {
+        if (h.Counts[k] > best) {
+            best = h.Counts[k];
+            h.MostPopulated = k;
+        }
+    }
+    return h;
+}
+
+std::vector<THistoPoint> HistogramPoints(const THistogram& h, bool probability)
+{
+    const int32_t kept = h.Total - h.Discarded;
+    std::vector<THistoPoint> points;
+    points.reserve(h.Counts.size());
+    for (size_t k = 0; k < h.Counts.size(); ++k) {
+        const double count = h.Counts[k];
+        double y = count;
+        if (probability)
+            y = kept > 0 ? count / kept * 100 : 0;
+        points.push_back({static_cast<double>(k) * h.BinWidth + h.BinWidth / 2, y});
+    }
+    return points;
+}
+
+std::string AverageText(const THistogram& h)
+{
+    return "Average: " + (h.Total > 0 ? WholePercent(h.Sum / h.Total) : "-");
+}
+
+std::string MedianText(const THistogram& h)
+{
+    return "Median: " + (h.Total > 0 ? WholePercent(h.MostPopulated * h.BinWidth) : "-");
+}
+
+std::string DataCountText(const THistogram& h)
+{
+    return std::to_string(h.Total - h.Discarded) + " data samples";
+}
+
+double SmootherBinWidth(double w)
+{
+    if (w <= 1.5)
+        return w;
+    return w > 6 ? 5 : w > 2.5 ? 2 : 1;
+}
+
+double CoarserBinWidth(double w)
+{
+    if (w >= 8)
+        return w;
+    return w < 1.5 ? 2 : w < 2.5 ? 5 : 10;
+}
+
+THistoSpanTexts HistogramSpanTexts(const TDataLogStore& store, int32_t first, int32_t end)
+{
+    // The span's end time is that of sample end; a span that reaches the log's last sample
+    // takes it from there.
+    const int32_t last = std::min(end, store.SampleCount() - 1);
+    const int32_t lastRun = store.RunCount() - 1;
+    const int32_t r1 = std::min(store.RunOfSample(first), lastRun);
+    const int32_t r2 = std::min(store.RunOfSample(last), lastRun);
+    const int32_t s = store.SessionOfRun(r1);
+    TSessionRecord session;
+    store.GetSession(s, session);
+
+    THistoSpanTexts texts;
+    texts.Session = SessionNumberText(store, s);
+    if (r1 == r2) {
+        texts.Run = "Run \r" + std::to_string(r1 - session.FirstRun + 1) + "/" + std::to_string(session.RunCount);
+        texts.Start = FormatTimeSpan(0, store.SampleMsInRun(first) / 1000.0);
+        texts.Stop = FormatTimeSpan(0, store.SampleMsInRun(last) / 1000.0);
+    } else {
+        texts.Run = "Runs\r" + std::to_string(r1 + 1) + " to " + std::to_string(r2 + 1);
+        const uint32_t base = static_cast<uint32_t>(store.SampleMs(store.RunFirstSample(r1)));
+        auto since = [&](int32_t i) {
+            return static_cast<int32_t>(static_cast<uint32_t>(store.SampleMs(i)) - base) / 1000.0;
+        };
+        texts.Start = FormatTimeSpan(0, since(first));
+        texts.Stop = FormatTimeSpan(0, since(last));
+    }
+    return texts;
+}
+
+}  // namespace zkt
