@@ -20,6 +20,7 @@
 #include "ChannelTitles.h"
 #include "ECMSChart.h"
 #include "EventHook.h"
+#include "ExportForm.h"
 #include "Prompter.h"
 #include "RunChart.h"
 #include "ViewLogForm.h"
@@ -126,6 +127,8 @@ void TfrmViewLog::ParamSelectionClick(int32_t Tag, std::optional<uint8_t> Unit)
 {
     const int32_t ch = PopupFromChart ? ChannelUnderPopupPoint() : -1;
     const TChannelEdit edit = PlanChannelEdit(Tag, Unit, ch, static_cast<int32_t>(Doc.ChartLayout.size()));
+    if (edit.Kind == TChannelEditKind::Export && Doc.Store)
+        TfrmExport::Execute(*Doc.Store, *scLog, FirstSample, edit.Index);
     if (edit.Kind == TChannelEditKind::None || edit.Kind == TChannelEditKind::Export)
         return;
     scLog->BeginUpdate();

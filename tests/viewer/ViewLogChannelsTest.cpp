@@ -9,6 +9,7 @@
 
 #include "ECMSChart.h"
 #include "EventDetection.h"
+#include "ExportForm.h"
 #include "RunChart.h"
 #include "ViewLogWindowFixture.h"
 
@@ -161,6 +162,17 @@ TEST_F(ViewLogChannelsTest, EditingChannelsKeepsLayoutAndChartInStep)
     EXPECT_EQ(window.scLog->ChannelCount(), 3);
     EXPECT_EQ(window.Doc.ChartLayout[2], (TDisplayItem{epFrontTravel, euCm, {}}));
     ExpectInStep(window);
+
+    // Export opens the export window for the channel under the mouse; the layout stays.
+    int32_t exported = -1;
+    Prompts.AnswerDialog([&](QDialog& dialog) {
+        exported = static_cast<TfrmExport&>(dialog).Channel;
+        return static_cast<int>(QDialog::Rejected);
+    });
+    RightClick(window, ChannelY(window, 1));
+    Item(window, 3)->trigger();
+    EXPECT_EQ(exported, 1);
+    EXPECT_EQ(window.scLog->ChannelCount(), 3);
 
     // Below the channels a parameter of one unit is appended with that unit.
     RightClick(window, BelowChannels(window));
