@@ -95,6 +95,8 @@ void TfrmViewLog::CreateVideoArea()
     btnGotoMain = ActionButton(panVideoButtons, "btnGotoMain", actGotoMain, Qt::ToolButtonIconOnly);
     btnFloatVideo = ActionButton(panVideoButtons, "btnFloatVideo", actFloatVideo, Qt::ToolButtonIconOnly);
     btnDockVideo = ActionButton(panVideoButtons, "btnDockVideo", actDockVideo, Qt::ToolButtonIconOnly);
+    for (QToolButton* button : {btnGotoMain, btnFloatVideo, btnDockVideo})
+        button->setIconSize(QSize(18, 18));
     glyphs->addWidget(btnGotoMain);
     glyphs->addWidget(btnFloatVideo);
     glyphs->addWidget(btnDockVideo);

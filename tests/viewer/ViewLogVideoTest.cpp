@@ -2,6 +2,8 @@
 // clip made by ffmpeg, the actions' enabling, a failed open, and the floating window.
 
 #include <QLabel>
+#include <QMouseEvent>
+#include <QStatusBar>
 #include <QSlider>
 #include <QSplitter>
 #include <QTextEdit>
@@ -94,6 +96,14 @@ TEST_F(ViewLogVideoTest, AttachSyncAndFollowWithTheRealPlayer)
     EXPECT_TRUE(Action(window, "actFileSave")->isEnabled());
     Screenshot(window, "ViewLogVideo");
 
+    // A right-click on the status bar reads the video's size again.
+    window.VideoWidth = window.VideoHeight = 0;
+    QMouseEvent rightClick(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
+                           Qt::NoModifier);
+    QApplication::sendEvent(window.statusBar(), &rightClick);
+    EXPECT_EQ(window.VideoWidth, 160);
+    EXPECT_EQ(window.VideoHeight, 120);
+
     // Video second 0.5 matches the cursor at 1 s: offset 0.5.
     window.Player->SetPosition(0.5);
     window.Player->RequestTimePos();
@@ -152,6 +162,34 @@ TEST_F(ViewLogVideoTest, AttachSyncAndFollowWithTheRealPlayer)
     EXPECT_EQ(SyncActions(window), (TEnabled{false, true, false}));
     window.resize(760, 560);
     Screenshot(window, "ViewLogVideoSmall");
+}
+
+TEST_F(ViewLogVideoTest, InSessionViewTheCursorLoadsEachRunsVideo)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.show();
+    Prompts.AnswerFile(QString::fromStdString(Clip));
+    Action(window, "actAttachVideo")->trigger();  // the first run only
+    Action(window, "actAllRuns")->trigger();
+    ASSERT_EQ(window.RunCode, -1);
+    EXPECT_EQ(window.Player->MediaAddr(), QString::fromStdString(Clip));
+
+    // Into the second run, which has no video; the player buttons stay.
+    TStripCursor& cursor = window.scLog->Cursors(0);
+    cursor.SetIndex(7000);
+    EXPECT_EQ(window.Player->MediaAddr(), "");
+    EXPECT_FALSE(window.Player->Active());
+    EXPECT_EQ(Find<QLabel>(window, "panTopCaption")->text(), "No video attached to this run");
+    EXPECT_TRUE(Find<QWidget>(window, "panVCR")->isVisible());
+    EXPECT_FALSE(Find<QWidget>(window, "panVideo")->isVisible());
+    EXPECT_FALSE(Action(window, "actSync")->isEnabled());
+    Screenshot(window, "ViewLogVideoNone");
+
+    // Back in the first run its video comes back.
+    cursor.SetIndex(100);
+    EXPECT_TRUE(window.Player->Active());
+    EXPECT_EQ(window.Player->MediaAddr(), QString::fromStdString(Clip));
+    EXPECT_TRUE(Action(window, "actSync")->isEnabled());
 }
 
 TEST_F(ViewLogVideoTest, AVideoThatCannotBeOpenedHidesThePlayerButtons)
