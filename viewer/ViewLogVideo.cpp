@@ -117,16 +117,13 @@ void TfrmViewLog::CreateVideoArea()
     timVideoPlaying->setInterval(kFollowMs);
     connect(timVideoPlaying, &QTimer::timeout, this, GuardedSlot([this] { timVideoPlayingTimer(); }));
 
-    auto on = [this](QAction* action, void (TfrmViewLog::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
-    };
-    on(actAttachVideo, &TfrmViewLog::actAttachVideoExecute);
-    on(actSync, &TfrmViewLog::actSyncExecute);
-    on(actUnSync, &TfrmViewLog::actUnSyncExecute);
-    on(actResync, &TfrmViewLog::actResyncExecute);
-    on(actFloatVideo, &TfrmViewLog::actFloatVideoExecute);
-    on(actDockVideo, &TfrmViewLog::actDockVideoExecute);
-    on(actShowVideo, &TfrmViewLog::actShowVideoExecute);
+    connect(actAttachVideo, &QAction::triggered, this, GuardedSlot([this] { actAttachVideoExecute(); }));
+    connect(actSync, &QAction::triggered, this, GuardedSlot([this] { actSyncExecute(); }));
+    connect(actUnSync, &QAction::triggered, this, GuardedSlot([this] { actUnSyncExecute(); }));
+    connect(actResync, &QAction::triggered, this, GuardedSlot([this] { actResyncExecute(); }));
+    connect(actFloatVideo, &QAction::triggered, this, GuardedSlot([this] { actFloatVideoExecute(); }));
+    connect(actDockVideo, &QAction::triggered, this, GuardedSlot([this] { actDockVideoExecute(); }));
+    connect(actShowVideo, &QAction::triggered, this, GuardedSlot([this] { actShowVideoExecute(); }));
     connect(Splitter1, &QSplitter::splitterMoved, this, GuardedSlot([this] { Splitter1Moved(); }));
     new TEventHook(panTop, QEvent::Resize, [this](QEvent*) {
         Guarded([this] { panTopResize(); });

@@ -1,7 +1,7 @@
 #pragma once
-// The fixture of the main window's channel and video tests: a settings file of their own, a
-// scripted prompter, a log of two runs of 12 s whose first run bottoms the fork twice, and
-// screenshots into the build's folder.
+// The fixture of the main window's tests: a settings file of their own, a scripted prompter, a
+// log of two runs of 12 s whose first run bottoms the fork twice, and screenshots into the
+// build's folder.
 
 #include <QAction>
 #include <QApplication>
