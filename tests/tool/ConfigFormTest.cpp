@@ -23,6 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::ChildOf;
 
+// Packed record fields are compared as values (+x): a reference to one may be misaligned.
 class ConfigFormTest : public test::ToolWindowTest {
 protected:
     // Runs the dialog for the controller; fill gets the shown dialog and returns its result.
@@ -115,14 +116,14 @@ TEST_F(ConfigFormTest, TheMainWindowsConfigureActionShowsTheLoggersValuesAndOneS
     EXPECT_EQ(Burns(cmdWriteLogSetup), 1u);
     EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);
     const TLogSetup setup = Sim().LogSetup();
-    EXPECT_EQ(setup.Flags, 1 | 4);
-    EXPECT_EQ(setup.SamplePeriod, 20000u);
-    EXPECT_EQ(setup.StallSamples, 6000);
-    EXPECT_EQ(setup.FrontSpeedConst, 10054);  // 26 inches, 8 teeth
+    EXPECT_EQ(+setup.Flags, 1 | 4);
+    EXPECT_EQ(+setup.SamplePeriod, 20000u);
+    EXPECT_EQ(+setup.StallSamples, 6000);
+    EXPECT_EQ(+setup.FrontSpeedConst, 10054);  // 26 inches, 8 teeth
     const TConfigRecord record = LoggerRecord();
-    EXPECT_EQ(record.FrontTeeth, 8);
-    EXPECT_EQ(record.FrontRadiusOffset, 0.0254f);
-    EXPECT_EQ(record.FrontTravel, 0.12f);
+    EXPECT_EQ(+record.FrontTeeth, 8);
+    EXPECT_EQ(+record.FrontRadiusOffset, 0.0254f);
+    EXPECT_EQ(+record.FrontTravel, 0.12f);
     EXPECT_EQ(Controller().UpdateCount, 0);
     test::ProcessFor(600ms);
     EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);  // nothing left to burn
@@ -162,16 +163,16 @@ TEST_F(ConfigFormTest, RecordButtonsAndACalibrationClickTakeTheLiveReadings)
         return ClickOk(dialog);
     }));
     const TConfigRecord& after = Controller().Config;
-    EXPECT_EQ(after.FrontZeroRaw, 600);
-    EXPECT_EQ(after.RearZeroRaw, before.RearZeroRaw);
+    EXPECT_EQ(+after.FrontZeroRaw, 600);
+    EXPECT_EQ(+after.RearZeroRaw, +before.RearZeroRaw);
     // The accelerometer inputs read channels 2, 3 and 6 of the model's table.
-    EXPECT_EQ(after.AccelCal[0][2], 400);
-    EXPECT_EQ(after.AccelCal[1][2], 300);
-    EXPECT_EQ(after.AccelCal[2][2], 800);
+    EXPECT_EQ(+after.AccelCal[0][2], 400);
+    EXPECT_EQ(+after.AccelCal[1][2], 300);
+    EXPECT_EQ(+after.AccelCal[2][2], 800);
     for (int k = 0; k < 3; ++k)
         for (int p : {0, 1, 3, 4, 5})
-            EXPECT_EQ(after.AccelCal[k][p], before.AccelCal[k][p]) << k << " " << p;
-    EXPECT_EQ(LoggerRecord().FrontZeroRaw, 600);
+            EXPECT_EQ(+after.AccelCal[k][p], +before.AccelCal[k][p]) << k << " " << p;
+    EXPECT_EQ(+LoggerRecord().FrontZeroRaw, 600);
     EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);
 }
 
@@ -199,8 +200,8 @@ TEST_F(ConfigFormTest, AValueTooLargeForTheLoggerKeepsTheDialogOpenAndTheControl
         "front wheel."};
     EXPECT_EQ(prompter.Messages(), expected);
     EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);
-    EXPECT_EQ(Sim().LogSetup().SamplePeriod, 2000u);
-    EXPECT_EQ(Sim().LogSetup().StallSamples, 60000);
+    EXPECT_EQ(+Sim().LogSetup().SamplePeriod, 2000u);
+    EXPECT_EQ(+Sim().LogSetup().StallSamples, 60000);
 }
 
 TEST_F(ConfigFormTest, AFailedBurnReachesTheCallerWithTheRecordsAppliedAndIsTriedAgain)
@@ -213,7 +214,7 @@ TEST_F(ConfigFormTest, AFailedBurnReachesTheCallerWithTheRecordsAppliedAndIsTrie
                      return ClickOk(dialog);
                  }),
                  ETimeOutError);
-    EXPECT_EQ(Controller().Config.FrontTeeth, 8);
+    EXPECT_EQ(+Controller().Config.FrontTeeth, 8);
     EXPECT_EQ(Controller().UpdateCount, 0);
     EXPECT_EQ(GlobalComm->GetReadTimeout(), 500);
     // The change is still to be burnt: the next live update does it.
@@ -236,8 +237,8 @@ TEST_F(ConfigFormTest, AReconnectionReloadsTheControlsAndKeepsTheChangeMark)
         EXPECT_EQ(In<QSpinBox>(dialog, "edFrontTravel")->value(), 300);
         return ClickOk(dialog);
     }));
-    EXPECT_EQ(Controller().Config.FrontTeeth, 10);
-    EXPECT_EQ(Controller().LogSetup.SpeedScale, 100);
+    EXPECT_EQ(+Controller().Config.FrontTeeth, 10);
+    EXPECT_EQ(+Controller().LogSetup.SpeedScale, 100);
 }
 
 }  // namespace

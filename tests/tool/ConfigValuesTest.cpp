@@ -9,6 +9,8 @@
 namespace zkt {
 namespace {
 
+// Packed record fields are compared as values (+x): a reference to one may be misaligned.
+
 // A circumference as the dialog saves it for a diameter in inches, worked out here on its own.
 float SavedCircumference(int inches)
 {
@@ -147,10 +149,10 @@ TEST(SaveConfigValues, SamplePeriodFiveSecondCountAndStallSamplesPerDataRate)
         v.DataRate = c.DataRate;
         v.StalledTime = c.Minutes;
         const TLogSetup setup = SaveConfigValues(v, kDefaultLogSetup).LogSetup;
-        EXPECT_EQ(setup.SamplePeriod, c.SamplePeriod) << c.DataRate;
-        EXPECT_EQ(setup.FiveSecondCount, c.FiveSecondCount) << c.DataRate;
-        EXPECT_EQ(setup.StallSamples, c.StallSamples) << c.DataRate;
-        EXPECT_EQ(setup.SpeedScale, 100);
+        EXPECT_EQ(+setup.SamplePeriod, c.SamplePeriod) << c.DataRate;
+        EXPECT_EQ(+setup.FiveSecondCount, c.FiveSecondCount) << c.DataRate;
+        EXPECT_EQ(+setup.StallSamples, c.StallSamples) << c.DataRate;
+        EXPECT_EQ(+setup.SpeedScale, 100);
     }
 }
 
@@ -158,19 +160,19 @@ TEST(SaveConfigValues, ATwentySixInchWheelWithEightTeeth)
 {
     const TConfigRecords saved = SaveConfigValues(SomeValues(), kDefaultLogSetup);
     const float circumference = SavedCircumference(26);
-    EXPECT_EQ(saved.Config.FrontCircumference, circumference);
-    EXPECT_EQ(saved.Config.FrontRadiusOffset, 0.0254f);
-    EXPECT_EQ(saved.Config.RearRadiusOffset, 0.0254f);
-    EXPECT_EQ(saved.LogSetup.FrontSpeedConst, std::nearbyint(circumference * 4500.0L));
-    EXPECT_EQ(saved.LogSetup.FrontSpeedConst, 10054);
+    EXPECT_EQ(+saved.Config.FrontCircumference, circumference);
+    EXPECT_EQ(+saved.Config.FrontRadiusOffset, 0.0254f);
+    EXPECT_EQ(+saved.Config.RearRadiusOffset, 0.0254f);
+    EXPECT_EQ(+saved.LogSetup.FrontSpeedConst, std::nearbyint(circumference * 4500.0L));
+    EXPECT_EQ(+saved.LogSetup.FrontSpeedConst, 10054);
     // 29 inches and 12 teeth: 3000 per metre of circumference.
-    EXPECT_EQ(saved.LogSetup.RearSpeedConst, std::nearbyint(SavedCircumference(29) * 3000.0L));
-    EXPECT_EQ(saved.Config.FrontTravel, 0.16f);
-    EXPECT_EQ(saved.Config.RearTravel, 0.14f);
-    EXPECT_EQ(saved.Config.FrontTeeth, 8);
-    EXPECT_EQ(saved.Config.RearTeeth, 12);
-    EXPECT_EQ(saved.Config.FrontZeroRaw, 957);
-    EXPECT_EQ(saved.Config.AccelCal[2][5], 401);
+    EXPECT_EQ(+saved.LogSetup.RearSpeedConst, std::nearbyint(SavedCircumference(29) * 3000.0L));
+    EXPECT_EQ(+saved.Config.FrontTravel, 0.16f);
+    EXPECT_EQ(+saved.Config.RearTravel, 0.14f);
+    EXPECT_EQ(+saved.Config.FrontTeeth, 8);
+    EXPECT_EQ(+saved.Config.RearTeeth, 12);
+    EXPECT_EQ(+saved.Config.FrontZeroRaw, 957);
+    EXPECT_EQ(+saved.Config.AccelCal[2][5], 401);
 }
 
 TEST(SaveConfigValues, FlagsKeepOnlyTheDialogsBitsAndReservedStaysAsHeld)
@@ -184,8 +186,8 @@ TEST(SaveConfigValues, FlagsKeepOnlyTheDialogsBitsAndReservedStaysAsHeld)
         v.Rollover = rollover;
         v.AutoStartStop = autoStart;
         const TLogSetup setup = SaveConfigValues(v, held).LogSetup;
-        EXPECT_EQ(setup.Flags, 1 | (rollover ? 2 : 0) | (autoStart ? 4 : 0));
-        EXPECT_EQ(setup.Reserved, 0x5A);
+        EXPECT_EQ(+setup.Flags, 1 | (rollover ? 2 : 0) | (autoStart ? 4 : 0));
+        EXPECT_EQ(+setup.Reserved, 0x5A);
     }
 }
 
