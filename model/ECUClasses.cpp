@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "UlmSensors.h"
 
@@ -71,10 +72,18 @@ void TController::EndUpdate()
     if (--UpdateCount > 0)
         return;
     UpdateCount = 0;
-    if ((ChangeFlags & cfConfiguration) && Connected && !Loading && ConfigValid)
-        AutoBurn();
-    NotifyListeners(ChangeFlags);
-    ChangeFlags = 0;
+    // The flags are taken before the burn: the burn waits for the polling thread and meanwhile
+    // runs its live updates, whose own brackets must not see this change and burn it again.
+    // A failed burn or listener puts them back, so that the next bracket tries again.
+    const uint8_t flags = std::exchange(ChangeFlags, 0);
+    try {
+        if ((flags & cfConfiguration) && Connected && !Loading && ConfigValid)
+            AutoBurn();
+        NotifyListeners(flags);
+    } catch (...) {
+        ChangeFlags |= flags;
+        throw;
+    }
 }
 
 void TController::AutoBurn()

@@ -47,14 +47,28 @@ QLabel* NewLabel(QWidget* parent, const QString& text)
     return label;
 }
 
+// The edit's own range; a loaded value may lie outside it (ShowLoaded).
+constexpr const char* kMinValue = "MinValue";
+constexpr const char* kMaxValue = "MaxValue";
+
 QSpinBox* NewSpin(QWidget* parent, const char* name, int min, int max, int value)
 {
     auto* spin = Named(new QSpinBox(parent), name);
+    spin->setProperty(kMinValue, min);
+    spin->setProperty(kMaxValue, max);
     spin->setRange(min, max);
     spin->setSingleStep(1);
     spin->setValue(value);
     spin->setMinimumWidth(70);
     return spin;
+}
+
+// Shows a value as the logger holds it, also outside the edit's range, which then reaches to it
+// until the next load: a save gives back what was loaded, or refuses it by name.
+void ShowLoaded(QSpinBox* spin, int value)
+{
+    spin->setRange(std::min(value, spin->property(kMinValue).toInt()), std::max(value, spin->property(kMaxValue).toInt()));
+    spin->setValue(value);
 }
 
 // A value label that keeps room for its widest text.
@@ -342,12 +356,12 @@ void TfrmConfig::LoadFromController(TController& controller)
     Loading = true;
     setWindowTitle(QStringLiteral("ZKTPro - Hardware configuration"));
     const TConfigValues values = LoadConfigValues(controller.Config, controller.LogSetup);
-    edNFront->setValue(values.NFront);
-    edNRear->setValue(values.NRear);
-    edFrontDiameter->setValue(values.FrontDiameter);
-    edRearDiameter->setValue(values.RearDiameter);
-    edFrontTravel->setValue(values.FrontTravel);
-    edRearTravel->setValue(values.RearTravel);
+    ShowLoaded(edNFront, values.NFront);
+    ShowLoaded(edNRear, values.NRear);
+    ShowLoaded(edFrontDiameter, values.FrontDiameter);
+    ShowLoaded(edRearDiameter, values.RearDiameter);
+    ShowLoaded(edFrontTravel, values.FrontTravel);
+    ShowLoaded(edRearTravel, values.RearTravel);
     FrontFullRaw = values.FrontFullRaw;
     RearFullRaw = values.RearFullRaw;
     std::copy(&values.AccelCal[0][0], &values.AccelCal[0][0] + 18, &AccelCal[0][0]);
@@ -355,7 +369,7 @@ void TfrmConfig::LoadFromController(TController& controller)
     lblRearOffset->setText(QString::fromStdString(OffsetText(RearFullRaw)));
     rgWrapAround->SetItemIndex(values.Rollover ? 0 : 1);
     cbAutoStartStop->setChecked(values.AutoStartStop);
-    edStalledTime->setValue(values.StalledTime);
+    ShowLoaded(edStalledTime, values.StalledTime);
     rgDataRate->SetItemIndex(values.DataRate);
     Loading = false;
 }

@@ -37,11 +37,11 @@ uint16_t Fit16(long double value, const char* field, const char* advice)
     const long double rounded = std::nearbyint(value);
     if (rounded >= 0 && rounded <= kLimit)
         return static_cast<uint16_t>(rounded);
-    const std::string shown = std::isfinite(rounded) && rounded < 1e15L
-                                  ? std::to_string(static_cast<long long>(rounded))
-                                  : std::string("beyond any number");
-    throw EConfigRange(std::string("The logger's ") + field + " would be " + shown + ", above its limit of 65535: "
-                       + advice + ".");
+    const std::string range = "its range of 0 to 65535: " + std::string(advice) + ".";
+    if (!std::isfinite(rounded) || std::fabs(rounded) > 1e15L)
+        throw EConfigRange(std::string("The logger's ") + field + " has no value in " + range);
+    throw EConfigRange(std::string("The logger's ") + field + " would be "
+                       + std::to_string(static_cast<long long>(rounded)) + ", outside " + range);
 }
 
 uint16_t SpeedConst(float circumference, uint8_t teeth, const char* field, const char* advice)

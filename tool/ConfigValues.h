@@ -23,8 +23,8 @@ constexpr std::array<int, 4> kDataRatesHz = {50, 100, 200, 500};
 // The sample period written when no data rate is selected, in microseconds.
 constexpr uint32_t kNoRateSamplePeriod = 100000;
 
-// What the dialog's controls show. Whole numbers are the controls' values; loading gives them
-// unlimited, the controls keep them within their ranges.
+// What the dialog's controls show. Whole numbers are the controls' values; a loaded value may lie
+// outside a control's range.
 struct TConfigValues {
     int NFront = 8;            // sensor teeth per wheel turn
     int NRear = 8;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,13 @@ struct FakeLink : IControllerLink {
     int* burns;
     int* stops;
     bool* failBurn;
-    FakeLink(int* b, int* s, bool* f) : burns(b), stops(s), failBurn(f) {}
+    std::function<void()>* duringBurn;
+    FakeLink(int* b, int* s, bool* f, std::function<void()>* d) : burns(b), stops(s), failBurn(f), duringBurn(d) {}
     void AutoBurn() override
     {
         ++*burns;
+        if (auto during = std::exchange(*duringBurn, nullptr))  // once
+            during();
         if (*failBurn)
             throw Exception("Time out on USB");
     }
@@ -42,11 +46,12 @@ struct LinkedController : ::testing::Test {
     int burns = 0;
     int stops = 0;
     bool failBurn = false;
+    std::function<void()> duringBurn;
     TController controller;
     RecordingListener listener;
     void SetUp() override
     {
-        controller.SetLink(std::make_unique<FakeLink>(&burns, &stops, &failBurn));
+        controller.SetLink(std::make_unique<FakeLink>(&burns, &stops, &failBurn, &duringBurn));
         controller.AddListener(&listener);
     }
 };
@@ -90,11 +95,29 @@ TEST_F(LinkedController, FailedBurnKeepsTheFlagsAndSkipsTheNotification)
     EXPECT_EQ(listener.calls, std::vector<uint8_t>{cfConfiguration});
 }
 
+// A burn waits for the polling thread and runs its live updates meanwhile; their brackets used to
+// see the configuration flag still set and burn a second time.
+TEST_F(LinkedController, LiveUpdateDuringTheBurnDoesNotBurnAgain)
+{
+    controller.Connected = true;
+    controller.ConfigValid = true;
+    duringBurn = [&] {
+        controller.BeginUpdate();
+        controller.ChangeFlags |= cfLiveValues;
+        controller.EndUpdate();
+    };
+    TLogSetup setup = kDefaultLogSetup;
+    controller.SetLogSetup(setup);
+    EXPECT_EQ(burns, 1);
+    EXPECT_EQ(listener.calls, (std::vector<uint8_t>{cfLiveValues, cfConfiguration}));
+    EXPECT_EQ(controller.ChangeFlags, 0);
+}
+
 TEST_F(LinkedController, DestructorStopsPollingFirst)
 {
     {
         TController other;
-        other.SetLink(std::make_unique<FakeLink>(&burns, &stops, &failBurn));
+        other.SetLink(std::make_unique<FakeLink>(&burns, &stops, &failBurn, &duringBurn));
     }
     EXPECT_EQ(stops, 1);
 }

@@ -14,6 +14,7 @@
 #include "ECUClassesLink.h"
 #include "KvGlobals.h"
 #include "RadioGroupBox.h"
+#include "SimLinkFixture.h"
 #include "ToolTestSupport.h"
 #include "ToolWindowFixture.h"
 
@@ -65,6 +66,15 @@ protected:
     }
 
     size_t Burns(uint8_t command) const { return Sim().CommandsOf(command).size(); }
+
+    // The commands the logger received, in hexadecimal.
+    std::string Trace() const
+    {
+        std::string trace;
+        for (char c : test::CommandTrace(Sim()))
+            trace += QString::asprintf("%02X ", static_cast<uint8_t>(c)).toStdString();
+        return trace;
+    }
 };
 
 TEST_F(ConfigFormTest, TheMainWindowsConfigureActionShowsTheLoggersValuesAndOneSaveIsOneBurn)
@@ -113,7 +123,7 @@ TEST_F(ConfigFormTest, TheMainWindowsConfigureActionShowsTheLoggersValuesAndOneS
     EXPECT_TRUE(prompter.Messages().empty());
 
     // Set-up first, then the image, each once.
-    EXPECT_EQ(Burns(cmdWriteLogSetup), 1u);
+    EXPECT_EQ(Burns(cmdWriteLogSetup), 1u) << Trace();
     EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);
     const TLogSetup setup = Sim().LogSetup();
     EXPECT_EQ(+setup.Flags, 1 | 4);
@@ -194,9 +204,9 @@ TEST_F(ConfigFormTest, AValueTooLargeForTheLoggerKeepsTheDialogOpenAndTheControl
         return ClickOk(dialog);
     }));
     const std::vector<QString> expected = {
-        "The logger's stall samples would be 90000, above its limit of 65535: choose a shorter stall time or a lower "
+        "The logger's stall samples would be 90000, outside its range of 0 to 65535: choose a shorter stall time or a lower "
         "data rate.",
-        "The logger's front speed constant would be 80435, above its limit of 65535: choose more teeth or a smaller "
+        "The logger's front speed constant would be 80435, outside its range of 0 to 65535: choose more teeth or a smaller "
         "front wheel."};
     EXPECT_EQ(prompter.Messages(), expected);
     EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);
@@ -222,12 +232,17 @@ TEST_F(ConfigFormTest, AFailedBurnReachesTheCallerWithTheRecordsAppliedAndIsTrie
     EXPECT_TRUE(test::ProcessUntil([&] { return LoggerRecord().FrontTeeth == 8; }));
 }
 
-TEST_F(ConfigFormTest, AReconnectionReloadsTheControlsAndKeepsTheChangeMark)
+TEST_F(ConfigFormTest, AFreshControllersZerosShowAsTheyAreAndAReconnectionReloadsKeepingTheChangeMark)
 {
     OpenWithoutLogger();
     Controller().Model = 7;
     Controller().SetupDeviceModel();
     EXPECT_TRUE(ExecuteWith([&](QDialog& dialog) {
+        // An empty record and set-up: outside the edits' ranges, shown all the same.
+        EXPECT_EQ(In<QSpinBox>(dialog, "edNRear")->value(), 0);
+        EXPECT_EQ(In<QSpinBox>(dialog, "edRearDiameter")->value(), 0);
+        EXPECT_EQ(In<QSpinBox>(dialog, "edStalledTime")->value(), 0);
+        EXPECT_EQ(In<TRadioGroupBox>(dialog, "rgDataRate")->ItemIndex(), -1);
         SetSpin(dialog, "edFrontTravel", 200);
         TConfigRecord record = Controller().Config;
         record.FrontTravel = 0.3f;
@@ -235,10 +250,16 @@ TEST_F(ConfigFormTest, AReconnectionReloadsTheControlsAndKeepsTheChangeMark)
         Controller().SetConfigRecord(record);  // not connected: nothing to burn
         dynamic_cast<TfrmConfig&>(dialog).ControllerChanged(Controller(), cfConnection);
         EXPECT_EQ(In<QSpinBox>(dialog, "edFrontTravel")->value(), 300);
+        EXPECT_EQ(ClickOk(dialog), QDialog::Rejected);  // no rear teeth
+        SetSpin(dialog, "edNRear", 8);
         return ClickOk(dialog);
     }));
+    EXPECT_EQ(prompter.Messages(), std::vector<QString>{"The logger's rear speed constant has no value in its range "
+                                                        "of 0 to 65535: choose more teeth or a smaller rear wheel."});
     EXPECT_EQ(+Controller().Config.FrontTeeth, 10);
-    EXPECT_EQ(+Controller().LogSetup.SpeedScale, 100);
+    EXPECT_EQ(+Controller().Config.RearTeeth, 8);
+    EXPECT_EQ(+Controller().LogSetup.SamplePeriod, 100000u);  // no rate selected
+    EXPECT_EQ(+Controller().LogSetup.StallSamples, 0);
 }
 
 }  // namespace

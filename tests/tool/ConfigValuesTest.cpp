@@ -218,21 +218,21 @@ TEST(SaveConfigValues, SixteenBitFieldsThatWouldOverflowAreRefusedByNameAndLimit
     const TOverflowCase cases[] = {
         {3, 2, 8, 26, 8, 26, nullptr},  // 60000 stall samples still fit
         {3, 3, 8, 26, 8, 26,
-         "The logger's stall samples would be 90000, above its limit of 65535: choose a shorter stall time or a "
+         "The logger's stall samples would be 90000, outside its range of 0 to 65535: choose a shorter stall time or a "
          "lower data rate."},
         {3, 5, 8, 26, 8, 26,
-         "The logger's stall samples would be 150000, above its limit of 65535: choose a shorter stall time or a "
+         "The logger's stall samples would be 150000, outside its range of 0 to 65535: choose a shorter stall time or a "
          "lower data rate."},
         {0, 5, 1, 20, 2, 43, nullptr},  // 63199 and 64634
         {0, 1, 1, 21, 8, 26,
-         "The logger's front speed constant would be 66072, above its limit of 65535: choose more teeth or a "
+         "The logger's front speed constant would be 66072, outside its range of 0 to 65535: choose more teeth or a "
          "smaller front wheel."},
         {0, 1, 8, 26, 2, 44,
-         "The logger's rear speed constant would be 66072, above its limit of 65535: choose more teeth or a "
+         "The logger's rear speed constant would be 66072, outside its range of 0 to 65535: choose more teeth or a "
          "smaller rear wheel."},
         {0, 1, 8, 26, 0, 26,
-         "The logger's rear speed constant would be beyond any number, above its limit of 65535: choose more teeth "
-         "or a smaller rear wheel."},
+         "The logger's rear speed constant has no value in its range of 0 to 65535: choose more teeth or a smaller "
+         "rear wheel."},
     };
     for (const TOverflowCase& c : cases) {
         TConfigValues v = SomeValues();
