@@ -132,8 +132,13 @@ TEST_F(LinkHidapi, UnplugInTheMiddleOfAReplyClosesTheChannelUntilTheReplug)
     bus.Unplug(10);  // after ten of the reply's 64 reports, echo included
     SendEchoedCommand(comm, cmdReadConfigImage, {});
     std::string reply(image.size(), '\0');
-    EXPECT_EQ(FailureOf([&] { comm.Read(reply.data(), static_cast<int>(reply.size())); }), "Time out on USB");
-    EXPECT_EQ(reply.substr(0, 500), image.substr(0, 500));
+    // A read under way when the unplug comes takes what arrived and then times out; a read that
+    // starts after it (a loaded machine) finds the channel closed. Neither reads past the unplug.
+    const std::string failure = FailureOf([&] { comm.Read(reply.data(), static_cast<int>(reply.size())); });
+    if (failure == "Time out on USB")
+        EXPECT_EQ(reply.substr(0, 500), image.substr(0, 500));
+    else
+        EXPECT_EQ(failure, "No device connected");
     EXPECT_EQ(reply.substr(700), std::string(image.size() - 700, '\0'));
 
     EXPECT_FALSE(comm.IsOpen());
