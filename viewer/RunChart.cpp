@@ -21,6 +21,13 @@ std::string ChannelCaption(const TDisplayItem& item)
     return std::string(EcuParams[item.Param].Name) + " (" + std::string(EcuUnits[item.UnitCode].Text) + ")";
 }
 
+void SetUpChannel(TStripChannel& channel, const TDisplayItem& item)
+{
+    SetDefaultRange(channel, item);
+    channel.SetCaption(ChannelCaption(item));
+    channel.Decimals = EcuUnits[item.UnitCode].Decimals;
+}
+
 void RebuildChannels(TECMStripChart& chart, const TDisplayArray& layout)
 {
     chart.BeginUpdate();
@@ -29,12 +36,8 @@ void RebuildChannels(TECMStripChart& chart, const TDisplayArray& layout)
     while (chart.ChannelCount() > static_cast<int32_t>(layout.size()))
         chart.DeleteChannel(0);
     chart.SetXScale(0.1);
-    for (size_t i = 0; i < layout.size(); ++i) {
-        TStripChannel& channel = *chart.Channels(static_cast<int32_t>(i));
-        SetDefaultRange(channel, layout[i]);
-        channel.SetCaption(ChannelCaption(layout[i]));
-        channel.Decimals = EcuUnits[layout[i].UnitCode].Decimals;
-    }
+    for (size_t i = 0; i < layout.size(); ++i)
+        SetUpChannel(*chart.Channels(static_cast<int32_t>(i)), layout[i]);
     chart.EndUpdate();
 }
 

@@ -13,6 +13,9 @@ namespace zkt {
 // goes back to 0.1 seconds per pixel.
 void RebuildChannels(TECMStripChart& chart, const TDisplayArray& layout);
 
+// Gives a channel the caption, default range and decimals of its layout entry.
+void SetUpChannel(TStripChannel& channel, const TDisplayItem& item);
+
 // The caption of a layout entry's channel: "name (unit)".
 std::string ChannelCaption(const TDisplayItem& item);
 

@@ -98,6 +98,7 @@ TfrmViewLog::TfrmViewLog(const QStringList& Arguments, const std::string& LinkNa
 
 TfrmViewLog::~TfrmViewLog()
 {
+    FreeFloatingVideo();
     if (LinkView)
         LinkView->SetViewerWindow(0);
 }
@@ -138,6 +139,8 @@ void TfrmViewLog::RestoreSettings()
     }
     VideoAreaHeight = ini.ReadInteger("Main", "Splitter", VideoAreaHeight);
     Splitter1->setSizes({VideoAreaHeight, height - VideoAreaHeight});
+    if (ini.ReadBool("Main", "FloatVideo", false))
+        actFloatVideo->trigger();
     if (ini.ReadBool("Main", "DataPanel", false))
         actViewData->trigger();
 
@@ -215,7 +218,8 @@ void TfrmViewLog::FormClose()
     ini.WriteInteger("Main", "Top", normal.y());
     ini.WriteInteger("Main", "Splitter", VideoAreaHeight);
     ini.WriteBool("Main", "DataPanel", !actViewData->isVisible());
-    ini.WriteBool("Main", "FloatVideo", false);
+    ini.WriteBool("Main", "FloatVideo", FloatingVideo != nullptr);
+    FreeFloatingVideo();
     if (Doc.HistoryChanged) {
         for (size_t k = 0; k < kHistorySize; ++k)
             ini.WriteString("History", std::to_string(k), k < Doc.History.size() ? Doc.History[k] : "");
@@ -274,6 +278,7 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
             ClearDisplay();
         throw;
     }
+    ForgetVideo();
     setWindowTitle(kCaption + " - " + QFileInfo(FileName).fileName());
     const int32_t discarded = Doc.Store->DiscardedSamples;
     SetStatusText(discarded > 0 ? QString("%1 (%2 samples discarded)").arg(FileName).arg(discarded) : FileName);
@@ -358,6 +363,7 @@ void TfrmViewLog::WMCopyData(uint32_t dwData, std::span<const uint8_t> Bytes)
     setWindowTitle(kCaption + " - Live");
     SetStatusText("");
     actFileSave->setEnabled(false);
+    ForgetVideo();
     panTop->setVisible(false);
     AfterLoad();
 }
@@ -411,6 +417,7 @@ void TfrmViewLog::ClearDisplay()
     }
     for (QAction* action : {actNextRun, actPreviousRun, actNextSession, actPreviousSession})
         action->setEnabled(false);
+    UpdateVideoActions();
 }
 
 void TfrmViewLog::ShowRun(int32_t Code)
@@ -446,6 +453,8 @@ void TfrmViewLog::ShowRun(int32_t Code)
     lblSessionNb->setText(LabelText(SessionNumberText(store, view.Session)));
     lblDiscardedTriggers->setText(
         QString("%1 front trig. discarded\n%2 rear trig. discarded").arg(view.FrontDiscarded).arg(view.RearDiscarded));
+    if (Doc.HasRunVideos)
+        LoadVideoForRun();
 }
 
 void TfrmViewLog::FillEventLists()

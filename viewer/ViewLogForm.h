@@ -8,17 +8,23 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "EventDetection.h"
 #include "HistoForm.h"
+#include "PlayerLink.h"
+#include "VideoSync.h"
 #include "ViewLogModel.h"
 #include "ViewerLink.h"
 
 class QAction;
+class QButtonGroup;
 class QGroupBox;
+class QSlider;
+class QTimer;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -32,6 +38,7 @@ namespace zkt {
 class TECMStripChart;
 class TChannelTitles;
 class TMPlayer;
+class TfrmFloatingVideo;
 
 class TfrmViewLog : public QMainWindow {
 public:
@@ -75,6 +82,16 @@ public:
 
     TECMStripChart* scLog = nullptr;
     TMPlayer* Player = nullptr;  // plays the runs' videos inside panVideo
+
+    // The video of the runs (ViewLogVideo.cpp).
+    TfrmFloatingVideo* FloatingVideo = nullptr;  // the video's own window while it floats
+    int32_t VideoWidth = 0;   // native size of the loaded video; 0 when unknown
+    int32_t VideoHeight = 0;
+    double VideoLength = 0;   // seconds; 0 when unknown
+    bool TrackBarUpdating = false;  // the program moves the track bar
+    TVideoFollow Follow;            // cursor and video in step
+    void LoadVideoForRun();
+    void PlayerProgress();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -203,6 +220,66 @@ private:
     // The two histogram windows, made on first use.
     std::unique_ptr<TfrmHistogram> FrontHistogram;
     std::unique_ptr<TfrmHistogram> RearHistogram;
+
+    // Channel menu and data panel (ViewLogChannels.cpp).
+    void CreateChannelHandlers();
+    void mnuParamSelectionPopup();
+    void ParamSelectionClick(int32_t Tag, std::optional<uint8_t> Unit);
+    void tbNewChartClick();
+    int32_t ChannelUnderPopupPoint() const;
+    const TEventArray* EventsOfChannel(uint8_t Param) const;
+    bool memoDblClick(QTextEdit* Memo, const TEventArray& Events, QPoint Pos);
+    void ToolBar1DblClick();
+    void StatusBar1MouseDown(Qt::MouseButton Button);
+    bool PopupFromChart = false;  // the parameter menu was last opened by a right-click on the chart
+    QPoint PopupPoint;            // where it opened, in screen coordinates
+    std::optional<QPoint> PendingPopupPoint;  // set just before the program opens the menu itself
+
+    // Video (ViewLogVideo.cpp).
+    void CreateVideoArea();
+    void CreateVCRPanel();
+    std::optional<TShownRuns> ShownRuns() const;
+    std::optional<int32_t> CurrentRun() const;
+    void UpdateVideoActions();
+    void CursorToVideo(int32_t Run);
+    void ForgetVideo();
+    void actAttachVideoExecute();
+    void actSyncExecute();
+    void actUnSyncExecute();
+    void actResyncExecute();
+    void PlayerFailedOpen();
+    void btnVCRClick(QWidget* Sender);
+    void rgVideoSpeedClick();
+    void btnSoundClick();
+    void tbVideoChange();
+    void timVideoPlayingTimer();
+    void panTopResize();
+    void actFloatVideoExecute();
+    void actDockVideoExecute();
+    void actShowVideoExecute();
+    void Splitter1Moved();
+    void DockVideoArea();
+    void FreeFloatingVideo();
+    std::unique_ptr<TPlayerLink> PlayerLink;  // the player as the sync arithmetic sees it
+    QLabel* panTopCaption = nullptr;
+    QWidget* panVideoButtons = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QToolButton* btnGotoMain = nullptr;
+    QToolButton* btnFloatVideo = nullptr;
+    QToolButton* btnDockVideo = nullptr;
+    QWidget* panVCR = nullptr;
+    QGroupBox* rgVideoSpeed = nullptr;
+    QButtonGroup* VideoSpeeds = nullptr;
+    QToolButton* btnPlay = nullptr;
+    QToolButton* btnPause = nullptr;
+    QToolButton* btnForward = nullptr;
+    QToolButton* btnBackward = nullptr;
+    QSlider* tbVideo = nullptr;
+    QLabel* lblVideoPos = nullptr;
+    QToolButton* btnSound = nullptr;
+    QTimer* timVideoPlaying = nullptr;
 
     // Live mode: the link block while the window publishes its endpoint in it.
     std::unique_ptr<TViewerLinkBlock> LinkView;

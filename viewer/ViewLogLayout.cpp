@@ -246,6 +246,7 @@ void TfrmViewLog::CreateMainContainer()
     Player->setObjectName("Player");
     Player->SetPaused(false);
     video->addWidget(Player);
+    CreateVideoArea();
     panTop->hide();
 
     auto* chartRow = new QWidget(Splitter1);

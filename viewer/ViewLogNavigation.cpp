@@ -67,6 +67,7 @@ void TfrmViewLog::ConnectHandlers()
     btnTimePos->installEventFilter(this);
     panData->installEventFilter(this);
     scLog->installEventFilter(this);
+    CreateChannelHandlers();
 }
 
 bool TfrmViewLog::HasView() const { return Doc.Store != nullptr && ShownCount > 0 && scLog->XCount() > 0; }
@@ -110,6 +111,8 @@ void TfrmViewLog::CursorMoved()
     lblFrontAccel->setText(ParamText(controller, epFrontAccel, euG));
     lblVerticalAccel->setText(ParamText(controller, epVerticalAccel, euG));
     lblLateralAccel->setText(ParamText(controller, epLateralAccel, euG));
+    if (!IgnoreCursor)
+        CursorToVideo(run);
 }
 
 // The arrow keys step the cursor while the cursor-time button has the focus; the key is used up

@@ -25,6 +25,7 @@
 #include "Prompter.h"
 #include "TempDir.h"
 #include "ViewerTestLogs.h"
+#include "ViewLogWindowFixture.h"
 
 namespace zkt {
 namespace {
@@ -65,40 +66,15 @@ bool ProcessEventsUntil(const std::function<bool()>& done)
     return done();
 }
 
-class ViewLogFormTest : public ::testing::Test {
+class ViewLogFormTest : public test::ViewLogWindowTest {
 protected:
-    void SetUp() override { StartSettings("ZKTView"); }
-    void TearDown() override { SettingsIni.reset(); }
-
     std::string WriteLog(const std::string& name, const TBytes& bytes = RidingFile())
     {
         const std::string path = Dir.File(name);
         test::WriteFileBytes(path, bytes.Str());
         return path;
     }
-
-    template <typename T>
-    static T* Find(QWidget& window, const char* name)
-    {
-        T* found = window.findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     static QString Text(QWidget& window, const char* name) { return Find<QLabel>(window, name)->text(); }
-    static QAction* Action(QWidget& window, const char* name) { return Find<QAction>(window, name); }
-
-    // Renders the window into the build's screenshots folder.
-    static void Screenshot(QWidget& window, const QString& name)
-    {
-        std::filesystem::create_directories(ZKT_SCREENSHOTS);
-        window.show();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(window.grab().save(QString(ZKT_SCREENSHOTS) + "/" + name + ".png"));
-    }
-
-    test::TempDir Dir;
-    TScriptedPrompter Prompts;
-    TPrompterOverride Override{Prompts};
 };
 
 TEST_F(ViewLogFormTest, FirstStartIsCentredWithEightEmptyHistoryEntries)

@@ -1,0 +1,248 @@
+// The main window's parameter menu, channel editing, event lists, tuning input and titles.
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolBar>
+
+#include "ECMSChart.h"
+#include "EventDetection.h"
+#include "ExportForm.h"
+#include "RunChart.h"
+#include "ViewLogWindowFixture.h"
+
+namespace zkt {
+namespace {
+
+class ViewLogChannelsTest : public test::ViewLogWindowTest {
+protected:
+    // A right-click on the chart at y (chart pixels); the menu opens and is closed again.
+    static void RightClick(TfrmViewLog& window, int y)
+    {
+        const QPoint local(window.scLog->PlotRect().Left + 40, y);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, local, window.scLog->mapToGlobal(local));
+        QApplication::sendEvent(window.scLog, &event);
+        Menu(window)->hide();
+    }
+    static int ChannelY(TfrmViewLog& window, int channel)
+    {
+        const TRect& r = window.scLog->Channels(channel)->Rect();
+        return (r.Top + r.Bottom) / 2;
+    }
+    static int BelowChannels(TfrmViewLog& window)
+    {
+        return window.scLog->Channels(window.scLog->ChannelCount() - 1)->Rect().Bottom + 6;
+    }
+    static QMenu* Menu(TfrmViewLog& window) { return window.findChild<QMenu*>("mnuParamSelection"); }
+    static QAction* Item(TfrmViewLog& window, int k) { return Menu(window)->actions()[k]; }
+    static QAction* UnitItem(TfrmViewLog& window, int k, int unit) { return Item(window, k)->menu()->actions()[unit]; }
+
+    // Channel i shows layout entry i, captions and decimals included.
+    static void ExpectInStep(TfrmViewLog& window)
+    {
+        ASSERT_EQ(window.scLog->ChannelCount(), static_cast<int32_t>(window.Doc.ChartLayout.size()));
+        for (int32_t i = 0; i < window.scLog->ChannelCount(); ++i) {
+            const TDisplayItem& item = window.Doc.ChartLayout[static_cast<size_t>(i)];
+            const TStripChannel& channel = *window.scLog->Channels(i);
+            EXPECT_EQ(channel.Caption(), ChannelCaption(item)) << i;
+            EXPECT_EQ(channel.Decimals, EcuUnits[item.UnitCode].Decimals) << i;
+            EXPECT_EQ(channel.Values().size(), static_cast<size_t>(window.scLog->XCount())) << i;
+        }
+    }
+};
+
+TEST_F(ViewLogChannelsTest, TheParameterMenuListsCommandsThenParametersWithTheirUnits)
+{
+    TfrmViewLog window;
+    struct TItem {
+        const char* Caption;
+        int Tag;
+        std::vector<const char*> Units;
+    } expected[] = {
+        {"Remove", -1, {}}, {"Move up", -2, {}}, {"Move down", -3, {}}, {"Export...", -4, {}},
+        {"Front accel. (g)", 1, {}}, {"Lateral accel. (g)", 2, {}}, {"Vertical accel. (g)", 3, {}},
+        {"Front speed", 4, {"tps", "m/s", "km/h"}}, {"Rear speed", 5, {"tps", "m/s", "km/h"}},
+        {"Front travel", 6, {"%", "cm", "in."}}, {"Rear travel", 7, {"%", "cm", "in."}},
+    };
+    const QList<QAction*> items = Menu(window)->actions();
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(std::size(expected)));
+    for (size_t k = 0; k < std::size(expected); ++k) {
+        EXPECT_EQ(items[k]->text(), expected[k].Caption);
+        EXPECT_EQ(items[k]->data().toInt(), expected[k].Tag);
+        QStringList units;
+        if (QMenu* sub = items[k]->menu()) {
+            for (QAction* unit : sub->actions())
+                units << unit->text();
+        }
+        EXPECT_EQ(units.size(), static_cast<qsizetype>(expected[k].Units.size())) << expected[k].Caption;
+        for (size_t u = 0; u < expected[k].Units.size() && u < static_cast<size_t>(units.size()); ++u)
+            EXPECT_EQ(units[u], expected[k].Units[u]);
+    }
+}
+
+TEST_F(ViewLogChannelsTest, CommandItemsFollowTheChannelUnderTheRightClick)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.show();
+    struct TCase {
+        const char* Where;
+        int Y;
+        bool Remove, MoveUp, MoveDown, Export;
+    } cases[] = {
+        {"first channel", ChannelY(window, 0), false, false, true, false},
+        {"second channel", ChannelY(window, 1), true, true, true, true},
+        {"last channel", ChannelY(window, 3), true, true, false, true},
+        {"time labels", BelowChannels(window), false, false, false, false},
+    };
+    for (const TCase& c : cases) {
+        RightClick(window, c.Y);
+        const bool enabled[] = {c.Remove, c.MoveUp, c.MoveDown, c.Export};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_TRUE(Item(window, k)->isVisible()) << c.Where << k;
+            EXPECT_EQ(Item(window, k)->isEnabled(), enabled[k]) << c.Where << k;
+        }
+        for (int k = 4; k < 11; ++k)
+            EXPECT_TRUE(Item(window, k)->isEnabled()) << c.Where << k;
+    }
+
+    // A click on the button after a right-click shows the commands, all disabled; its drop-down
+    // arrow shows the parameters only.
+    RightClick(window, ChannelY(window, 1));
+    Action(window, "actNewChart")->trigger();
+    Menu(window)->hide();
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(Item(window, k)->isVisible()) << k;
+        EXPECT_FALSE(Item(window, k)->isEnabled()) << k;
+    }
+    emit Menu(window)->aboutToShow();
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FALSE(Item(window, k)->isVisible()) << k;
+    UnitItem(window, 7, 2)->trigger();  // from the tool bar a parameter is appended
+    EXPECT_EQ(window.Doc.ChartLayout.size(), 5u);
+    ExpectInStep(window);
+}
+
+TEST_F(ViewLogChannelsTest, EditingChannelsKeepsLayoutAndChartInStep)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.show();
+    ASSERT_EQ(window.FrontBottoms.size(), 2u);
+    EXPECT_FALSE(Action(window, "actFileSave")->isEnabled());
+
+    // Front speed in km/h on the second channel; front travel in cm on the last, with the front
+    // bottoming highlights.
+    RightClick(window, ChannelY(window, 1));
+    UnitItem(window, 7, 2)->trigger();
+    EXPECT_EQ(window.Doc.ChartLayout[1], (TDisplayItem{epFrontSpeed, euKmh, {}}));
+    EXPECT_EQ(window.scLog->Channels(1)->Caption(), "Front speed (km/h)");
+    RightClick(window, ChannelY(window, 3));
+    UnitItem(window, 9, 1)->trigger();
+    EXPECT_EQ(window.Doc.ChartLayout[3], (TDisplayItem{epFrontTravel, euCm, {}}));
+    const TChannelHighlights& highlights = window.scLog->Channels(3)->Highlights();
+    ASSERT_EQ(highlights.size(), 2u);
+    EXPECT_EQ(highlights[1].StartIndex, window.FrontBottoms[1].StartSample);
+    EXPECT_TRUE(Action(window, "actFileSave")->isEnabled());
+    ExpectInStep(window);
+
+    // Move up, move down, remove: the channels themselves move with their entries.
+    const TStripChannel* third = window.scLog->Channels(2);
+    RightClick(window, ChannelY(window, 2));
+    Item(window, 1)->trigger();
+    EXPECT_EQ(window.scLog->Channels(1), third);
+    EXPECT_EQ(window.Doc.ChartLayout[1], (TDisplayItem{epVerticalAccel, euG, {}}));
+    ExpectInStep(window);
+    RightClick(window, ChannelY(window, 0));
+    Item(window, 2)->trigger();
+    EXPECT_EQ(window.scLog->Channels(0), third);
+    ExpectInStep(window);
+    RightClick(window, ChannelY(window, 2));
+    Item(window, 0)->trigger();
+    EXPECT_EQ(window.scLog->ChannelCount(), 3);
+    EXPECT_EQ(window.Doc.ChartLayout[2], (TDisplayItem{epFrontTravel, euCm, {}}));
+    ExpectInStep(window);
+
+    // Export opens the export window for the channel under the mouse; the layout stays.
+    int32_t exported = -1;
+    Prompts.AnswerDialog([&](QDialog& dialog) {
+        exported = static_cast<TfrmExport&>(dialog).Channel;
+        return static_cast<int>(QDialog::Rejected);
+    });
+    RightClick(window, ChannelY(window, 1));
+    Item(window, 3)->trigger();
+    EXPECT_EQ(exported, 1);
+    EXPECT_EQ(window.scLog->ChannelCount(), 3);
+
+    // Below the channels a parameter of one unit is appended with that unit.
+    RightClick(window, BelowChannels(window));
+    Item(window, 5)->trigger();
+    EXPECT_EQ(window.Doc.ChartLayout.back(), (TDisplayItem{epLateralAccel, euG, {}}));
+    ExpectInStep(window);
+    Screenshot(window, "ViewLogChannelsEdited");
+    window.resize(760, 520);
+    Screenshot(window, "ViewLogChannelsSmall");
+
+    // The edited layout is what the file keeps.
+    Action(window, "actFileSave")->trigger();
+    TViewLogModel reopened;
+    reopened.OpenLogFile(window.Doc.FileName);
+    EXPECT_EQ(reopened.ChartLayout, window.Doc.ChartLayout);
+}
+
+TEST_F(ViewLogChannelsTest, DoubleClickOnAnEventPutsTheCursorAtItsStart)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.show();
+    auto* memo = Find<QTextEdit>(window, "memoFrontBottom");
+    const QStringList lines = memo->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    auto doubleClick = [&](QTextEdit* target, QPoint pos) {
+        QMouseEvent event(QEvent::MouseButtonDblClick, pos, target->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target->viewport(), &event);
+    };
+    QTextCursor second(memo->document());
+    second.setPosition(static_cast<int>(lines[0].size()) + 3);
+    doubleClick(memo, memo->cursorRect(second).center());
+    const TEventRecord& event = window.FrontBottoms[1];
+    EXPECT_EQ(window.scLog->Cursors(0).Index(), event.StartSample);
+    EXPECT_EQ(memo->textCursor().selectedText(), lines[1]);
+    EXPECT_EQ(window.focusWidget(), Find<QPushButton>(window, "btnTimePos"));
+
+    // A list without that event moves only the focus.
+    auto* rear = Find<QTextEdit>(window, "memoRearBottom");
+    rear->setFocus();
+    doubleClick(rear, QPoint(10, 10));
+    EXPECT_EQ(window.scLog->Cursors(0).Index(), event.StartSample);
+    EXPECT_EQ(window.focusWidget(), Find<QPushButton>(window, "btnTimePos"));
+}
+
+TEST_F(ViewLogChannelsTest, DoubleClickOnTheToolBarTunesTheWheelAccelerationLimit)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.show();
+    auto* row = Find<QToolBar>(window, "ToolBar1Row2");
+    auto doubleClick = [&] {
+        const QPoint free(row->width() - 5, row->height() / 2);
+        QMouseEvent event(QEvent::MouseButtonDblClick, free, row->mapToGlobal(free), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(row, &event);
+    };
+    const test::TModel7Setup setup;
+    Prompts.AnswerInput("100");
+    doubleClick();
+    ASSERT_FALSE(Prompts.Asked().empty());
+    EXPECT_EQ(Prompts.Asked().back().Caption, "Debug");
+    EXPECT_EQ(Prompts.Asked().back().Text, "Max km/h/s");
+    EXPECT_NEAR(window.Doc.Controller.MaxWheelAccel, 100 * 0.126 * 2.23 / setup.Circumference, 1e-4);
+
+    Prompts.AnswerInput("fast");
+    doubleClick();
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0], "'fast' is not a valid floating point value");
+    EXPECT_NEAR(window.Doc.Controller.MaxWheelAccel, 100 * 0.126 * 2.23 / setup.Circumference, 1e-4);
+}
+
+}  // namespace
+}  // namespace zkt

@@ -1,0 +1,269 @@
+// The main window's video: attaching, synchronising and following with the real mplayer and a
+// clip made by ffmpeg, the actions' enabling, a failed open, and the floating window.
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QSlider>
+#include <QSplitter>
+#include <QTextEdit>
+
+#include "ECMSChart.h"
+#include "FloatingVideoForm.h"
+#include "PlayerFixture.h"
+#include "ViewLogWindowFixture.h"
+#include "logfrm.h"
+#include "mplayer_lib.h"
+
+namespace zkt {
+namespace {
+
+using test::ServeUntil;
+
+class ViewLogVideoTest : public test::ViewLogWindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ClipDir = new test::TempDir();
+        Clip = test::MakeClip(ClipDir->Path(), "clip.avi");
+    }
+    static void TearDownTestSuite()
+    {
+        delete ClipDir;
+        ClipDir = nullptr;
+    }
+
+    // The sync actions' enabling: Sync, Desync, Resync.
+    static std::array<bool, 3> SyncActions(TfrmViewLog& window)
+    {
+        return {Action(window, "actSync")->isEnabled(), Action(window, "actUnSync")->isEnabled(),
+                Action(window, "actResync")->isEnabled()};
+    }
+
+    // Waits for the player's answer to a position request, the event loop served meanwhile.
+    static bool PlayerAt(TfrmViewLog& window, double seconds)
+    {
+        return ServeUntil([&] { return std::abs(window.Player->Position() - seconds) < 0.05 && !window.Follow.VideoSeekPending; });
+    }
+
+    static inline test::TempDir* ClipDir = nullptr;
+    static inline std::string Clip;
+};
+
+TEST_F(ViewLogVideoTest, VideoActionsNeedACurrentRun)
+{
+    using TEnabled = std::array<bool, 3>;
+    TfrmViewLog empty;
+    EXPECT_FALSE(Action(empty, "actAttachVideo")->isEnabled());
+    EXPECT_EQ(SyncActions(empty), (TEnabled{false, false, false}));
+
+    TfrmViewLog ride({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    EXPECT_TRUE(Action(ride, "actAttachVideo")->isEnabled());
+    EXPECT_EQ(SyncActions(ride), (TEnabled{false, false, false}));  // no video yet
+
+    // A log without runs: nothing to attach to, also when the action is forced.
+    const std::string shortLog = Dir.File("short.ZKTog");
+    test::WriteFileBytes(shortLog, test::ToolFile(test::RidingSamples(0, 100, 10)).Str());
+    TfrmViewLog noRuns({QString::fromStdString(shortLog)});
+    EXPECT_FALSE(Action(noRuns, "actAttachVideo")->isEnabled());
+    for (const char* name : {"actAttachVideo", "actSync", "actUnSync", "actResync"}) {
+        Action(noRuns, name)->setEnabled(true);
+        Prompts.AnswerFile(QString::fromStdString(Clip));
+        Action(noRuns, name)->trigger();
+    }
+    EXPECT_TRUE(noRuns.Doc.RunVideos.empty());
+    EXPECT_TRUE(noRuns.Doc.VideoSyncs.empty());
+    EXPECT_FALSE(noRuns.Player->Active());
+    EXPECT_TRUE(Prompts.Messages().empty());
+}
+
+TEST_F(ViewLogVideoTest, AttachSyncAndFollowWithTheRealPlayer)
+{
+    using TEnabled = std::array<bool, 3>;
+    const std::string ride = WriteRides("ride.ZKTog");
+    TfrmViewLog window({QString::fromStdString(ride)});
+    window.show();
+    Prompts.AnswerFile(QString::fromStdString(Clip));
+    Action(window, "actAttachVideo")->trigger();
+    ASSERT_TRUE(window.Player->Active()) << window.Player->LogForm().Text().toStdString();
+    EXPECT_EQ(window.Player->MediaAddr(), QString::fromStdString(Clip));
+    EXPECT_EQ(window.Doc.RunVideos, (std::vector<std::string>{Clip, ""}));
+    EXPECT_EQ(window.VideoWidth, 160);
+    EXPECT_EQ(window.VideoHeight, 120);
+    EXPECT_DOUBLE_EQ(window.VideoLength, 3.0);
+    EXPECT_TRUE(Find<QWidget>(window, "panTop")->isVisible());
+    EXPECT_EQ(SyncActions(window), (TEnabled{true, false, true}));
+    EXPECT_TRUE(Action(window, "actFileSave")->isEnabled());
+    Screenshot(window, "ViewLogVideo");
+
+    // A right-click on the status bar reads the video's size again.
+    window.VideoWidth = window.VideoHeight = 0;
+    QMouseEvent rightClick(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
+                           Qt::NoModifier);
+    QApplication::sendEvent(window.statusBar(), &rightClick);
+    EXPECT_EQ(window.VideoWidth, 160);
+    EXPECT_EQ(window.VideoHeight, 120);
+
+    // Video second 0.5 matches the cursor at 1 s: offset 0.5.
+    window.Player->SetPosition(0.5);
+    window.Player->RequestTimePos();
+    ASSERT_TRUE(PlayerAt(window, 0.5)) << window.Player->LogForm().Text().toStdString();
+    EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "0.5");
+    TStripCursor& cursor = window.scLog->Cursors(0);
+    cursor.SetIndex(500);
+    Action(window, "actSync")->trigger();
+    EXPECT_EQ(window.Doc.VideoSyncs[0], (TVideoSync{1, 0, 0.5, 1.0}));
+    EXPECT_EQ(SyncActions(window), (TEnabled{false, true, false}));
+
+    // The cursor seeks the video; the answer to that seek leaves the cursor where it is.
+    cursor.SetIndex(1000);
+    EXPECT_TRUE(window.Follow.VideoSeekPending);
+    ASSERT_TRUE(PlayerAt(window, 1.5)) << window.Player->LogForm().Text().toStdString();
+    EXPECT_EQ(cursor.Index(), 1000);
+
+    // The video moves the cursor.
+    window.Player->SetPosition(2.5);
+    window.Player->RequestTimePos();
+    ASSERT_TRUE(ServeUntil([&] { return cursor.Index() != 1000; }));
+    EXPECT_NEAR(cursor.Index(), 1500, 1);
+    EXPECT_EQ(Find<QSlider>(window, "tbVideo")->value(), 83);
+
+    // Desync keeps the offset for Resync.
+    Action(window, "actUnSync")->trigger();
+    EXPECT_EQ(window.Doc.VideoSyncs[0].Synced, 0);
+    EXPECT_EQ(SyncActions(window), (TEnabled{true, false, true}));
+    Action(window, "actResync")->trigger();
+    EXPECT_EQ(window.Doc.VideoSyncs[0], (TVideoSync{1, 0, 0.5, 1.0}));
+
+    // Saved: the header names the player's file, which every run then gets on reading.
+    Action(window, "actFileSave")->trigger();
+    TViewLogModel saved;
+    saved.OpenLogFile(ride);
+    EXPECT_EQ(saved.RunVideos, (std::vector<std::string>{Clip, Clip}));
+    EXPECT_EQ(saved.VideoSyncs[0], (TVideoSync{1, 0, 0.5, 1.0}));
+
+    // Another log without video: the player lets go of the clip, so its save names none.
+    const std::string other = WriteRides("other.ZKTog");
+    window.OpenLogFile(QString::fromStdString(other));
+    EXPECT_FALSE(window.Player->Active());
+    EXPECT_EQ(window.Player->MediaAddr(), "");
+    EXPECT_FALSE(Find<QWidget>(window, "panTop")->isVisible());
+    Action(window, "actFileSave")->setEnabled(true);
+    Action(window, "actFileSave")->trigger();
+    TViewLogModel otherSaved;
+    otherSaved.OpenLogFile(other);
+    EXPECT_FALSE(otherSaved.HasRunVideos);
+
+    // Back to the first log: its run shows its video, loaded by the run display.
+    Prompts.AnswerMessage(QMessageBox::No);
+    window.OpenLogFile(QString::fromStdString(ride));
+    EXPECT_TRUE(window.Player->Active());
+    EXPECT_EQ(window.Player->MediaAddr(), QString::fromStdString(Clip));
+    EXPECT_EQ(SyncActions(window), (TEnabled{false, true, false}));
+    window.resize(760, 560);
+    Screenshot(window, "ViewLogVideoSmall");
+}
+
+TEST_F(ViewLogVideoTest, InSessionViewTheCursorLoadsEachRunsVideo)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.show();
+    Prompts.AnswerFile(QString::fromStdString(Clip));
+    Action(window, "actAttachVideo")->trigger();  // the first run only
+    Action(window, "actAllRuns")->trigger();
+    ASSERT_EQ(window.RunCode, -1);
+    EXPECT_EQ(window.Player->MediaAddr(), QString::fromStdString(Clip));
+
+    // Into the second run, which has no video; the player buttons stay.
+    TStripCursor& cursor = window.scLog->Cursors(0);
+    cursor.SetIndex(7000);
+    EXPECT_EQ(window.Player->MediaAddr(), "");
+    EXPECT_FALSE(window.Player->Active());
+    EXPECT_EQ(Find<QLabel>(window, "panTopCaption")->text(), "No video attached to this run");
+    EXPECT_TRUE(Find<QWidget>(window, "panVCR")->isVisible());
+    EXPECT_FALSE(Find<QWidget>(window, "panVideo")->isVisible());
+    EXPECT_FALSE(Action(window, "actSync")->isEnabled());
+    Screenshot(window, "ViewLogVideoNone");
+
+    // Back in the first run its video comes back.
+    cursor.SetIndex(100);
+    EXPECT_TRUE(window.Player->Active());
+    EXPECT_EQ(window.Player->MediaAddr(), QString::fromStdString(Clip));
+    EXPECT_TRUE(Action(window, "actSync")->isEnabled());
+}
+
+TEST_F(ViewLogVideoTest, AVideoThatCannotBeOpenedHidesThePlayerButtons)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.show();
+    const std::string missing = Dir.File("missing.avi");
+    Prompts.AnswerFile(QString::fromStdString(missing));
+    Action(window, "actAttachVideo")->trigger();
+    ASSERT_TRUE(ServeUntil([&] { return window.Player->FailedOpen(); })) << window.Player->LogForm().Text().toStdString();
+    EXPECT_EQ(Find<QLabel>(window, "panTopCaption")->text(), "Failed to open \n" + QString::fromStdString(missing));
+    EXPECT_FALSE(Find<QWidget>(window, "panVCR")->isVisible());
+    for (const char* name : {"actSync", "actUnSync", "actResync"}) {
+        EXPECT_FALSE(Action(window, name)->isVisible()) << name;
+        EXPECT_FALSE(Action(window, name)->isEnabled()) << name;
+    }
+    EXPECT_EQ(window.Doc.RunVideos[0], missing);
+    Screenshot(window, "ViewLogVideoFailed");
+}
+
+TEST_F(ViewLogVideoTest, TheVideoFloatsInItsOwnWindowAndDocksBack)
+{
+    {
+        TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+        window.show();
+        Prompts.AnswerFile(QString::fromStdString(Clip));
+        Action(window, "actAttachVideo")->trigger();
+        QWidget* area = Find<QWidget>(window, "panTop");
+        Action(window, "actFloatVideo")->trigger();
+        ASSERT_NE(window.FloatingVideo, nullptr);
+        EXPECT_EQ(area->parentWidget(), window.FloatingVideo);
+        EXPECT_TRUE(window.FloatingVideo->isVisible());
+        EXPECT_EQ(window.FloatingVideo->windowTitle(), "ZKTView - " + QString::fromStdString(Clip));
+        EXPECT_TRUE(SettingsIni->ReadBool("Main", "FloatVideo", false));
+        for (const char* name : {"actShowVideo", "actDockVideo", "actGotoMain"})
+            EXPECT_TRUE(Action(window, name)->isVisible()) << name;
+        EXPECT_FALSE(Action(window, "actFloatVideo")->isVisible());
+        Screenshot(*window.FloatingVideo, "FloatingVideo");
+        window.FloatingVideo->resize(800, 200);
+        Screenshot(*window.FloatingVideo, "FloatingVideoWide");
+        Screenshot(window, "ViewLogVideoFloating");
+
+        // Closed, it comes back with "Goto video window".
+        window.FloatingVideo->close();
+        EXPECT_FALSE(window.FloatingVideo->isVisible());
+        Action(window, "actShowVideo")->trigger();
+        EXPECT_TRUE(window.FloatingVideo->isVisible());
+
+        Action(window, "actDockVideo")->trigger();
+        EXPECT_EQ(window.FloatingVideo, nullptr);
+        EXPECT_EQ(area->parentWidget(), Find<QSplitter>(window, "Splitter1"));
+        EXPECT_TRUE(area->isVisible());
+        EXPECT_EQ(SettingsIni->ReadInteger("VideoForm", "Width", 0), 800);
+        EXPECT_TRUE(Action(window, "actFloatVideo")->isVisible());
+
+        // Closing while the video floats keeps that for the next start.
+        Action(window, "actFloatVideo")->trigger();
+        window.close();
+        EXPECT_EQ(window.FloatingVideo, nullptr);
+        EXPECT_TRUE(SettingsIni->ReadBool("Main", "FloatVideo", false));
+    }
+    SettingsIni->WriteInteger("VideoForm", "Width", 700);
+    SettingsIni->WriteInteger("VideoForm", "Height", 400);
+    SettingsIni->WriteInteger("VideoForm", "Left", 30);
+    SettingsIni->WriteInteger("VideoForm", "State", 1);
+    TfrmViewLog window;
+    ASSERT_NE(window.FloatingVideo, nullptr);
+    EXPECT_FALSE(window.FloatingVideo->isVisible());  // no video yet
+    EXPECT_FALSE(window.FloatingVideo->isMinimized());
+    EXPECT_EQ(window.FloatingVideo->size(), QSize(700, 400));
+    EXPECT_EQ(window.FloatingVideo->geometry().x(), 30);
+    EXPECT_FALSE(Action(window, "actFloatVideo")->isVisible());
+    EXPECT_FALSE(Action(window, "actShowVideo")->isVisible());
+}
+
+}  // namespace
+}  // namespace zkt

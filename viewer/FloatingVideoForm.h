@@ -1,0 +1,34 @@
+#pragma once
+// TfrmFloatingVideo: the video area in a window of its own. It has no controls of its own: while
+// the video floats the main window's video area is its only child. Closing it only hides it; its
+// placement is kept in the settings section "VideoForm" when it is freed.
+
+#include <QWidget>
+
+namespace zkt {
+
+class TMPlayer;
+
+// The native windows inside Area (the player's picture) follow it into the window it has just
+// moved to; Qt leaves them with their former window on some platforms.
+void AdoptNativeWindows(QWidget* Area);
+
+class TfrmFloatingVideo : public QWidget {
+public:
+    explicit TfrmFloatingVideo(const TMPlayer& Player);
+    ~TfrmFloatingVideo() override;
+
+    // Takes the video area and makes it fill the window.
+    void Hold(QWidget* VideoArea);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+
+    const TMPlayer& Player;  // its file names the window
+};
+
+}  // namespace zkt

@@ -1,0 +1,25 @@
+#pragma once
+// The media player as the video synchronisation sees it: its file in the log's own text
+// encoding, its last reported position, and seeks.
+
+#include "SysUtils.h"
+#include "VideoSync.h"
+#include "mplayer_lib.h"
+
+namespace zkt {
+
+class TPlayerLink : public IVideoPlayer {
+public:
+    explicit TPlayerLink(TMPlayer& Player) : Player(Player) {}
+
+    std::string MediaAddr() const override { return Utf8ToCp1252(Player.MediaAddr().toStdString()); }
+    bool Active() const override { return Player.Active(); }
+    double Position() const override { return Player.Position(); }
+    void SetPosition(double Seconds) override { Player.SetPosition(Seconds); }
+    void RequestTimePos() override { Player.RequestTimePos(); }
+
+private:
+    TMPlayer& Player;
+};
+
+}  // namespace zkt
