@@ -1,16 +1,12 @@
 #include "LogDownload.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #include "EcuCommands.h"
 #include "HIDComm.h"
 #include "Streams.h"
+#include "SystemCalls.h"
 
 namespace zkt {
 
@@ -55,32 +51,6 @@ T ReadValue(ICommChannel& comm)
 uint32_t TickOf(const TLogSample& sample)
 {
     return sample.Tick;
-}
-
-// Writes bytes to a new file beside fileName and renames it over fileName.
-void WriteFileAtomically(const std::string& fileName, const std::vector<uint8_t>& bytes)
-{
-    const std::string failure = "Cannot create file \"" + fileName + "\". ";
-    std::string temporary = fileName + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        throw EFOpenError(failure + std::strerror(errno));
-    // The permissions a newly created file gets, not those of a private temporary file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    bool written = fchmod(fd, 0666 & ~mask) == 0;
-    for (size_t done = 0; written && done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        written = n > 0 || (n < 0 && errno == EINTR);
-        done += n > 0 ? static_cast<size_t>(n) : 0;
-    }
-    const int error = errno;
-    written = written && fsync(fd) == 0;
-    if (close(fd) != 0 || !written || std::rename(temporary.c_str(), fileName.c_str()) != 0) {
-        const int last = written ? errno : error;
-        unlink(temporary.c_str());
-        throw EFOpenError(failure + std::strerror(last));
-    }
 }
 
 }  // namespace
@@ -455,7 +425,8 @@ void WriteLogFile(const std::string& fileName, const TDataLogStore& store, TCont
     store.SaveToStream(stream);
     controller.SaveToStream(stream);
     store.SaveNotes(stream);
-    WriteFileAtomically(fileName, stream.Bytes());
+    if (const int error = AtomicWriteFile(fileName, stream.Bytes()))
+        throw EFOpenError("Cannot create file \"" + fileName + "\". " + std::strerror(error));
 }
 
 }  // namespace zkt
