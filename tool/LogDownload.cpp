@@ -257,6 +257,7 @@ std::string TLogDownload::FirstRunLabel() const
 void TLogDownload::Download(bool allData, const TDownloadCallback& progress)
 {
     StopRequested = false;
+    ReadEverything = false;
     DownloadedStore.reset();
     // An empty session at a page boundary would otherwise come to a page count of 0, which means
     // the whole memory.
@@ -367,6 +368,7 @@ void TLogDownload::ReadPages(bool allData, const TDownloadCallback& progress)
     store->SetSamples(std::move(samples));
     store->SetSyncTime(DeviceTick, QueryTime);
     DownloadedStore = std::move(store);
+    ReadEverything = !StopRequested && (allData || SessionIsAll());
 }
 
 void TLogDownload::EraseAll()
@@ -404,8 +406,8 @@ void TLogDownload::Save(const std::string& fileName, bool autoErase)
     if (!DownloadedStore)
         throw Exception("Nothing has been downloaded");
     WriteLogFile(fileName, *DownloadedStore, Link.Controller);
-    // Only data that is safely in a file is erased, and only all of it.
-    if (!autoErase || StopRequested)
+    // The logger erases all it holds: only when all of it is safely in the file.
+    if (!autoErase || !ReadEverything)
         return;
     Link.PauseComm();
     try {
