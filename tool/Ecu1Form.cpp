@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "AppErrorBox.h"
+#include "CommPause.h"
 #include "ECUClassesLink.h"
 #include "Ecu1Widgets.h"
 #include "EcuInfoForm.h"
@@ -565,15 +566,8 @@ void TfrmEcu1::actLoggedDataExecute()
 
 void TfrmEcu1::actFirmwareUpdateExecute()
 {
-    TControllerLink& link = LinkOf(*GlobalController);
-    link.PauseComm();
-    try {
-        ShowFirmwareUpdate();
-    } catch (...) {
-        link.ResumeComm();
-        throw;
-    }
-    link.ResumeComm();
+    const TCommPause pause(LinkOf(*GlobalController));
+    ShowFirmwareUpdate();
 }
 
 void TfrmEcu1::actSelectCommExecute()

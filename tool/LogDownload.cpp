@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CommPause.h"
 #include "EcuCommands.h"
 #include "HIDComm.h"
 #include "Streams.h"
@@ -409,14 +410,8 @@ void TLogDownload::Save(const std::string& fileName, bool autoErase)
     // The logger erases all it holds: only when all of it is safely in the file.
     if (!autoErase || !ReadEverything)
         return;
-    Link.PauseComm();
-    try {
-        EraseLog();
-    } catch (...) {
-        Link.ResumeComm();
-        throw;
-    }
-    Link.ResumeComm();
+    const TCommPause pause(Link);
+    EraseLog();
 }
 
 void WriteLogFile(const std::string& fileName, const TDataLogStore& store, TController& controller)
