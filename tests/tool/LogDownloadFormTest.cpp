@@ -140,6 +140,30 @@ TEST_P(LogDownloadFormTest, CancelledSaveWritesErasesAndStartsNothing)
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
+// A logger that stops answering once the last page is in: the message comes first, then the
+// download is saved all the same, so nothing that was read is lost.
+TEST_P(LogDownloadFormTest, AFailedEndOfLogAccessStillSavesTheDownload)
+{
+    TSimLogMemory memory(1);
+    memory.StartSession();
+    memory.AddRun(200);
+    Load(memory);
+    ASSERT_TRUE(Connect());
+    prompter.AnswerDialog([&](QDialog& d) {
+        Child<QRadioButton>(d, "rgAutoEraseItem1")->click();
+        Child<QPushButton>(d, "btnProceed")->click();
+        sim.SetFaults({.DropEcho = {cmdEndLogAccess}});
+        return d.result();
+    });
+    const std::string file = dir.File("kept.ZKTog");
+    prompter.AnswerFile(QString::fromStdString(file));
+    EXPECT_NO_THROW(Run());
+    EXPECT_EQ(prompter.Messages(), std::vector<QString>{QString::fromStdString(served->TimeoutText())});
+    EXPECT_TRUE(SameSamples(FileSamples(file), memory.Held()));
+    EXPECT_EQ(ViewerArguments(), file + "|");
+    EXPECT_FALSE(link.CommThread->IsPaused());
+}
+
 TEST_P(LogDownloadFormTest, NothingLoggedSaysSoWithoutAWindow)
 {
     ASSERT_TRUE(Connect());
