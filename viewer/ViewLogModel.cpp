@@ -69,8 +69,9 @@ void TViewLogModel::OpenLogFile(const std::string& path)
 
 void TViewLogModel::SaveLogFile(const std::string& mediaName)
 {
-    if (!Store)
-        throw Exception("No log to save");
+    // A hand-over's recording (or no log at all) has no file to go to.
+    if (!Store || FileName.empty())
+        throw EFOpenError("Cannot create file \"" + FileName + "\". No log file is open");
     TMemoryStream stream;
     WriteLogFile(stream, {ChartLayout, PanelLayout, mediaName, VideoSyncs, HasRunVideos ? &RunVideos : nullptr},
                  *Store, Controller);

@@ -409,6 +409,12 @@ TEST_F(ViewLogFormTest, LiveModeWithoutTheToolsBlockShowsTheChannelError)
     ASSERT_EQ(Prompts.Messages().size(), 1u);
     EXPECT_EQ(Prompts.Messages()[0], "Error creating communication channel");
     EXPECT_FALSE(window.LiveMode());
+
+    // The switch is case-sensitive: "-LS" names a file.
+    TfrmViewLog other({"-LS"}, "/zkt-viewer-test-missing-" + std::to_string(::getpid()));
+    ASSERT_EQ(Prompts.Messages().size(), 2u);
+    EXPECT_TRUE(Prompts.Messages()[1].contains("-LS")) << Prompts.Messages()[1].toStdString();
+    EXPECT_FALSE(other.LiveMode());
 }
 
 }  // namespace
