@@ -45,6 +45,15 @@ protected:
         sim.SetLogMemory(memory.Bytes());
         sim.SetLogStatus(memory.Status());
     }
+    // One session of one run of records in the logger's memory.
+    TSimLogMemory LoadOneRun(int records)
+    {
+        TSimLogMemory memory(1);
+        memory.StartSession();
+        memory.AddRun(records);
+        Load(memory);
+        return memory;
+    }
     void Run() { TfrmLogDownload::DownloadLog(link, nullptr, QString::fromStdString(program)); }
     // What the viewer was started with, once it has written it.
     std::string ViewerArguments()
@@ -124,10 +133,7 @@ TEST_P(LogDownloadFormTest, DownloadsIntoTheFileErasesAndStartsTheViewerOnIt)
 
 TEST_P(LogDownloadFormTest, CancelledSaveWritesErasesAndStartsNothing)
 {
-    TSimLogMemory memory(1);
-    memory.StartSession();
-    memory.AddRun(200);
-    Load(memory);
+    const TSimLogMemory memory = LoadOneRun(200);
     ASSERT_TRUE(Connect());
     prompter.AnswerDialog([&](QDialog& d) {
         Child<QPushButton>(d, "btnProceed")->click();
@@ -144,10 +150,7 @@ TEST_P(LogDownloadFormTest, CancelledSaveWritesErasesAndStartsNothing)
 // download is saved all the same, so nothing that was read is lost.
 TEST_P(LogDownloadFormTest, AFailedEndOfLogAccessStillSavesTheDownload)
 {
-    TSimLogMemory memory(1);
-    memory.StartSession();
-    memory.AddRun(200);
-    Load(memory);
+    const TSimLogMemory memory = LoadOneRun(200);
     ASSERT_TRUE(Connect());
     prompter.AnswerDialog([&](QDialog& d) {
         Child<QRadioButton>(d, "rgAutoEraseItem1")->click();
@@ -176,10 +179,7 @@ TEST_P(LogDownloadFormTest, NothingLoggedSaysSoWithoutAWindow)
 
 TEST_P(LogDownloadFormTest, SessionThatIsAllLeavesNoChoiceAndLeaveDataIsKept)
 {
-    TSimLogMemory memory(1);
-    memory.StartSession();
-    memory.AddRun(200);
-    Load(memory);
+    const TSimLogMemory memory = LoadOneRun(200);
     ASSERT_TRUE(Connect());
     prompter.AnswerDialog([&](QDialog& d) {
         EXPECT_FALSE(Child<QGroupBox>(d, "rgSelectDownload")->isEnabled());
@@ -200,10 +200,7 @@ TEST_P(LogDownloadFormTest, SessionThatIsAllLeavesNoChoiceAndLeaveDataIsKept)
 
 TEST_P(LogDownloadFormTest, EraseAllAsksFirstThenErasesWithoutAFile)
 {
-    TSimLogMemory memory(1);
-    memory.StartSession();
-    memory.AddRun(200);
-    Load(memory);
+    const TSimLogMemory memory = LoadOneRun(200);
     ASSERT_TRUE(Connect());
     for (QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Yes}) {
         prompter.AnswerMessage(answer);
@@ -223,10 +220,7 @@ TEST_P(LogDownloadFormTest, EraseAllAsksFirstThenErasesWithoutAFile)
 // and a stopped download is saved but never erased.
 TEST_P(LogDownloadFormTest, CloseWaitsForTheDownloadAndStopKeepsTheNewestPage)
 {
-    TSimLogMemory memory(1);
-    memory.StartSession();
-    memory.AddRun(600);
-    Load(memory);
+    const TSimLogMemory memory = LoadOneRun(600);
     ASSERT_TRUE(Connect());
     prompter.AnswerDialog([&](QDialog& d) {
         QTimer::singleShot(0, &d, [&] {
