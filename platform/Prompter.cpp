@@ -19,6 +19,14 @@ QString WithLineBreaks(QString text)
     return text;
 }
 
+// A file dialog gives an empty name when cancelled.
+std::optional<QString> Chosen(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return std::nullopt;
+    return fileName;
+}
+
 }  // namespace
 
 IPrompter& Prompter()
@@ -48,19 +56,13 @@ QMessageBox::StandardButton TPrompter::Message(QWidget* parent, QMessageBox::Ico
 std::optional<QString> TPrompter::OpenFileName(QWidget* parent, const QString& caption, const QString& fileName,
     const QString& filter)
 {
-    const QString chosen = QFileDialog::getOpenFileName(parent, caption, fileName, filter);
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return chosen;
+    return Chosen(QFileDialog::getOpenFileName(parent, caption, fileName, filter));
 }
 
 std::optional<QString> TPrompter::SaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
     const QString& filter)
 {
-    const QString chosen = QFileDialog::getSaveFileName(parent, caption, fileName, filter);
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return chosen;
+    return Chosen(QFileDialog::getSaveFileName(parent, caption, fileName, filter));
 }
 
 std::optional<QString> TPrompter::InputText(QWidget* parent, const QString& caption, const QString& prompt,

@@ -208,57 +208,64 @@ void TViewerEndpoint::Accept()
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
-            QPointer<QLocalSocket> alive(socket);
-            buffer->append(socket->readAll());
-            while (buffer->size() >= kHeaderBytes) {
-                const uint32_t message = LoadU32(buffer->constData());
-                const uint32_t dwData = LoadU32(buffer->constData() + 4);
-                const uint32_t count = LoadU32(buffer->constData() + 8);
-                if (count > kMaxFrameBytes) {
-                    socket->abort();
-                    return;
-                }
-                if (buffer->size() < kHeaderBytes + static_cast<qsizetype>(count))
-                    return;
-                // Take the frame out first: a handler that shows a message box runs events meanwhile.
-                const QByteArray frame = buffer->mid(kHeaderBytes, count);
-                buffer->remove(0, kHeaderBytes + count);
-                uint32_t result = 0;
-                std::exception_ptr error;
-                try {
-                    if (message == kCopyDataMessage)
-                        result = onCopyData_(dwData, {reinterpret_cast<const uint8_t*>(frame.constData()),
-                                                      static_cast<size_t>(frame.size())});
-                    else if (message == kShowWindowMessage)
-                        onShow_();
-                } catch (...) {
-                    error = std::current_exception();
-                }
-                if (!alive)
-                    return;
-                // Answer before any error is shown, so the sender does not wait for the user. A
-                // sender that gave up waiting has gone: nobody to answer.
-                if (socket->state() == QLocalSocket::ConnectedState) {
-                    QByteArray answer;
-                    AppendU32(answer, result);
-                    socket->write(answer);
-                    socket->flush();
-                }
-                if (error) {
-                    try {
-                        std::rethrow_exception(error);
-                    } catch (const std::exception& e) {
-                        ShowException(e);
-                    } catch (...) {
-                        ShowException(std::runtime_error("Unknown error"));
-                    }
-                }
-                if (!alive)
-                    return;
-            }
-        });
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] { ReadFrames(socket, buffer); });
     }
+}
+
+void TViewerEndpoint::ReadFrames(QLocalSocket* socket, std::shared_ptr<QByteArray> buffer)
+{
+    buffer->append(socket->readAll());
+    while (buffer->size() >= kHeaderBytes) {
+        const uint32_t message = LoadU32(buffer->constData());
+        const uint32_t dwData = LoadU32(buffer->constData() + 4);
+        const uint32_t count = LoadU32(buffer->constData() + 8);
+        if (count > kMaxFrameBytes) {
+            socket->abort();
+            return;
+        }
+        if (buffer->size() < kHeaderBytes + static_cast<qsizetype>(count))
+            return;
+        // Take the frame out first: a handler that shows a message box runs events meanwhile.
+        const QByteArray frame = buffer->mid(kHeaderBytes, count);
+        buffer->remove(0, kHeaderBytes + count);
+        if (!HandleFrame(socket, message, dwData, frame))
+            return;
+    }
+}
+
+bool TViewerEndpoint::HandleFrame(QLocalSocket* socket, uint32_t message, uint32_t dwData, const QByteArray& frame)
+{
+    QPointer<QLocalSocket> alive(socket);
+    uint32_t result = 0;
+    std::exception_ptr error;
+    try {
+        if (message == kCopyDataMessage)
+            result = onCopyData_(dwData, {reinterpret_cast<const uint8_t*>(frame.constData()), static_cast<size_t>(frame.size())});
+        else if (message == kShowWindowMessage)
+            onShow_();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!alive)
+        return false;
+    // Answer before any error is shown, so the sender does not wait for the user. A sender that
+    // gave up waiting has gone: nobody to answer.
+    if (socket->state() == QLocalSocket::ConnectedState) {
+        QByteArray answer;
+        AppendU32(answer, result);
+        socket->write(answer);
+        socket->flush();
+    }
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            ShowException(e);
+        } catch (...) {
+            ShowException(std::runtime_error("Unknown error"));
+        }
+    }
+    return !alive.isNull();
 }
 
 // ---- senders ----

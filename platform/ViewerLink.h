@@ -19,7 +19,9 @@
 #include <span>
 #include <string>
 
+class QByteArray;
 class QLocalServer;
+class QLocalSocket;
 
 namespace zkt {
 
@@ -87,6 +89,12 @@ public:
 
 private:
     void Accept();
+    // Handles every whole frame that has come in on socket; a frame above the cap ends the
+    // connection.
+    void ReadFrames(QLocalSocket* socket, std::shared_ptr<QByteArray> buffer);
+    // Runs the frame's handler, answers the sender, then shows what the handler raised. False
+    // when the connection went away meanwhile.
+    bool HandleFrame(QLocalSocket* socket, uint32_t message, uint32_t dwData, const QByteArray& frame);
 
     uint32_t id_;
     TCopyDataHandler onCopyData_;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "AppErrorBox.h"
+#include "CommPause.h"
 #include "ECUClassesLink.h"
 #include "Ecu1Widgets.h"
 #include "EcuInfoForm.h"
@@ -77,6 +78,10 @@ QRadioButton* NewRadio(QWidget* parent, const char* name, const QString& text, c
 {
     auto* button = Named(new QRadioButton(text, parent), name);
     button->setGeometry(bounds);
+    // The mark scales with the text; the button owns its style, so the style outlives it.
+    auto* style = new TFontScaledStyle(kFontHeight);
+    style->setParent(button);
+    button->setStyle(style);
     return button;
 }
 
@@ -255,9 +260,9 @@ void TfrmEcu1::CreateSuspension(QWidget* parent)
     lblFrontTravelPercent = NewLabel(gbSuspension, "lblFrontTravelPercent", QString(), QRect(72, 162, 62, 20));
     lblRearTravelPercent->setAlignment(Qt::AlignCenter);
     lblFrontTravelPercent->setAlignment(Qt::AlignCenter);
-    rbTravelmm = NewRadio(gbSuspension, "rbTravelmm", QStringLiteral("mm"), QRect(138, 50, 64, 22));
-    rbTravelcm = NewRadio(gbSuspension, "rbTravelcm", QStringLiteral("cm"), QRect(138, 76, 64, 22));
-    rbTravelInches = NewRadio(gbSuspension, "rbTravelInches", QStringLiteral("inches"), QRect(138, 102, 64, 22));
+    rbTravelmm = NewRadio(gbSuspension, "rbTravelmm", QStringLiteral("mm"), QRect(128, 50, 74, 22));
+    rbTravelcm = NewRadio(gbSuspension, "rbTravelcm", QStringLiteral("cm"), QRect(128, 76, 74, 22));
+    rbTravelInches = NewRadio(gbSuspension, "rbTravelInches", QStringLiteral("inches"), QRect(128, 102, 74, 22));
     rbTravelcm->setChecked(true);
     OnClick(this, {rbTravelmm, rbTravelcm, rbTravelInches}, [this] { rbTravelmmClick(); });
 }
@@ -561,15 +566,8 @@ void TfrmEcu1::actLoggedDataExecute()
 
 void TfrmEcu1::actFirmwareUpdateExecute()
 {
-    TControllerLink& link = LinkOf(*GlobalController);
-    link.PauseComm();
-    try {
-        ShowFirmwareUpdate();
-    } catch (...) {
-        link.ResumeComm();
-        throw;
-    }
-    link.ResumeComm();
+    const TCommPause pause(LinkOf(*GlobalController));
+    ShowFirmwareUpdate();
 }
 
 void TfrmEcu1::actSelectCommExecute()

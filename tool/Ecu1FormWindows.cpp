@@ -1,6 +1,5 @@
-// The secondary windows that the main window's actions open. Each is a hook of its own that the
-// window's module fills: the hardware configuration dialog, the input/output test window, the
-// log download and the firmware update window.
+// The secondary windows that the main window's actions open: the hardware configuration dialog,
+// the input/output test window, the log download and the firmware update window.
 #include "Ecu1Form.h"
 
 #include "ConfigForm.h"

@@ -19,6 +19,16 @@ void TShape::paintEvent(QPaintEvent*)
     painter.drawEllipse(QRect((width() - d) / 2, (height() - d) / 2, d, d));
 }
 
+int TFontScaledStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    const int usual = QProxyStyle::pixelMetric(metric, option, widget);
+    const bool mark = metric == PM_ExclusiveIndicatorWidth || metric == PM_ExclusiveIndicatorHeight
+                      || metric == PM_RadioButtonLabelSpacing;
+    if (!mark || widget == nullptr || widget->font().pixelSize() <= 0)
+        return usual;
+    return std::max(1, usual * widget->font().pixelSize() / designFontHeight_);
+}
+
 TOwnerDrawStatusBar::TOwnerDrawStatusBar(std::vector<int> widths, QWidget* parent)
     : QStatusBar(parent), widths_(std::move(widths)), texts_(widths_.size())
 {

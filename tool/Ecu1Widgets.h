@@ -1,8 +1,9 @@
 #pragma once
-// Two small controls of the main window: a round shape that blinks with the live updates, and a
-// status bar whose panels the window draws itself.
+// Small pieces of the main window: a round shape that blinks with the live updates, a status bar
+// whose panels the window draws itself, and a style for the scaled radio buttons.
 
 #include <QColor>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QString>
 #include <QWidget>
@@ -22,6 +23,19 @@ protected:
 
 private:
     QColor colour_;
+};
+
+// Radio-button marks and their gap to the text in proportion to the button's font, so that a
+// button the proportional layout scales down keeps room for its text.
+class TFontScaledStyle : public QProxyStyle {
+public:
+    explicit TFontScaledStyle(int designFontHeight) : designFontHeight_(designFontHeight) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+
+private:
+    int designFontHeight_;  // pixels: the font height at which the marks have their usual size
 };
 
 // A plain panel that reports its resizes.

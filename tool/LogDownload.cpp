@@ -1,16 +1,13 @@
 #include "LogDownload.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
+#include "CommPause.h"
 #include "EcuCommands.h"
 #include "HIDComm.h"
 #include "Streams.h"
+#include "SystemCalls.h"
 
 namespace zkt {
 
@@ -55,32 +52,6 @@ T ReadValue(ICommChannel& comm)
 uint32_t TickOf(const TLogSample& sample)
 {
     return sample.Tick;
-}
-
-// Writes bytes to a new file beside fileName and renames it over fileName.
-void WriteFileAtomically(const std::string& fileName, const std::vector<uint8_t>& bytes)
-{
-    const std::string failure = "Cannot create file \"" + fileName + "\". ";
-    std::string temporary = fileName + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        throw EFOpenError(failure + std::strerror(errno));
-    // The permissions a newly created file gets, not those of a private temporary file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    bool written = fchmod(fd, 0666 & ~mask) == 0;
-    for (size_t done = 0; written && done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        written = n > 0 || (n < 0 && errno == EINTR);
-        done += n > 0 ? static_cast<size_t>(n) : 0;
-    }
-    const int error = errno;
-    written = written && fsync(fd) == 0;
-    if (close(fd) != 0 || !written || std::rename(temporary.c_str(), fileName.c_str()) != 0) {
-        const int last = written ? errno : error;
-        unlink(temporary.c_str());
-        throw EFOpenError(failure + std::strerror(last));
-    }
 }
 
 }  // namespace
@@ -287,6 +258,7 @@ std::string TLogDownload::FirstRunLabel() const
 void TLogDownload::Download(bool allData, const TDownloadCallback& progress)
 {
     StopRequested = false;
+    ReadEverything = false;
     DownloadedStore.reset();
     // An empty session at a page boundary would otherwise come to a page count of 0, which means
     // the whole memory.
@@ -397,6 +369,7 @@ void TLogDownload::ReadPages(bool allData, const TDownloadCallback& progress)
     store->SetSamples(std::move(samples));
     store->SetSyncTime(DeviceTick, QueryTime);
     DownloadedStore = std::move(store);
+    ReadEverything = !StopRequested && (allData || SessionIsAll());
 }
 
 void TLogDownload::EraseAll()
@@ -434,17 +407,11 @@ void TLogDownload::Save(const std::string& fileName, bool autoErase)
     if (!DownloadedStore)
         throw Exception("Nothing has been downloaded");
     WriteLogFile(fileName, *DownloadedStore, Link.Controller);
-    // Only data that is safely in a file is erased, and only all of it.
-    if (!autoErase || StopRequested)
+    // The logger erases all it holds: only when all of it is safely in the file.
+    if (!autoErase || !ReadEverything)
         return;
-    Link.PauseComm();
-    try {
-        EraseLog();
-    } catch (...) {
-        Link.ResumeComm();
-        throw;
-    }
-    Link.ResumeComm();
+    const TCommPause pause(Link);
+    EraseLog();
 }
 
 void WriteLogFile(const std::string& fileName, const TDataLogStore& store, TController& controller)
@@ -455,7 +422,8 @@ void WriteLogFile(const std::string& fileName, const TDataLogStore& store, TCont
     store.SaveToStream(stream);
     controller.SaveToStream(stream);
     store.SaveNotes(stream);
-    WriteFileAtomically(fileName, stream.Bytes());
+    if (const int error = AtomicWriteFile(fileName, stream.Bytes()))
+        throw EFOpenError("Cannot create file \"" + fileName + "\". " + std::strerror(error));
 }
 
 }  // namespace zkt

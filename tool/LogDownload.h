@@ -80,9 +80,9 @@ public:
     // Leaves log access and resumes polling; the first failure passes on after both were tried.
     void Finish();
 
-    // Writes Store to fileName; then, when autoErase is set and the download was complete, erases
-    // the logger's log under a pause of its own. A failed write erases nothing and leaves any
-    // earlier file as it was.
+    // Writes Store to fileName; then, when autoErase is set and the download read all logged data
+    // to the end, erases the logger's log under a pause of its own. A failed write erases nothing
+    // and leaves any earlier file as it was.
     void Save(const std::string& fileName, bool autoErase);
 
     // Status as read from the logger.
@@ -115,6 +115,7 @@ private:
     bool OlderData = false;
     uint32_t SessionTicks = 0;
     bool StopRequested = false;
+    bool ReadEverything = false;  // the last download holds every page of logged data
     std::unique_ptr<TDataLogStore> DownloadedStore;
 };
 

@@ -60,10 +60,17 @@ void TfrmLogDownload::DownloadLog(TControllerLink& link, QWidget* parent, const 
         return;
     }
     TfrmLogDownload form(download, parent);
-    const int result = Prompter().ShowModal(form);
-    download.Finish();
-    if (result != QDialog::Accepted)
+    if (Prompter().ShowModal(form) != QDialog::Accepted) {
+        download.Finish();
         return;
+    }
+    // The pages are in: a logger that fails to leave log access now is reported, and what was
+    // read is still saved.
+    try {
+        download.Finish();
+    } catch (const std::exception& e) {
+        ShowErrorBox(e);
+    }
 
     std::optional<QString> fileName = Prompter().SaveFileName(parent, QString(), QString(),
                                                               QStringLiteral("Log files (*.ZKTog);;All files (*)"));

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "AppErrorBox.h"
+#include "CommPause.h"
 #include "ECUClassesLink.h"
 #include "EcuCommands.h"
 #include "KvGlobals.h"
@@ -410,19 +411,15 @@ void TfrmMonitor1::GroupBox3Click()
 void TfrmMonitor1::panDigInputsClick()
 {
     TControllerLink& link = LinkOf(Controller());
-    link.PauseComm();
     uint8_t states = 0;
-    try {
+    {
+        const TCommPause pause(link);
         link.ParamStream().SetPosition(0);
         link.SendOrQueue(cmdReadDigitalInputs);
         if (!link.Comm)
             throw Exception("No communication channel opened");
         link.Comm->Read(&states, 1);
-    } catch (...) {
-        link.ResumeComm();
-        throw;
     }
-    link.ResumeComm();
     panDigInputs->setText(QString::fromStdString(ByteToBits(states)));
 }
 

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -187,6 +188,23 @@ TEST_F(Ecu1FormTest, ConnectsToTheLoggerOnThePortOfTheSettingsAndShowsItsLiveVal
     EXPECT_EQ(LabelText("lblFlashAddr"), "00000000");
     EXPECT_GT(window->RecordBuffer()->Count(), 0);
     test::SaveScreenshot(*window, "MainWindowConnected");
+    // The live values at the smallest size and larger, so that the pictures show them readable.
+    const QSize designSize = window->size();
+    auto* panel = Child<QWidget>("panRunState");
+    window->resize(window->minimumSize());
+    ASSERT_TRUE(test::ProcessUntil([&] { return panel->height() < 200; }));
+    test::SaveScreenshot(*window, "MainWindowConnectedSmall");
+    for (QRadioButton* button : panel->findChildren<QRadioButton*>()) {  // the unit texts stay whole
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect text = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), text.width()) << button->objectName().toStdString();
+    }
+    window->resize(designSize * 3 / 2);
+    ASSERT_TRUE(test::ProcessUntil([&] { return panel->height() > 200; }));
+    test::SaveScreenshot(*window, "MainWindowConnectedLarge");
+    window->resize(designSize);
 
     // The firmware update window has the logger to itself while it is open; polling runs again
     // after it has closed.

@@ -45,6 +45,15 @@ protected:
         sim.SetLogMemory(memory.Bytes());
         sim.SetLogStatus(memory.Status());
     }
+    // One session of one run of records in the logger's memory.
+    TSimLogMemory LoadOneRun(int records)
+    {
+        TSimLogMemory memory(1);
+        memory.StartSession();
+        memory.AddRun(records);
+        Load(memory);
+        return memory;
+    }
     void Run() { TfrmLogDownload::DownloadLog(link, nullptr, QString::fromStdString(program)); }
     // What the viewer was started with, once it has written it.
     std::string ViewerArguments()
@@ -124,10 +133,7 @@ TEST_P(LogDownloadFormTest, DownloadsIntoTheFileErasesAndStartsTheViewerOnIt)
 
 TEST_P(LogDownloadFormTest, CancelledSaveWritesErasesAndStartsNothing)
 {
-    TSimLogMemory memory(1);
-    memory.StartSession();
-    memory.AddRun(200);
-    Load(memory);
+    const TSimLogMemory memory = LoadOneRun(200);
     ASSERT_TRUE(Connect());
     prompter.AnswerDialog([&](QDialog& d) {
         Child<QPushButton>(d, "btnProceed")->click();
@@ -138,6 +144,27 @@ TEST_P(LogDownloadFormTest, CancelledSaveWritesErasesAndStartsNothing)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);  // the viewer and the settings
     EXPECT_EQ(sim.Erasures(), 0);
     EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// A logger that stops answering once the last page is in: the message comes first, then the
+// download is saved all the same, so nothing that was read is lost.
+TEST_P(LogDownloadFormTest, AFailedEndOfLogAccessStillSavesTheDownload)
+{
+    const TSimLogMemory memory = LoadOneRun(200);
+    ASSERT_TRUE(Connect());
+    prompter.AnswerDialog([&](QDialog& d) {
+        Child<QRadioButton>(d, "rgAutoEraseItem1")->click();
+        Child<QPushButton>(d, "btnProceed")->click();
+        sim.SetFaults({.DropEcho = {cmdEndLogAccess}});
+        return d.result();
+    });
+    const std::string file = dir.File("kept.ZKTog");
+    prompter.AnswerFile(QString::fromStdString(file));
+    EXPECT_NO_THROW(Run());
+    EXPECT_EQ(prompter.Messages(), std::vector<QString>{QString::fromStdString(served->TimeoutText())});
+    EXPECT_TRUE(SameSamples(FileSamples(file), memory.Held()));
+    EXPECT_EQ(ViewerArguments(), file + "|");
+    EXPECT_FALSE(link.CommThread->IsPaused());
 }
 
 TEST_P(LogDownloadFormTest, NothingLoggedSaysSoWithoutAWindow)
@@ -152,10 +179,7 @@ TEST_P(LogDownloadFormTest, NothingLoggedSaysSoWithoutAWindow)
 
 TEST_P(LogDownloadFormTest, SessionThatIsAllLeavesNoChoiceAndLeaveDataIsKept)
 {
-    TSimLogMemory memory(1);
-    memory.StartSession();
-    memory.AddRun(200);
-    Load(memory);
+    const TSimLogMemory memory = LoadOneRun(200);
     ASSERT_TRUE(Connect());
     prompter.AnswerDialog([&](QDialog& d) {
         EXPECT_FALSE(Child<QGroupBox>(d, "rgSelectDownload")->isEnabled());
@@ -176,10 +200,7 @@ TEST_P(LogDownloadFormTest, SessionThatIsAllLeavesNoChoiceAndLeaveDataIsKept)
 
 TEST_P(LogDownloadFormTest, EraseAllAsksFirstThenErasesWithoutAFile)
 {
-    TSimLogMemory memory(1);
-    memory.StartSession();
-    memory.AddRun(200);
-    Load(memory);
+    const TSimLogMemory memory = LoadOneRun(200);
     ASSERT_TRUE(Connect());
     for (QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Yes}) {
         prompter.AnswerMessage(answer);
@@ -199,10 +220,7 @@ TEST_P(LogDownloadFormTest, EraseAllAsksFirstThenErasesWithoutAFile)
 // and a stopped download is saved but never erased.
 TEST_P(LogDownloadFormTest, CloseWaitsForTheDownloadAndStopKeepsTheNewestPage)
 {
-    TSimLogMemory memory(1);
-    memory.StartSession();
-    memory.AddRun(600);
-    Load(memory);
+    const TSimLogMemory memory = LoadOneRun(600);
     ASSERT_TRUE(Connect());
     prompter.AnswerDialog([&](QDialog& d) {
         QTimer::singleShot(0, &d, [&] {

@@ -202,6 +202,31 @@ TEST_P(LogDownloadTest, FileHoldsHeaderDataBlockStreamAndNotesAndIsErasedOnlyWhe
     ExpectPollingResumed();
 }
 
+// The logger can only erase everything: a download of the current session alone, with older
+// sessions behind it, is saved but never erases the sessions it did not read.
+TEST_P(LogDownloadTest, CurrentSessionOnlyIsSavedWithoutErasingTheOlderSessions)
+{
+    TSimLogMemory memory(1);
+    memory.StartSession();
+    memory.AddRun(300);
+    memory.StartSession();
+    memory.AddRun(200);
+    Load(memory);
+    ASSERT_TRUE(Connect());
+    TLogDownload download(link);
+    ASSERT_FALSE(download.SessionIsAll());
+    download.Download(false, [](const TDownloadProgress&) { return true; });
+    download.Finish();
+    EXPECT_FALSE(download.Stopped());
+    const std::vector<TLogSample> held = memory.Held();
+    const std::vector<TLogSample> current(held.begin() + 186, held.end());  // from the session's first page
+    EXPECT_TRUE(SameSamples(download.Store()->Samples, current));
+    const std::string file = dir.File("current.ZKTog");
+    download.Save(file, true);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(sim.Erasures(), 0);
+}
+
 // Over the serial line only: the fake USB bus carries a report a millisecond, as a real one does,
 // so the whole 2 MiB memory would take half a minute there, and the transports do not differ in
 // what this checks.
