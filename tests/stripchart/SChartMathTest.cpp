@@ -226,6 +226,47 @@ TEST(ValueAxis, FiniteRangeSkipsInfinitiesAndNaN)
     EXPECT_FALSE(FiniteRange(v, 5, 4));
 }
 
+// Long ranges are scanned in lanes; the extremes, and the sign of a zero one, must be those of a
+// walk from the first value that keeps the first of equal values.
+TEST(ValueAxis, FiniteRangeOfLongRangesIsTheFirstOfEqualExtremes)
+{
+    constexpr float kFInf = std::numeric_limits<float>::infinity();
+    struct {
+        size_t At;
+        float Value;
+    } const cases[] = {{5, -0.0f}, {16, 0.0f}, {20, -0.0f}, {3, 0.0f}, {9, std::nanf("")}, {70, kFInf}, {71, -kFInf}};
+    for (size_t n : {1u, 15u, 16u, 17u, 33u, 100u}) {
+        for (size_t mask = 0; mask < (2u << std::size(cases)); ++mask) {
+            // Positive values, or negative ones that make a zero the highest.
+            const float sign = mask & 1 ? -1.0f : 1.0f;
+            std::vector<float> v(n);
+            for (size_t i = 0; i < n; ++i)
+                v[i] = sign * static_cast<float>(1 + i % 7);
+            for (size_t c = 0; c < std::size(cases); ++c) {
+                if ((mask >> (c + 1) & 1) && cases[c].At < n)
+                    v[cases[c].At] = cases[c].Value;
+            }
+            std::optional<TValueRange> walk;
+            for (float f : v) {
+                if (!std::isfinite(f))
+                    continue;
+                if (!walk)
+                    walk = TValueRange{f, f};
+                walk->Lo = std::min(walk->Lo, double{f});
+                walk->Hi = std::max(walk->Hi, double{f});
+            }
+            const auto r = FiniteRange(v, 0, static_cast<int32_t>(n) - 1);
+            ASSERT_EQ(r.has_value(), walk.has_value()) << n << " " << mask;
+            if (!r)
+                continue;
+            EXPECT_EQ(r->Lo, walk->Lo) << n << " " << mask;
+            EXPECT_EQ(std::signbit(r->Lo), std::signbit(walk->Lo)) << n << " " << mask;
+            EXPECT_EQ(r->Hi, walk->Hi) << n << " " << mask;
+            EXPECT_EQ(std::signbit(r->Hi), std::signbit(walk->Hi)) << n << " " << mask;
+        }
+    }
+}
+
 TEST(ValueAxis, SamplesInViewIncludeOneOnEitherSide)
 {
     std::vector<double> x(100);
