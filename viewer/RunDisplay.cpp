@@ -1,6 +1,7 @@
 #include "RunDisplay.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -118,10 +119,25 @@ private:
 float ZeroIfNaN(float v) { return std::isnan(v) ? 0.0f : v; }
 
 // Travel velocity of sample i - 1 in m/s: a central difference over two periods (milliseconds).
-float CentralVelocity(float next, float previous, uint32_t samplePeriod)
-{
-    return static_cast<float>((double{next} - previous) * 500 / samplePeriod);
-}
+// A period that is a power of two (the usual 2 ms) divides by multiplying with its reciprocal,
+// which is exact then and much faster than a division per sample.
+class TCentralVelocity {
+public:
+    explicit TCentralVelocity(uint32_t samplePeriod)
+        : Period(samplePeriod), Reciprocal(std::has_single_bit(samplePeriod) ? 1.0 / samplePeriod : 0)
+    {
+    }
+
+    float operator()(float next, float previous) const
+    {
+        const double difference = (double{next} - previous) * 500;
+        return static_cast<float>(Reciprocal != 0 ? difference * Reciprocal : difference / Period);
+    }
+
+private:
+    double Period;
+    double Reciprocal;  // 0 when it would not be exact
+};
 
 }  // namespace
 
@@ -234,6 +250,7 @@ TRunView ComputeRun(const TDataLogStore& store, TController& controller, const T
     std::vector<float*> values;  // the channels' arrays, reached without a vector per sample
     for (std::vector<float>& v : view.Values)
         values.push_back(v.data());
+    const TCentralVelocity centralVelocity(store.SamplePeriod);
     TEventDetector detector(config);
     float frontBefore[2] = {0, 0};  // travels of samples i - 2 and i - 1, metres
     float rearBefore[2] = {0, 0};
@@ -248,8 +265,8 @@ TRunView ComputeRun(const TDataLogStore& store, TController& controller, const T
         const float front = frontTravel.Get(controller);
         const float rear = rearTravel.Get(controller);
         if (i > 2 && store.SamplePeriod != 0) {
-            view.FrontVelocity[i - 1] = CentralVelocity(front, frontBefore[0], store.SamplePeriod);
-            view.RearVelocity[i - 1] = CentralVelocity(rear, rearBefore[0], store.SamplePeriod);
+            view.FrontVelocity[i - 1] = centralVelocity(front, frontBefore[0]);
+            view.RearVelocity[i - 1] = centralVelocity(rear, rearBefore[0]);
         }
         frontBefore[0] = frontBefore[1];
         frontBefore[1] = front;
