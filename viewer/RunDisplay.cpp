@@ -227,13 +227,11 @@ TRunView ComputeRun(const TDataLogStore& store, TController& controller, const T
     view.RearSpeed.assign(n, 0);
     view.FrontVelocity.assign(n, 0);
     view.RearVelocity.assign(n, 0);
-    view.Values.assign(chartLayout.size(), std::vector<float>(n));
-
-    // Seconds since the range's first sample: wrapping 32-bit milliseconds, as the store counts.
+    view.Values.resize(chartLayout.size());
+    for (std::vector<float>& values : view.Values)
+        values.resize(n);
     const TLogSample* samples = store.Samples.data() + first;
     const uint32_t firstTick = samples[0].Tick;
-    for (int32_t i = 0; i < n; ++i)
-        view.X[i] = static_cast<int32_t>((samples[i].Tick - firstTick) * store.SamplePeriod) / 1000.0;
 
     using Kind = TSampleValue::Kind;
     std::vector<TSampleValue> channels;
@@ -254,8 +252,11 @@ TRunView ComputeRun(const TDataLogStore& store, TController& controller, const T
     TEventDetector detector(config);
     float frontBefore[2] = {0, 0};  // travels of samples i - 2 and i - 1, metres
     float rearBefore[2] = {0, 0};
-    const double* X = view.X.data();
+    double* X = view.X.data();
     for (int32_t i = 0; i < n; ++i) {
+        // Seconds since the range's first sample: wrapping 32-bit milliseconds, as the store
+        // counts. Worked out here, while the sample is at hand, not in a pass of its own.
+        X[i] = static_cast<int32_t>((samples[i].Tick - firstTick) * store.SamplePeriod) / 1000.0;
         controller.DecodeSample(samples[i]);
         for (size_t c = 0; c < channels.size(); ++c)
             values[c][i] = ZeroIfNaN(channels[c].Get(controller));
