@@ -62,6 +62,65 @@ TValueScan ScanValues(std::span<const float> Values)
     return r;
 }
 
+// Whether every X is at least the one before (false with a NaN among them).
+bool Ascending(std::span<const double> X)
+{
+    bool ascending = true;
+    for (size_t i = 1; i < X.size(); ++i)
+        ascending &= X[i] >= X[i - 1];
+    return ascending;
+}
+
+// Where a column ends: the first sample after it (or the sample count) and that sample's column.
+struct TColumnEnd {
+    size_t Sample;
+    int32_t Next;
+};
+
+TColumnEnd ColumnEndByWalk(std::span<const double> X, size_t i, int32_t Column, float K)
+{
+    int32_t x = Column;
+    for (++i; i < X.size(); ++i) {
+        x = ColumnOf(X[i], X[0], K);
+        if (x != Column)
+            break;
+    }
+    return {i, x};
+}
+
+// The same for ascending X at a positive scale, where a column's samples follow each other:
+// steps that double find the column's end in a few looks instead of one per sample.
+TColumnEnd ColumnEnd(std::span<const double> X, size_t i, int32_t Column, float K)
+{
+    size_t looked = X.size();  // the sample looked at last and its column
+    int32_t lookedColumn = Column;
+    auto inColumn = [&](size_t j) {
+        looked = j;
+        lookedColumn = ColumnOf(X[j], X[0], K);
+        return lookedColumn == Column;
+    };
+    size_t first = i + 1;  // samples before first are in the column
+    size_t step = 1;
+    while (first < X.size() && inColumn(first)) {
+        i = first;
+        first = i + step;
+        step *= 2;
+    }
+    // Between sample i (in the column) and first (past it, or the end).
+    size_t lo = i + 1;
+    size_t hi = std::min(first, X.size());
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (inColumn(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo < X.size() && looked != lo)
+        inColumn(lo);
+    return {lo, lookedColumn};
+}
+
 }  // namespace
 
 TRect IntersectRect(const TRect& a, const TRect& b)
@@ -152,6 +211,7 @@ int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<TCach
 
     // Find the columns: a sample whose column differs from the current one opens a new column,
     // also when it lies left of it (X going backwards).
+    const bool ascending = Ascending(X) && K > 0 && std::isfinite(K);
     size_t c = 0;
     size_t i = 0;
     int32_t cx = 0;
@@ -162,13 +222,9 @@ int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<TCach
         }
         ColumnX[c] = cx;
         FColumnStart[c] = i;
-        int32_t x = cx;
-        for (++i; i < n; ++i) {
-            x = ColumnOf(X[i], x0, K);
-            if (x != cx)
-                break;
-        }
-        cx = x;
+        const TColumnEnd end = ascending ? ColumnEnd(X, i, cx, K) : ColumnEndByWalk(X, i, cx, K);
+        i = end.Sample;
+        cx = end.Next;
         ++c;
     }
     FColumnStart[c] = n;

@@ -85,6 +85,43 @@ TEST(PixelCache, BuildsColumnsAndRowRanges)
     EXPECT_EQ(pa.size(), 200u);
 }
 
+// Ascending samples are split into columns by search rather than one by one; the columns and rows
+// must be those of a walk over every sample, at scales from a sample per column to a few columns.
+TEST(PixelCache, AscendingSamplesGiveTheColumnsOfAWalk)
+{
+    std::vector<double> x;
+    std::vector<float> v;
+    double t = 0.5;
+    for (int i = 0; i < 5000; ++i) {
+        t += i % 97 == 0 ? 3.7 : i % 5 == 0 ? 0.0 : 0.013 * (i % 7);  // pauses, repeats, uneven steps
+        x.push_back(t);
+        v.push_back(static_cast<float>((i * 37) % 101) - 50.0f);
+    }
+    for (float k : {1000.0f, 10.0f, 0.37f, 0.001f}) {
+        TYPixArray pix;
+        std::vector<TCacheChannel> channels = {{v, {60, 1, 120}, &pix}};
+        TPixelCache cache;
+        const int32_t count = cache.Rebuild(x, k, channels);
+
+        std::vector<int32_t> wantX = {0};
+        std::vector<std::pair<float, float>> range = {{v[0], v[0]}};
+        for (size_t i = 1; i < x.size(); ++i) {
+            const int32_t column = ColumnOf(x[i], x[0], k);
+            if (column != wantX.back()) {
+                wantX.push_back(column);
+                range.emplace_back(v[i], v[i]);
+            }
+            range.back() = {std::min(range.back().first, v[i]), std::max(range.back().second, v[i])};
+        }
+        ASSERT_EQ(count, static_cast<int32_t>(wantX.size())) << k;
+        for (int32_t c = 0; c < count; ++c) {
+            ASSERT_EQ(cache.ColumnX[c], wantX[c]) << k << " " << c;
+            EXPECT_EQ(pix[c].Bottom, channels[0].Map.Row(range[c].first)) << k << " " << c;
+            EXPECT_EQ(pix[c].Top, channels[0].Map.Row(range[c].second)) << k << " " << c;
+        }
+    }
+}
+
 TEST(PixelCache, RowOfValuesAtTheEdges)
 {
     const TRowMap map{100, 2, 200};  // 0..100 on 200 pixels
