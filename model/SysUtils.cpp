@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -41,53 +42,68 @@ std::optional<int32_t> TryTrunc32(double x) { return FitInteger<int32_t>(std::tr
 std::optional<int32_t> TryRound32(double x) { return FitInteger<int32_t>(RoundHalfEven(x)); }
 std::optional<int64_t> TryRound64(double x) { return FitInteger<int64_t>(RoundHalfEven(x)); }
 
-std::string FormatFixed(double value, int decimals, int precision)
+void AppendFixed(std::string& out, double value, int decimals, int precision)
 {
-    if (std::isnan(value))
-        return "NaN";
-    if (std::isinf(value))
-        return value > 0 ? "INF" : "-INF";
-    // The value's first 18 significant digits d0.d1d2... times 10^exponent.
+    if (std::isnan(value)) {
+        out += "NaN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value > 0 ? "INF" : "-INF";
+        return;
+    }
+    // The value's first 18 significant digits d0.d1d2... times 10^exponent, with room for a
+    // carry before the first.
+    constexpr int kDigits = 18;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));
-    std::string digits = buf[0] + std::string(buf + 2, 17);
-    int exponent = std::atoi(buf + 20);
+    const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, kDigits - 1).ptr;
+    std::array<char, kDigits + 1> room;
+    char* digits = room.data() + 1;
+    digits[0] = buf[0];
+    std::copy(buf + 2, buf + 1 + kDigits, digits + 1);
+    const char* sign = buf + kDigits + 2;  // after "d.ddd...e"
+    int exponent = 0;
+    std::from_chars(sign + 1, end, exponent);
+    if (*sign == '-')
+        exponent = -exponent;
 
-    // Round the digit string where the kept digits end; when none is kept, nothing is left.
-    const int keep = std::min(precision, exponent + 1 + decimals);
-    if (keep < 0) {
-        digits.clear();
-    } else {
-        const bool up = digits[keep] >= '5';
-        digits.resize(keep);
-        if (up) {
-            int i = keep - 1;
-            while (i >= 0 && digits[i] == '9')
-                digits[i--] = '0';
-            if (i >= 0) {
-                ++digits[i];
-            } else {
-                digits.insert(digits.begin(), '1');
-                ++exponent;
-            }
+    // Round the digits where the kept ones end; when none is kept, nothing is left.
+    int kept = std::min({precision, exponent + 1 + decimals, kDigits});
+    if (kept < 0) {
+        kept = 0;
+    } else if (kept < kDigits && digits[kept] >= '5') {
+        int i = kept - 1;
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
+        if (i >= 0) {
+            ++digits[i];
+        } else {
+            *--digits = '1';
+            ++kept;
+            ++exponent;
         }
     }
     // Lay the digits out around the decimal point, which follows digit number exponent + 1. Every
     // kept digit lands before the last decimal, so the text shows zero exactly when they all are.
     const int point = exponent + 1;
-    auto digitAt = [&](int pos) { return pos >= 0 && pos < static_cast<int>(digits.size()) ? digits[pos] : '0'; };
-    std::string text;
-    if (value < 0 && digits.find_first_not_of('0') != std::string::npos)
-        text += '-';
+    auto digitAt = [&](int pos) { return pos >= 0 && pos < kept ? digits[pos] : '0'; };
+    if (value < 0 && std::any_of(digits, digits + kept, [](char d) { return d != '0'; }))
+        out += '-';
     if (point <= 0)
-        text += '0';
+        out += '0';
     for (int pos = 0; pos < point; ++pos)
-        text += digitAt(pos);
+        out += digitAt(pos);
     if (decimals > 0) {
-        text += DecimalSeparator;
+        out += DecimalSeparator;
         for (int j = 0; j < decimals; ++j)
-            text += digitAt(point + j);
+            out += digitAt(point + j);
     }
+}
+
+std::string FormatFixed(double value, int decimals, int precision)
+{
+    std::string text;
+    AppendFixed(text, value, decimals, precision);
     return text;
 }
 

@@ -71,6 +71,8 @@ extern char DecimalSeparator;
 // once, halves away from zero, with the program's decimal separator; "NaN", "INF", "-INF" for
 // values without digits.
 std::string FormatFixed(double value, int decimals, int precision);
+// The same appended to out.
+void AppendFixed(std::string& out, double value, int decimals, int precision);
 
 // Text in files and streams is Windows-1252 bytes; windows show UTF-8.
 std::string Cp1252ToUtf8(std::string_view bytes);

@@ -1,6 +1,7 @@
 #include "AnalysisSettings.h"
 
 #include <bit>
+#include <utility>
 
 #include "SysUtils.h"
 
@@ -54,6 +55,18 @@ std::optional<TLimitViolation> CheckLimits(const TAnalysisControls& controls)
     if (controls.RearSoftLimit > controls.RearHardLimit)
         return TLimitViolation{"You must set the rear hard limit higher than soft limit", TLimitField::RearHardLimit};
     return std::nullopt;
+}
+
+void WriteAnalysisConfig(TMemIniFile& ini, const TAnalysisConfig& config)
+{
+    const std::pair<const char*, float> keys[] = {
+        {"FRSpeedFactor", config.FRSpeedFactor},   {"MinSpeed", config.MinSpeed},
+        {"MaxDecel", config.MaxDecel},             {"FrontSoftLimit", config.FrontSoftLimit},
+        {"FrontHardLimit", config.FrontHardLimit}, {"RearSoftLimit", config.RearSoftLimit},
+        {"RearHardLimit", config.RearHardLimit}};
+    for (const auto& [key, value] : keys)
+        ini.WriteFloat("Config", key, value);
+    ini.WriteBool("Config", "InvertedSuspension", config.InvertedSuspension);
 }
 
 }  // namespace zkt

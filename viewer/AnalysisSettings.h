@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AnalysisConfig.h"
+#include "IniFiles.h"
 
 namespace zkt {
 
@@ -39,5 +40,8 @@ struct TLimitViolation {
     TLimitField Focus;  // the control to correct
 };
 std::optional<TLimitViolation> CheckLimits(const TAnalysisControls& controls);
+
+// Writes the settings to the section "Config", where the viewer reads them at start.
+void WriteAnalysisConfig(TMemIniFile& ini, const TAnalysisConfig& config);
 
 }  // namespace zkt

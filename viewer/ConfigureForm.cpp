@@ -9,11 +9,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <limits>
 
+#include "DialogButtons.h"
 #include "Prompter.h"
 
 namespace zkt {
@@ -71,15 +71,7 @@ TfrmConfigure::TfrmConfigure()
     lock->addRow("Minimum speed km/h", edMinSpeed);
     lock->addRow("Max deceleration km/h/s", edMaxDecel);
 
-    auto* buttons = new QDialogButtonBox(this);
-    BitBtn1 = buttons->addButton(QDialogButtonBox::Ok);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn2 = buttons->addButton(QDialogButtonBox::Cancel);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = OkCancelButtons(*this, BitBtn1, BitBtn2);
 
     auto* column = new QVBoxLayout(this);
     column->addWidget(bottoming);

@@ -8,10 +8,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "AppErrorBox.h"
+#include "DialogButtons.h"
 #include "ECMSChart.h"
 #include "ExportText.h"
 #include "Prompter.h"
@@ -73,15 +73,7 @@ TfrmExport::TfrmExport(QWidget* Parent) : QDialog(Parent)
     column->addWidget(rgTimeRange);
     column->addWidget(rgChannels);
 
-    auto* buttons = new QDialogButtonBox(this);
-    BitBtn1 = buttons->addButton(QDialogButtonBox::Ok);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn2 = buttons->addButton(QDialogButtonBox::Cancel);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = OkCancelButtons(*this, BitBtn1, BitBtn2);
     column->addWidget(buttons);
     column->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "LogFile.h"
 #include "RunNavigation.h"
@@ -14,99 +15,39 @@ namespace zkt {
 namespace {
 
 constexpr int kPrecision = 7;
-constexpr int kExactDigits = 17;  // enough to tell every double apart before our own rounding
 
-void AppendDecimal(std::string& out, int64_t value)
+// Beyond seven whole digits: the seven significant digits, trailing zeros dropped, then "E" and
+// the power of ten ("1.234568E7").
+void AppendExponentForm(std::string& out, double value)
 {
-    std::array<char, 24> buf;
-    const auto end = std::to_chars(buf.data(), buf.data() + buf.size(), value).ptr;
-    out.append(buf.data(), end);
-}
-
-void AppendExponentForm(std::string& out, bool negative, const char* digits, int count, int exponent)
-{
-    while (count > 1 && digits[count - 1] == '0')
-        --count;
-    if (negative)
-        out += '-';
-    out += digits[0];
-    if (count > 1) {
-        out += DecimalSeparator;
-        out.append(digits + 1, static_cast<size_t>(count - 1));
-    }
+    std::array<char, 32> buf;
+    const char* end = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific,
+                                    kPrecision - 1).ptr;
+    const std::string_view text(buf.data(), static_cast<size_t>(end - buf.data()));
+    const size_t e = text.find('e');
+    std::string_view mantissa = text.substr(0, e);
+    while (mantissa.back() == '0')
+        mantissa.remove_suffix(1);
+    if (mantissa.back() == '.')
+        mantissa.remove_suffix(1);
+    for (char c : mantissa)
+        out += c == '.' ? DecimalSeparator : c;
     out += 'E';
-    AppendDecimal(out, exponent - 1);
+    const char* digits = text.data() + e + 1;
+    int exponent = 0;
+    std::from_chars(*digits == '+' ? digits + 1 : digits, end, exponent);
+    out += std::to_string(exponent);
 }
 
 }  // namespace
 
 void AppendExportNumber(std::string& out, double value, int32_t decimals)
 {
-    if (std::isnan(value)) {
-        out += "NAN";
-        return;
-    }
-    if (std::isinf(value)) {
-        out += value < 0 ? "-INF" : "INF";
-        return;
-    }
-    // The value as 17 decimal digits d[0..16] meaning 0.d0d1d2... x 10^exponent.
-    std::array<char, 32> buf;
-    const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
-                                      std::chars_format::scientific, kExactDigits - 1);
-    std::array<char, kExactDigits + 1> d;
-    d[0] = '0';  // room for a carry out of the first digit
-    char* digits = d.data() + 1;
-    digits[0] = buf[0];
-    std::copy(buf.data() + 2, buf.data() + 1 + kExactDigits, digits + 1);
-    // "d.dddddddddddddddde+XX": the exponent's sign, then its digits.
-    const char* sign = buf.data() + kExactDigits + 2;
-    int exponent = 0;
-    std::from_chars(sign + 1, result.ptr, exponent);
-    exponent = (*sign == '-' ? -exponent : exponent) + 1;
-    if (value == 0)
-        exponent = 0;
-
-    // Keep what precision and decimals allow, rounding halves away from zero.
-    int keep = std::min(kPrecision, exponent + decimals);
-    bool zero = keep < 0 || value == 0;
-    if (!zero && keep < kExactDigits && digits[std::max(keep, 0)] >= '5') {
-        int i = keep - 1;
-        while (i >= 0 && digits[i] == '9')
-            digits[i--] = '0';
-        if (i >= 0) {
-            ++digits[i];
-        } else {
-            // A carry out of the first digit: the number gains a whole digit.
-            --digits;
-            digits[0] = '1';
-            ++exponent;
-            keep = std::min(kPrecision, std::max(keep, 0) + 1);
-        }
-    } else if (keep <= 0) {
-        zero = true;
-    }
-    if (zero)
-        keep = 0;
-
-    if (exponent > kPrecision) {
-        AppendExponentForm(out, value < 0, digits, keep, exponent);
-        return;
-    }
-    if (value < 0 && !zero)
-        out += '-';
-    auto digitAt = [&](int p) { return p >= 0 && p < keep ? digits[p] : '0'; };
-    if (exponent <= 0) {
-        out += '0';
-    } else {
-        for (int p = 0; p < exponent; ++p)
-            out += digitAt(p);
-    }
-    if (decimals > 0) {
-        out += DecimalSeparator;
-        for (int p = exponent; p < exponent + decimals; ++p)
-            out += digitAt(p);
-    }
+    // Whatever rounds to seven whole digits or more takes the exponent form.
+    if (std::fabs(value) >= 9999999.5)
+        AppendExponentForm(out, value);
+    else
+        AppendFixed(out, value, decimals, kPrecision);
 }
 
 std::string ExportNumber(double value, int32_t decimals)

@@ -24,7 +24,8 @@ TExportRangeTexts ExportRangeTexts(const TDataLogStore& store, int32_t firstSamp
 
 // Fixed notation with decimals decimals after rounding to 7 significant digits (halves away
 // from zero), the program's decimal separator and no group separators; beyond seven whole
-// digits the exponent form "1.234568E7". Appended to out.
+// digits the exponent form "1.234568E7"; "NaN", "INF", "-INF" for values without digits.
+// Appended to out.
 void AppendExportNumber(std::string& out, double value, int32_t decimals);
 std::string ExportNumber(double value, int32_t decimals);
 

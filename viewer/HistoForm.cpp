@@ -195,7 +195,7 @@ void TfrmHistogram::ShowHistogram(TController& Controller, const TDataLogStore& 
     ComputeHistogram();
 
     setWindowTitle("Histogram - " + FromCp1252(std::string(EcuParams.at(Param).Name)));
-    StatusBar1->showMessage(FromCp1252(FileName));
+    StatusBar1->showMessage(FileName);
     const THistoSpanTexts span = HistogramSpanTexts(Store, FirstSample, EndSample);
     lblSession->setText(LabelText(span.Session));
     lblRun->setText(LabelText(span.Run));
@@ -233,21 +233,15 @@ void TfrmHistogram::actMainWindowExecute()
     MainWindow->activateWindow();
 }
 
-void TfrmHistogram::actSmootherExecute()
-{
-    const double w = SmootherBinWidth(BinWidth);
-    if (w == BinWidth)
-        return;
-    BinWidth = w;
-    ComputeHistogram();
-}
+void TfrmHistogram::actSmootherExecute() { SetBinWidth(SmootherBinWidth(BinWidth)); }
 
-void TfrmHistogram::actCoarserExecute()
+void TfrmHistogram::actCoarserExecute() { SetBinWidth(CoarserBinWidth(BinWidth)); }
+
+void TfrmHistogram::SetBinWidth(double Width)
 {
-    const double w = CoarserBinWidth(BinWidth);
-    if (w == BinWidth)
+    if (Width == BinWidth)
         return;
-    BinWidth = w;
+    BinWidth = Width;
     ComputeHistogram();
 }
 

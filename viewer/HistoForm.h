@@ -7,7 +7,6 @@
 #include <QMainWindow>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "DataLogClasses.h"
@@ -43,7 +42,7 @@ public:
     int32_t EndSample = 0;
     double BinWidth = 0;    // % travel: 1, 2, 5 or 10; 0 until the first ShowHistogram
     bool Loading = false;   // the discard box is being set from the settings
-    std::string FileName;   // the status bar's text
+    QString FileName;       // the status bar's text: the open log file
 
     QChartView* Chart1 = nullptr;
     QAreaSeries* Series1 = nullptr;
@@ -74,6 +73,8 @@ private:
     void CreateChart();
     void CreatePanel();
     void CreateToolBar();
+    // A new band width, counted at once; nothing happens at either end of the series.
+    void SetBinWidth(double Width);
 
     QWidget* MainWindow;
     QValueAxis* AxisX = nullptr;

@@ -1,6 +1,7 @@
 #include "Histogram.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "RunNavigation.h"
@@ -51,22 +52,51 @@ THistogram ComputeHistogram(std::span<const float> values, double binWidth, bool
         }
     }
 
-    const double half = binWidth / 2;
-    const double lastCentre = bands - 0.5;
     int32_t* counts = h.Counts.data();
     double sum = 0;
-    for (float f : values) {
-        const double v = h.Positive ? f : -static_cast<double>(f);
-        sum += v;
-        const double x = (v - half) / binWidth;
-        int32_t k;
-        if (!(x > 0.5))  // also keeps a value that is no number out of the conversion
-            k = 0;
-        else if (x >= lastCentre)
-            k = bands - 1;
-        else
-            k = static_cast<int32_t>(FastRound(x));
-        ++counts[k];
+    const int32_t whole = static_cast<int32_t>(binWidth);
+    if (whole == binWidth && whole * bands == 100) {
+        // Whole band widths put every band edge on a whole percent: a value between two whole
+        // numbers i and i + 1 lies in band i / W, and a whole value on an edge m W, where
+        // (v - W/2) / W is a half, goes to the even one of m - 1 and m. Tables over the whole
+        // part replace a division per value.
+        std::array<int32_t, 100> between{};
+        std::array<int32_t, 100> onWhole{};
+        for (int32_t i = 0; i < 100; ++i) {
+            between[i] = i / whole;
+            const int32_t m = i / whole;
+            onWhole[i] = i % whole != 0 ? m : std::max(0, (m - 1) % 2 == 0 ? m - 1 : m);
+        }
+        for (float f : values) {
+            const float v = h.Positive ? f : -f;
+            sum += v;
+            int32_t k;
+            if (!(v > 0))  // also keeps a value that is no number out of the conversion
+                k = 0;
+            else if (v >= 100)
+                k = bands - 1;
+            else {
+                const auto i = static_cast<int32_t>(v);
+                k = static_cast<float>(i) == v ? onWhole[i] : between[i];
+            }
+            ++counts[k];
+        }
+    } else {
+        const double half = binWidth / 2;
+        const double lastCentre = bands - 0.5;
+        for (float f : values) {
+            const double v = h.Positive ? f : -static_cast<double>(f);
+            sum += v;
+            const double x = (v - half) / binWidth;
+            int32_t k;
+            if (!(x > 0.5))  // also keeps a value that is no number out of the conversion
+                k = 0;
+            else if (x >= lastCentre)
+                k = bands - 1;
+            else
+                k = static_cast<int32_t>(FastRound(x));
+            ++counts[k];
+        }
     }
     h.Sum = sum;
 

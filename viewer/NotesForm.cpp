@@ -51,7 +51,7 @@ QLineEdit* NoteEdit(QWidget* parent, const char* name)
 
 std::function<QPoint()> TfrmNotes::PointerPos = [] { return QCursor::pos(); };
 
-TfrmNotes::TfrmNotes()
+TfrmNotes::TfrmNotes(QWidget* Owner) : QWidget(Owner)
 {
     setObjectName("frmNotes");
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
@@ -108,13 +108,14 @@ TfrmNotes::TfrmNotes()
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
-TfrmNotes* TfrmNotes::ShowNotes(TDataLogStore& Store, int32_t Run, std::function<void()> OnStored)
+TfrmNotes* TfrmNotes::ShowNotes(TDataLogStore& Store, int32_t Run, std::function<void()> OnStored,
+                                QWidget* Owner)
 {
     std::string text;
     Store.GetRunNote(Run, text);
     const TRunNote note = ParseRunNote(text);
 
-    auto* form = new TfrmNotes();
+    auto* form = new TfrmNotes(Owner);
     form->edFrontSuspension->setText(FromCp1252(note.Front));
     form->edRearSuspension->setText(FromCp1252(note.Rear));
     form->edTrack->setText(FromCp1252(note.Track));

@@ -22,8 +22,9 @@ namespace zkt {
 class TfrmNotes : public QWidget {
 public:
     // Opens a pop-up for Run's note. OnStored runs after a changed note was stored (the viewer
-    // enables its save action). The pop-up frees itself after closing.
-    static TfrmNotes* ShowNotes(TDataLogStore& Store, int32_t Run, std::function<void()> OnStored = {});
+    // enables its save action). The pop-up frees itself after closing, or goes with Owner.
+    static TfrmNotes* ShowNotes(TDataLogStore& Store, int32_t Run, std::function<void()> OnStored = {},
+                                QWidget* Owner = nullptr);
     // Closes every open pop-up on store, storing what it changed, before the store's runs change.
     static void CloseNotesOf(const TDataLogStore* store);
     // Where the mouse pointer is, in screen coordinates (tests put it where they need it).
@@ -53,7 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    TfrmNotes();
+    explicit TfrmNotes(QWidget* Owner);
     void FormClose();
 
     std::function<void()> OnStored;

@@ -28,6 +28,7 @@
 #include "ChannelTitles.h"
 #include "ECMSChart.h"
 #include "KvGlobals.h"
+#include "NotesForm.h"
 #include "mplayer_lib.h"
 #include "Prompter.h"
 #include "RunChart.h"
@@ -73,6 +74,7 @@ TfrmViewLog::TfrmViewLog(const QStringList& Arguments, const std::string& LinkNa
     CreateToolBar();
     CreateMainContainer();
     ConnectHandlers();
+    ConnectFormHandlers();
     RestoreSettings();
     LayOutNow();
     WheelLockBottom = gbWheelLock->geometry().bottom();
@@ -259,6 +261,7 @@ void TfrmViewLog::actFileOpenExecute()
 
 bool TfrmViewLog::OpenLogFile(const QString& FileName)
 {
+    TfrmNotes::CloseNotesOf(Doc.Store.get());
     if (!FormCloseQuery())
         return false;
     StopPlayer();
@@ -275,7 +278,6 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
     const int32_t discarded = Doc.Store->DiscardedSamples;
     SetStatusText(discarded > 0 ? QString("%1 (%2 samples discarded)").arg(FileName).arg(discarded) : FileName);
     actFileSave->setEnabled(false);
-    actShowNotes->setEnabled(true);
     panTop->setVisible(Doc.HasRunVideos);
     AfterLoad();
     return true;
@@ -296,6 +298,7 @@ void TfrmViewLog::AfterLoad()
     RebuildChannels();
     const TDataLogStore& store = *Doc.Store;
     actAllRuns->setEnabled(store.RunCount() >= 2);
+    actShowNotes->setEnabled(store.RunCount() >= 1);  // notes belong to a run
     if (store.RunCount() >= 1) {
         ShowRun(actAllRuns->isChecked() && actAllRuns->isEnabled() ? -1 : 0);
         return;
@@ -346,7 +349,10 @@ void TfrmViewLog::WMCopyData(uint32_t dwData, std::span<const uint8_t> Bytes)
             RebuildChannels();
         return;
     }
-    if (dwData != kSampleBlockMessage || !Doc.LoadSampleBlock(Bytes))
+    if (dwData != kSampleBlockMessage)
+        return;
+    TfrmNotes::CloseNotesOf(Doc.Store.get());
+    if (!Doc.LoadSampleBlock(Bytes))
         return;
     // The recording belongs to no file: nothing may be saved over the file opened before.
     setWindowTitle(kCaption + " - Live");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EventDetection.h"
+#include "HistoForm.h"
 #include "ViewLogModel.h"
 #include "ViewerLink.h"
 
@@ -116,6 +117,14 @@ private:
     void actViewDataExecute();
     void actHideDataExecute();
     void FillEventLists();
+
+    // The histogram, export, notes and analysis settings windows (ViewLogForms.cpp).
+    void ConnectFormHandlers();
+    void actConfigExecute();
+    void actShowNotesExecute();
+    void mnuFrontTravelHistoClick();
+    void mnuRearTravelHistoClick();
+    void ShowTravelHistogram(std::unique_ptr<TfrmHistogram>& Form, uint8_t Param);
     bool HasView() const;
     int32_t CursorIndex() const;
 
@@ -190,6 +199,10 @@ private:
     QTextEdit* memoRearBottom = nullptr;
     QTextEdit* memoFrontLock = nullptr;
     QTextEdit* memoRearLock = nullptr;
+
+    // The two histogram windows, made on first use.
+    std::unique_ptr<TfrmHistogram> FrontHistogram;
+    std::unique_ptr<TfrmHistogram> RearHistogram;
 
     // Live mode: the link block while the window publishes its endpoint in it.
     std::unique_ptr<TViewerLinkBlock> LinkView;

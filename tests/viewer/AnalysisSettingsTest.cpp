@@ -83,3 +83,25 @@ TEST(AnalysisSettings, LimitCheckTable)
 
 }  // namespace
 }  // namespace zkt
+
+namespace zkt {
+namespace {
+
+TEST(AnalysisSettings, WrittenToConfigAndReadBackAsTheSameSingles)
+{
+    TMemIniFile ini("/nonexistent/ZKTView.ini");
+    TAnalysisConfig config;
+    config.FrontSoftLimit = 0.73f;
+    config.MaxDecel = 65;
+    config.InvertedSuspension = true;
+    WriteAnalysisConfig(ini, config);
+    EXPECT_EQ(ini.ReadSection("Config"),
+              (std::vector<std::string>{"FRSpeedFactor", "MinSpeed", "MaxDecel", "FrontSoftLimit", "FrontHardLimit",
+                                        "RearSoftLimit", "RearHardLimit", "InvertedSuspension"}));
+    EXPECT_EQ(static_cast<float>(ini.ReadFloat("Config", "FrontSoftLimit", 0)), 0.73f);
+    EXPECT_EQ(static_cast<float>(ini.ReadFloat("Config", "MaxDecel", 0)), 65.0f);
+    EXPECT_TRUE(ini.ReadBool("Config", "InvertedSuspension", false));
+}
+
+}  // namespace
+}  // namespace zkt

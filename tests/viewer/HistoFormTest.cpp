@@ -83,6 +83,8 @@ TEST_F(HistoFormTest, CoarserSmootherAndCountChangeOnlyTheView)
     EXPECT_EQ(form.BinWidth, 1);
     EXPECT_EQ(BandCount(form), 100);
     test::Screenshot(form, "HistogramCount");
+    form.resize(640, 400);
+    test::Screenshot(form, "HistogramSmall");
 
     // A new span keeps the band width and the count view.
     ShowSecondRun(form);

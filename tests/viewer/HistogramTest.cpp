@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -49,6 +50,31 @@ TEST(ComputeHistogram, BandsPolarityDiscardAndMostPopulatedBand)
         EXPECT_EQ(h.Discarded, c.discarded);
         EXPECT_EQ(h.MostPopulated, c.mostPopulated);
         EXPECT_EQ(h.Positive, c.positive);
+    }
+}
+
+// Every value lands in band Round((v - W/2) / W), halves to even, clamped to the bands: values
+// on, just beside and between the band edges, below 0 and beyond 100, for each band width.
+TEST(ComputeHistogram, EveryValueLandsInTheBandOfTheFormula)
+{
+    std::vector<float> values = {-0.0f, 0.0f, -5, 0.25f, 100, 100.5f, 99.999f, 1e30f, -1e30f};
+    for (int i = 0; i <= 100; ++i) {
+        const auto f = static_cast<float>(i);
+        values.insert(values.end(), {f, std::nextafter(f, -1.0f), std::nextafter(f, 200.0f), f + 0.5f, f + 0.25f});
+    }
+    for (double w : {1.0, 2.0, 5.0, 10.0}) {
+        const int bands = static_cast<int>(100 / w);
+        for (float v : values) {
+            // A larger positive value keeps the polarity positive; it sits in the last band.
+            const THistogram h = ComputeHistogram(std::vector<float>{v, 1000}, w, false);
+            std::vector<int32_t> counts = h.Counts;
+            --counts.back();
+            const double x = std::nearbyint((v - w / 2) / w);
+            const int expected = x < 0 ? 0 : x >= bands ? bands - 1 : static_cast<int>(x);
+            ASSERT_EQ(std::count(counts.begin(), counts.end(), 1), 1) << v << " in " << w << " % bands";
+            EXPECT_EQ(std::find(counts.begin(), counts.end(), 1) - counts.begin(), expected)
+                << v << " in " << w << " % bands";
+        }
     }
 }
 

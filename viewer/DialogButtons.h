@@ -1,0 +1,26 @@
+#pragma once
+// The OK and Cancel buttons of the viewer's dialogs, with their glyphs, closing the dialog with
+// accept and reject.
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QStyle>
+
+namespace zkt {
+
+inline QDialogButtonBox* OkCancelButtons(QDialog& Dialog, QPushButton*& Ok, QPushButton*& Cancel)
+{
+    auto* buttons = new QDialogButtonBox(&Dialog);
+    Ok = buttons->addButton(QDialogButtonBox::Ok);
+    Ok->setObjectName("BitBtn1");
+    Ok->setIcon(Dialog.style()->standardIcon(QStyle::SP_DialogOkButton));
+    Cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    Cancel->setObjectName("BitBtn2");
+    Cancel->setIcon(Dialog.style()->standardIcon(QStyle::SP_DialogCancelButton));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+    return buttons;
+}
+
+}  // namespace zkt
