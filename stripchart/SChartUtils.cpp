@@ -64,9 +64,10 @@ std::string FormatTimeSpan(int32_t Level, double Seconds)
     }
     double m = std::trunc(mf);
     double sf = hourCarry ? 0.0 : Seconds - h * 3600 - m * 60;
-    // With two decimals or more the seconds are rounded first, so that each value short of a
-    // minute keeps its own text (59.92 stays 59.92) and padding follows what is printed.
-    const bool fine = Level >= 2;
+    // Whole seconds and two decimals or more are rounded first, so that padding and the minute
+    // carry follow what is printed (69.7 s reads 1m10s, not 1m010s; 59.92 stays 59.92). With one
+    // decimal the fixed thresholds already match the printed text.
+    const bool fine = Level == 0 || Level >= 2;
     if (fine) {
         const double unit = std::pow(10.0, Level);
         sf = RoundHalfEven(sf * unit) / unit;

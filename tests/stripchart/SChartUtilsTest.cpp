@@ -46,6 +46,11 @@ TEST(FormatTimeSpan, Table)
         {2, 9.96, "0m09.96s"},
         {2, 9.996, "0m10.00s"},
         {3, 20.002, "0m20.002s"},
+        // Regression: whole seconds printed 69.7 s as 1m010s and 59.7 s as 0m60s.
+        {0, 69.7, "1m10s"},
+        {0, 59.7, "1m00s"},
+        {0, 9.4, "0m09s"},
+        {0, 3599.6, "1h00m00s"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatTimeSpan(c.Level, c.Seconds), c.Text) << c.Level << " " << c.Seconds;
