@@ -1,6 +1,7 @@
 #include "DataLogClasses.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <optional>
 #include <utility>
@@ -18,6 +19,7 @@ constexpr double kMsPerDay = 86400000.0;
 constexpr int64_t kNotesHeaderSize = 14;     // sync tick, sync time and entry count
 constexpr int64_t kNoteEntryHeaderSize = 6;  // first sample and text length
 constexpr int64_t kMaxNotesSize = 0xFFFF;
+constexpr size_t kReadChunk = 4096;          // samples read at a time: 88 KiB, held in the cache
 
 // Ticks are compared as signed 32-bit numbers; differences wrap.
 int32_t Signed(uint32_t tick) { return static_cast<int32_t>(tick); }
@@ -97,7 +99,10 @@ void TDataLogStore::SetSamples(TLogArray samples)
     Samples = std::move(samples);
     Runs.clear();
     Sessions.clear();
-    RunIndex.assign(Samples.size(), 0);
+    RunIndex.clear();
+    RunIndex.reserve(Samples.size());
+    if (!Samples.empty())
+        RunIndex.push_back(0);
     DiscardedSamples = 0;
 
     const TRunThresholds limits(SamplePeriod);
@@ -126,7 +131,7 @@ void TDataLogStore::SetSamples(TLogArray samples)
             runStart = i;
         }
         prev = t;  // the sample's own tick, also when it was replaced
-        RunIndex[i] = RunCount();
+        RunIndex.push_back(RunCount());
     }
     if (last - runStart > 10 && TickDiff(prev, Samples[runStart].Tick) > limits.Minimum)
         appendRun(last);
@@ -213,8 +218,17 @@ void TDataLogStore::LoadFromStream(TStream& stream)
     if (bytes > stream.Remaining())
         throw Exception("Invalid data");
 
-    TLogArray samples(static_cast<size_t>(bytes) / sizeof(TLogSample));
-    stream.ReadBuffer(samples.data(), samples.size() * sizeof(TLogSample));
+    // Read through a small buffer rather than into a zero-filled array: the array's memory is
+    // then written once instead of twice.
+    const size_t count = static_cast<size_t>(bytes) / sizeof(TLogSample);
+    TLogArray samples;
+    samples.reserve(count);
+    std::array<TLogSample, kReadChunk> chunk;
+    while (samples.size() < count) {
+        const size_t n = std::min(chunk.size(), count - samples.size());
+        stream.ReadBuffer(chunk.data(), n * sizeof(TLogSample));
+        samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+    }
     stream.Seek(bytes % static_cast<int32_t>(sizeof(TLogSample)), TSeekOrigin::Current);
 
     DownloadTime = downloadTime;

@@ -262,6 +262,9 @@ private:
         float Step = 0;           // largest accepted speed rise per sample
         int32_t FrontLimit = -1;  // samples without a pulse after which a wheel stands;
         int32_t RearLimit = -1;   // -1: no speed can be measured
+        // The speed bound of a wheel without a pulse for e samples, by e up to the limit (or as
+        // far as a small table goes): the same division for every sample otherwise.
+        std::vector<float> FrontBounds, RearBounds;
     };
     inline const TDecoderRates& DecoderRates();
 

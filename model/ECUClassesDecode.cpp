@@ -1,6 +1,8 @@
 // The sample decoder of TController: loads a log sample and derives the wheel speeds.
 
 #include "ECUClasses.h"
+
+#include <algorithm>
 #include "WheelSpeed.h"
 
 namespace zkt {
@@ -35,10 +37,26 @@ void LimitedStep(const TWheelState& w, float v, float step)
     }
 }
 
+constexpr int32_t kMaxBoundTable = 4096;  // entries of a wheel's bound table
+
+// The fastest a wheel can turn without a pulse for e samples: one tooth in e samples.
+float StandBound(double rate, uint8_t teeth, int32_t e)
+{
+    return static_cast<float>(rate / static_cast<int32_t>(uint32_t{teeth} * static_cast<uint32_t>(e)));
+}
+
+std::vector<float> StandBounds(double rate, uint8_t teeth, int32_t limit)
+{
+    std::vector<float> bounds(static_cast<size_t>(std::clamp(limit + 1, 0, kMaxBoundTable)));
+    for (int32_t e = 1; e < static_cast<int32_t>(bounds.size()); ++e)
+        bounds[e] = StandBound(rate, teeth, e);
+    return bounds;
+}
+
 // One wheel of one sample; limit -1 when the tooth count or the sample period is missing.
 // Inlined, so that the wheel's fields are reached directly in the per-sample path.
 [[gnu::always_inline]] inline void DecodeWheel(const TWheelState& w, uint32_t tick, uint8_t pulses, uint16_t pulseTime, uint8_t teeth,
-                 int32_t limit, double rate, float step)
+                 int32_t limit, double rate, float step, const std::vector<float>& bounds)
 {
     const bool newPulse = pulses != w.LastPulses;
     if (limit < 0) {
@@ -60,7 +78,7 @@ void LimitedStep(const TWheelState& w, float v, float step)
     } else if (e > 0) {
         // The wheel cannot turn faster than one tooth in e samples. A tick that went back
         // (e < 0) bounds nothing.
-        const auto bound = static_cast<float>(rate / static_cast<int32_t>(uint32_t{teeth} * static_cast<uint32_t>(e)));
+        const float bound = e < static_cast<int32_t>(bounds.size()) ? bounds[e] : StandBound(rate, teeth, e);
         if (bound < w.Speed)
             w.Speed = bound;
     }
@@ -91,6 +109,8 @@ int32_t StandLimit(double seconds, double rate, uint8_t teeth)
     r.Step = static_cast<float>(MaxWheelAccel / r.Rate);
     r.FrontLimit = StandLimit(3, r.Rate, r.FrontTeeth);
     r.RearLimit = StandLimit(2, r.Rate, r.RearTeeth);
+    r.FrontBounds = StandBounds(r.Rate, r.FrontTeeth, r.FrontLimit);
+    r.RearBounds = StandBounds(r.Rate, r.RearTeeth, r.RearLimit);
     return r;
 }
 
@@ -112,9 +132,9 @@ void TController::DecodeSample(const TLogSample& sample)
     } else {
         const TDecoderRates& r = DecoderRates();
         DecodeWheel(front, sample.Tick, sample.FrontPulses, sample.FrontPulseTime, r.FrontTeeth, r.FrontLimit, r.Rate,
-                    r.Step);
+                    r.Step, r.FrontBounds);
         DecodeWheel(rear, sample.Tick, sample.RearPulses, sample.RearPulseTime, r.RearTeeth, r.RearLimit, r.Rate,
-                    r.Step);
+                    r.Step, r.RearBounds);
     }
 
     TEcuAnInput* inputs = Inputs.data();

@@ -19,6 +19,108 @@ constexpr double kMaxRecordPixels = 536870912.0;
 // Cap on the ticks of one axis: more could only come from a height no window has.
 constexpr int64_t kMaxTicks = 100000;
 
+// Lowest and highest of a run of values, and whether a NaN was among them.
+struct TValueScan {
+    float Lo = std::numeric_limits<float>::infinity();
+    float Hi = -std::numeric_limits<float>::infinity();
+    bool NaN = false;
+};
+
+// Scans Values in independent lanes, so that the compiler can take several values per
+// instruction. Which of two equal values wins (0 and -0) is left open; NaN is never taken.
+TValueScan ScanValues(std::span<const float> Values)
+{
+    constexpr int kLanes = 16;
+    float lo[kLanes];
+    float hi[kLanes];
+    int32_t nan[kLanes];  // as wide as the values, which lets the lanes go in vectors
+    for (int k = 0; k < kLanes; ++k) {
+        lo[k] = std::numeric_limits<float>::infinity();
+        hi[k] = -lo[k];
+        nan[k] = 0;
+    }
+    auto take = [](float v, float& lo, float& hi, int32_t& nan) {
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+        nan |= v != v ? 1 : 0;
+    };
+    const float* v = Values.data();
+    const size_t n = Values.size();
+    size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        for (int k = 0; k < kLanes; ++k)
+            take(v[i + k], lo[k], hi[k], nan[k]);
+    }
+    for (int k = 0; i < n; ++i, ++k)
+        take(v[i], lo[k], hi[k], nan[k]);
+    TValueScan r;
+    for (int k = 0; k < kLanes; ++k) {
+        r.Lo = lo[k] < r.Lo ? lo[k] : r.Lo;
+        r.Hi = hi[k] > r.Hi ? hi[k] : r.Hi;
+        r.NaN |= nan[k] != 0;
+    }
+    return r;
+}
+
+// Whether every X is at least the one before (false with a NaN among them).
+bool Ascending(std::span<const double> X)
+{
+    bool ascending = true;
+    for (size_t i = 1; i < X.size(); ++i)
+        ascending &= X[i] >= X[i - 1];
+    return ascending;
+}
+
+// Where a column ends: the first sample after it (or the sample count) and that sample's column.
+struct TColumnEnd {
+    size_t Sample;
+    int32_t Next;
+};
+
+TColumnEnd ColumnEndByWalk(std::span<const double> X, size_t i, int32_t Column, float K)
+{
+    int32_t x = Column;
+    for (++i; i < X.size(); ++i) {
+        x = ColumnOf(X[i], X[0], K);
+        if (x != Column)
+            break;
+    }
+    return {i, x};
+}
+
+// The same for ascending X at a positive scale, where a column's samples follow each other:
+// steps that double find the column's end in a few looks instead of one per sample.
+TColumnEnd ColumnEnd(std::span<const double> X, size_t i, int32_t Column, float K)
+{
+    size_t looked = X.size();  // the sample looked at last and its column
+    int32_t lookedColumn = Column;
+    auto inColumn = [&](size_t j) {
+        looked = j;
+        lookedColumn = ColumnOf(X[j], X[0], K);
+        return lookedColumn == Column;
+    };
+    size_t first = i + 1;  // samples before first are in the column
+    size_t step = 1;
+    while (first < X.size() && inColumn(first)) {
+        i = first;
+        first = i + step;
+        step *= 2;
+    }
+    // Between sample i (in the column) and first (past it, or the end).
+    size_t lo = i + 1;
+    size_t hi = std::min(first, X.size());
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (inColumn(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo < X.size() && looked != lo)
+        inColumn(lo);
+    return {lo, lookedColumn};
+}
+
 }  // namespace
 
 TRect IntersectRect(const TRect& a, const TRect& b)
@@ -109,6 +211,7 @@ int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<TCach
 
     // Find the columns: a sample whose column differs from the current one opens a new column,
     // also when it lies left of it (X going backwards).
+    const bool ascending = Ascending(X) && K > 0 && std::isfinite(K);
     size_t c = 0;
     size_t i = 0;
     int32_t cx = 0;
@@ -119,13 +222,9 @@ int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<TCach
         }
         ColumnX[c] = cx;
         FColumnStart[c] = i;
-        int32_t x = cx;
-        for (++i; i < n; ++i) {
-            x = ColumnOf(X[i], x0, K);
-            if (x != cx)
-                break;
-        }
-        cx = x;
+        const TColumnEnd end = ascending ? ColumnEnd(X, i, cx, K) : ColumnEndByWalk(X, i, cx, K);
+        i = end.Sample;
+        cx = end.Next;
         ++c;
     }
     FColumnStart[c] = n;
@@ -144,15 +243,9 @@ int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<TCach
                 out[col] = {row, row};
                 continue;
             }
-            float lo = std::numeric_limits<float>::infinity();
-            float hi = -lo;
-            bool nan = false;
-            for (size_t s = FColumnStart[col], e = FColumnStart[col + 1]; s < e; ++s) {
-                const float value = v[s];
-                lo = value < lo ? value : lo;
-                hi = value > hi ? value : hi;
-                nan |= value != value;
-            }
+            const size_t first = FColumnStart[col];
+            // The sign of a zero extreme does not change its row.
+            const TValueScan scan = ScanValues({v + first, FColumnStart[col + 1] - first});
             int16_t top = std::numeric_limits<int16_t>::max();
             int16_t bottom = std::numeric_limits<int16_t>::min();
             auto take = [&](double value) {
@@ -160,11 +253,11 @@ int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<TCach
                 top = std::min(top, row);
                 bottom = std::max(bottom, row);
             };
-            if (lo <= hi) {
-                take(lo);
-                take(hi);
+            if (scan.Lo <= scan.Hi) {
+                take(scan.Lo);
+                take(scan.Hi);
             }
-            if (nan)
+            if (scan.NaN)
                 take(std::numeric_limits<double>::quiet_NaN());
             out[col] = {bottom, top};
         }
@@ -274,9 +367,22 @@ std::optional<TAxisTicks> ComputeAxisTicks(double Min, double Max, double Step, 
 
 std::optional<TValueRange> FiniteRange(std::span<const float> Values, int32_t First, int32_t Last)
 {
+    const int64_t first = std::max(First, 0);
+    const int64_t end = std::min(int64_t{Last} + 1, static_cast<int64_t>(Values.size()));
+    if (first >= end)
+        return std::nullopt;
+    const std::span<const float> values = Values.subspan(first, end - first);
+    // Without infinities the fast scan finds the extremes; a zero one is then the first zero of
+    // the values, with its sign, as the walk below keeps the first of equal values.
+    const TValueScan scan = ScanValues(values);
+    if (std::isfinite(scan.Lo) && std::isfinite(scan.Hi)) {
+        auto firstEqual = [&](float extreme) {
+            return extreme == 0 ? *std::find(values.begin(), values.end(), extreme) : extreme;
+        };
+        return TValueRange{firstEqual(scan.Lo), firstEqual(scan.Hi)};
+    }
     std::optional<TValueRange> r;
-    for (int32_t i = std::max(First, 0); i <= Last && i < static_cast<int32_t>(Values.size()); ++i) {
-        const double v = Values[i];
+    for (const double v : values) {
         if (!std::isfinite(v))
             continue;
         if (!r)

@@ -1,6 +1,8 @@
 #include "RunDisplay.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -118,10 +120,25 @@ private:
 float ZeroIfNaN(float v) { return std::isnan(v) ? 0.0f : v; }
 
 // Travel velocity of sample i - 1 in m/s: a central difference over two periods (milliseconds).
-float CentralVelocity(float next, float previous, uint32_t samplePeriod)
-{
-    return static_cast<float>((double{next} - previous) * 500 / samplePeriod);
-}
+// A period that is a power of two (the usual 2 ms) divides by multiplying with its reciprocal,
+// which is exact then and much faster than a division per sample.
+class TCentralVelocity {
+public:
+    explicit TCentralVelocity(uint32_t samplePeriod)
+        : Period(samplePeriod), Reciprocal(std::has_single_bit(samplePeriod) ? 1.0 / samplePeriod : 0)
+    {
+    }
+
+    float operator()(float next, float previous) const
+    {
+        const double difference = (double{next} - previous) * 500;
+        return static_cast<float>(Reciprocal != 0 ? difference * Reciprocal : difference / Period);
+    }
+
+private:
+    double Period;
+    double Reciprocal;  // 0 when it would not be exact
+};
 
 }  // namespace
 
@@ -211,53 +228,73 @@ TRunView ComputeRun(const TDataLogStore& store, TController& controller, const T
     view.RearSpeed.assign(n, 0);
     view.FrontVelocity.assign(n, 0);
     view.RearVelocity.assign(n, 0);
-    view.Values.assign(chartLayout.size(), std::vector<float>(n));
-
-    // Seconds since the range's first sample: wrapping 32-bit milliseconds, as the store counts.
+    view.Values.resize(chartLayout.size());
+    for (std::vector<float>& values : view.Values)
+        values.resize(n);
     const TLogSample* samples = store.Samples.data() + first;
     const uint32_t firstTick = samples[0].Tick;
-    for (int32_t i = 0; i < n; ++i)
-        view.X[i] = static_cast<int32_t>((samples[i].Tick - firstTick) * store.SamplePeriod) / 1000.0;
 
+    // The detector's inputs in units come first; a chart channel that shows one of them takes
+    // its value instead of working it out a second time.
     using Kind = TSampleValue::Kind;
-    std::vector<TSampleValue> channels;
-    channels.reserve(chartLayout.size());
-    for (const TDisplayItem& item : chartLayout)
-        channels.emplace_back(controller, item.Param, item.UnitCode, Kind::InUnit);
-    TSampleValue frontSpeed(controller, epFrontSpeed, euKmh, Kind::InUnit);
-    TSampleValue rearSpeed(controller, epRearSpeed, euKmh, Kind::InUnit);
+    constexpr int kSharedCount = 4;  // front and rear speed, front and rear travel %
+    const TDisplayItem shared[kSharedCount] = {
+        {epFrontSpeed, euKmh, {}}, {epRearSpeed, euKmh, {}}, {epFrontTravel, euTravelPercent, {}}, {epRearTravel, euTravelPercent, {}}};
+    std::vector<TSampleValue> sharedValues;
+    sharedValues.reserve(kSharedCount);
+    for (const TDisplayItem& item : shared)
+        sharedValues.emplace_back(controller, item.Param, item.UnitCode, Kind::InUnit);
     TSampleValue frontTravel(controller, epFrontTravel, 0, Kind::Base);
     TSampleValue rearTravel(controller, epRearTravel, 0, Kind::Base);
-    TSampleValue frontPercent(controller, epFrontTravel, euTravelPercent, Kind::InUnit);
-    TSampleValue rearPercent(controller, epRearTravel, euTravelPercent, Kind::InUnit);
 
-    std::vector<float*> values;  // the channels' arrays, reached without a vector per sample
-    for (std::vector<float>& v : view.Values)
-        values.push_back(v.data());
+    struct TChannelSource {
+        int Shared;  // index into the shared values, or -1: Own
+        size_t Own;  // index into the channels' own values
+        float* Values;
+    };
+    std::vector<TSampleValue> ownValues;
+    std::vector<TChannelSource> channels;
+    for (size_t c = 0; c < chartLayout.size(); ++c) {
+        const TDisplayItem& item = chartLayout[c];
+        const auto* same = std::find_if(std::begin(shared), std::end(shared), [&](const TDisplayItem& s) {
+            return s.Param == item.Param && s.UnitCode == item.UnitCode;
+        });
+        const int index = same == std::end(shared) ? -1 : static_cast<int>(same - std::begin(shared));
+        channels.push_back({index, ownValues.size(), view.Values[c].data()});
+        if (index < 0)
+            ownValues.emplace_back(controller, item.Param, item.UnitCode, Kind::InUnit);
+    }
+
+    const TCentralVelocity centralVelocity(store.SamplePeriod);
     TEventDetector detector(config);
     float frontBefore[2] = {0, 0};  // travels of samples i - 2 and i - 1, metres
     float rearBefore[2] = {0, 0};
-    const double* X = view.X.data();
+    double* X = view.X.data();
     for (int32_t i = 0; i < n; ++i) {
+        // Seconds since the range's first sample: wrapping 32-bit milliseconds, as the store
+        // counts. Worked out here, while the sample is at hand, not in a pass of its own.
+        X[i] = static_cast<int32_t>((samples[i].Tick - firstTick) * store.SamplePeriod) / 1000.0;
         controller.DecodeSample(samples[i]);
-        for (size_t c = 0; c < channels.size(); ++c)
-            values[c][i] = ZeroIfNaN(channels[c].Get(controller));
-        view.FrontSpeed[i] = frontSpeed.Get(controller);
-        view.RearSpeed[i] = rearSpeed.Get(controller);
+        float now[kSharedCount];
+        for (int k = 0; k < kSharedCount; ++k)
+            now[k] = sharedValues[k].Get(controller);
+        for (const TChannelSource& channel : channels)
+            channel.Values[i] = ZeroIfNaN(channel.Shared >= 0 ? now[channel.Shared] : ownValues[channel.Own].Get(controller));
+        view.FrontSpeed[i] = now[0];
+        view.RearSpeed[i] = now[1];
 
         const float front = frontTravel.Get(controller);
         const float rear = rearTravel.Get(controller);
         if (i > 2 && store.SamplePeriod != 0) {
-            view.FrontVelocity[i - 1] = CentralVelocity(front, frontBefore[0], store.SamplePeriod);
-            view.RearVelocity[i - 1] = CentralVelocity(rear, rearBefore[0], store.SamplePeriod);
+            view.FrontVelocity[i - 1] = centralVelocity(front, frontBefore[0]);
+            view.RearVelocity[i - 1] = centralVelocity(rear, rearBefore[0]);
         }
         frontBefore[0] = frontBefore[1];
         frontBefore[1] = front;
         rearBefore[0] = rearBefore[1];
         rearBefore[1] = rear;
 
-        detector.Step(i, X, view.FrontSpeed.data(), view.RearSpeed.data(), frontPercent.Get(controller) / 100.0,
-                      rearPercent.Get(controller) / 100.0);
+        detector.Step(i, X, view.FrontSpeed.data(), view.RearSpeed.data(), now[2] / 100.0, now[3] / 100.0);
     }
     if (n > 0)
         detector.Finish(n, X);

@@ -85,6 +85,43 @@ TEST(PixelCache, BuildsColumnsAndRowRanges)
     EXPECT_EQ(pa.size(), 200u);
 }
 
+// Ascending samples are split into columns by search rather than one by one; the columns and rows
+// must be those of a walk over every sample, at scales from a sample per column to a few columns.
+TEST(PixelCache, AscendingSamplesGiveTheColumnsOfAWalk)
+{
+    std::vector<double> x;
+    std::vector<float> v;
+    double t = 0.5;
+    for (int i = 0; i < 5000; ++i) {
+        t += i % 97 == 0 ? 3.7 : i % 5 == 0 ? 0.0 : 0.013 * (i % 7);  // pauses, repeats, uneven steps
+        x.push_back(t);
+        v.push_back(static_cast<float>((i * 37) % 101) - 50.0f);
+    }
+    for (float k : {1000.0f, 10.0f, 0.37f, 0.001f}) {
+        TYPixArray pix;
+        std::vector<TCacheChannel> channels = {{v, {60, 1, 120}, &pix}};
+        TPixelCache cache;
+        const int32_t count = cache.Rebuild(x, k, channels);
+
+        std::vector<int32_t> wantX = {0};
+        std::vector<std::pair<float, float>> range = {{v[0], v[0]}};
+        for (size_t i = 1; i < x.size(); ++i) {
+            const int32_t column = ColumnOf(x[i], x[0], k);
+            if (column != wantX.back()) {
+                wantX.push_back(column);
+                range.emplace_back(v[i], v[i]);
+            }
+            range.back() = {std::min(range.back().first, v[i]), std::max(range.back().second, v[i])};
+        }
+        ASSERT_EQ(count, static_cast<int32_t>(wantX.size())) << k;
+        for (int32_t c = 0; c < count; ++c) {
+            ASSERT_EQ(cache.ColumnX[c], wantX[c]) << k << " " << c;
+            EXPECT_EQ(pix[c].Bottom, channels[0].Map.Row(range[c].first)) << k << " " << c;
+            EXPECT_EQ(pix[c].Top, channels[0].Map.Row(range[c].second)) << k << " " << c;
+        }
+    }
+}
+
 TEST(PixelCache, RowOfValuesAtTheEdges)
 {
     const TRowMap map{100, 2, 200};  // 0..100 on 200 pixels
@@ -224,6 +261,47 @@ TEST(ValueAxis, FiniteRangeSkipsInfinitiesAndNaN)
     EXPECT_EQ(r->Hi, 12);
     EXPECT_FALSE(FiniteRange(std::vector<float>{std::nanf("")}, 0, 0));
     EXPECT_FALSE(FiniteRange(v, 5, 4));
+}
+
+// Long ranges are scanned in lanes; the extremes, and the sign of a zero one, must be those of a
+// walk from the first value that keeps the first of equal values.
+TEST(ValueAxis, FiniteRangeOfLongRangesIsTheFirstOfEqualExtremes)
+{
+    constexpr float kFInf = std::numeric_limits<float>::infinity();
+    struct {
+        size_t At;
+        float Value;
+    } const cases[] = {{5, -0.0f}, {16, 0.0f}, {20, -0.0f}, {3, 0.0f}, {9, std::nanf("")}, {70, kFInf}, {71, -kFInf}};
+    for (size_t n : {1u, 15u, 16u, 17u, 33u, 100u}) {
+        for (size_t mask = 0; mask < (2u << std::size(cases)); ++mask) {
+            // Positive values, or negative ones that make a zero the highest.
+            const float sign = mask & 1 ? -1.0f : 1.0f;
+            std::vector<float> v(n);
+            for (size_t i = 0; i < n; ++i)
+                v[i] = sign * static_cast<float>(1 + i % 7);
+            for (size_t c = 0; c < std::size(cases); ++c) {
+                if ((mask >> (c + 1) & 1) && cases[c].At < n)
+                    v[cases[c].At] = cases[c].Value;
+            }
+            std::optional<TValueRange> walk;
+            for (float f : v) {
+                if (!std::isfinite(f))
+                    continue;
+                if (!walk)
+                    walk = TValueRange{f, f};
+                walk->Lo = std::min(walk->Lo, double{f});
+                walk->Hi = std::max(walk->Hi, double{f});
+            }
+            const auto r = FiniteRange(v, 0, static_cast<int32_t>(n) - 1);
+            ASSERT_EQ(r.has_value(), walk.has_value()) << n << " " << mask;
+            if (!r)
+                continue;
+            EXPECT_EQ(r->Lo, walk->Lo) << n << " " << mask;
+            EXPECT_EQ(std::signbit(r->Lo), std::signbit(walk->Lo)) << n << " " << mask;
+            EXPECT_EQ(r->Hi, walk->Hi) << n << " " << mask;
+            EXPECT_EQ(std::signbit(r->Hi), std::signbit(walk->Hi)) << n << " " << mask;
+        }
+    }
 }
 
 TEST(ValueAxis, SamplesInViewIncludeOneOnEitherSide)
