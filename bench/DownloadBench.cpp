@@ -1,6 +1,7 @@
 // The log download must add nothing noticeable to the transport: 64 pages from a simulated
 // logger that answers as fast as it can, over the serial transport on a pseudo-terminal. Reports
-// pages per second and the share of the download's time spent outside the transport's reads.
+// pages per second and the share of the download's time spent outside the transport's reads and
+// writes (a write to the pseudo-terminal wakes the simulated logger and can cost as much as a read).
 
 #include <chrono>
 #include <string>
@@ -19,7 +20,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
-// Passes everything to the real channel and adds up the time its reads take.
+// Passes everything to the real channel and adds up the time its reads and writes take.
 class TTimedChannel : public ICommChannel {
 public:
     explicit TTimedChannel(ICommChannelPtr channel) : channel_(std::move(channel)) {}
@@ -34,7 +35,12 @@ public:
     int GetReadTimeout() override { return channel_->GetReadTimeout(); }
     void SetReadTimeout(int milliseconds) override { channel_->SetReadTimeout(milliseconds); }
     std::string GetLastError() override { return channel_->GetLastError(); }
-    void Write(const void* buffer, int count, bool flush) override { channel_->Write(buffer, count, flush); }
+    void Write(const void* buffer, int count, bool flush) override
+    {
+        const Clock::time_point start = Clock::now();
+        channel_->Write(buffer, count, flush);
+        TransportTime += Clock::now() - start;
+    }
     void Open(const std::string& port, const std::string& extra, uint32_t param, int bufSize) override
     {
         channel_->Open(port, extra, param, bufSize);
@@ -43,10 +49,10 @@ public:
     {
         const Clock::time_point start = Clock::now();
         channel_->Read(buffer, count);
-        ReadTime += Clock::now() - start;
+        TransportTime += Clock::now() - start;
     }
 
-    Seconds ReadTime{};
+    Seconds TransportTime{};
 
 private:
     ICommChannelPtr channel_;
@@ -70,22 +76,22 @@ void BM_DownloadPages(benchmark::State& state)
     link.SetComm(timed);
 
     Seconds total{};
-    Seconds reads{};
+    Seconds transport{};
     for (auto _ : state) {
         TLogDownload download(link);
-        const Seconds readsBefore = timed->ReadTime;
+        const Seconds transportBefore = timed->TransportTime;
         const Clock::time_point start = Clock::now();
         download.Download(false, [](const TDownloadProgress&) { return true; });
         const Seconds took = Clock::now() - start;
         state.SetIterationTime(took.count());
         total += took;
-        reads += timed->ReadTime - readsBefore;
+        transport += timed->TransportTime - transportBefore;
         if (download.Store()->SampleCount() != kPages * 186)
             state.SkipWithError("incomplete download");
     }
     link.SetComm(nullptr);
     state.counters["pages_per_s"] = benchmark::Counter(kPages * static_cast<double>(state.iterations()) / total.count());
-    state.counters["outside_share"] = benchmark::Counter((total - reads).count() / total.count());
+    state.counters["outside_share"] = benchmark::Counter((total - transport).count() / total.count());
 }
 BENCHMARK(BM_DownloadPages)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
