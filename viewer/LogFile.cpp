@@ -228,16 +228,21 @@ private:
 
 }  // namespace
 
-void ReadLogFile(TStream& stream, TLogFileHeader& header, TDataLogStore& store, TController& controller)
+void LoadConfigurationStream(TStream& stream, TController& controller)
 {
-    header = TLogFileHeader{};
-    ReadHeader(stream, header);
-    store.LoadFromStream(stream);
     TStreamEndCheck config(stream);
     controller.LoadFromStream(config);
     if (!config.Complete())
         throw Exception("Invalid stream format");
     controller.MarkConfigValid();
+}
+
+void ReadLogFile(TStream& stream, TLogFileHeader& header, TDataLogStore& store, TController& controller)
+{
+    header = TLogFileHeader{};
+    ReadHeader(stream, header);
+    store.LoadFromStream(stream);
+    LoadConfigurationStream(stream, controller);
     if (stream.Remaining() > 0)
         store.LoadNotes(stream);
     ReadTrailer(stream, header);
