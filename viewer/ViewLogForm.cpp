@@ -32,6 +32,7 @@
 #include "mplayer_lib.h"
 #include "Prompter.h"
 #include "RunChart.h"
+#include "RunDisplay.h"
 #include "RunNavigation.h"
 
 namespace zkt {
@@ -350,8 +351,13 @@ void TfrmViewLog::mnuFileHistoryPopup()
 void TfrmViewLog::WMCopyData(uint32_t dwData, std::span<const uint8_t> Bytes)
 {
     if (dwData == kDefinitionMessage) {
-        if (Doc.LoadDefinition(Bytes))
+        // The channels follow a defaulted layout before the definition is read, so that they
+        // match it also when the definition is refused.
+        if (Doc.ChartLayout.empty()) {
+            Doc.ChartLayout = DefaultChartLayout();
             RebuildChannels();
+        }
+        Doc.LoadDefinition(Bytes);
         return;
     }
     if (dwData != kSampleBlockMessage)
