@@ -274,9 +274,13 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
     try {
         Doc.OpenLogFile(path);
     } catch (...) {
-        // A file that could not be read leaves everything; a damaged one leaves no log.
-        if (!Doc.Store)
+        // A file that could not be read leaves everything; a damaged one leaves no log, and
+        // with it no video.
+        if (!Doc.Store) {
+            ForgetVideo();
+            panTop->setVisible(false);
             ClearDisplay();
+        }
         throw;
     }
     ForgetVideo();
