@@ -278,7 +278,7 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
         // with it no video.
         if (!Doc.Store) {
             ForgetVideo();
-            panTop->setVisible(false);
+            ShowVideoArea(false);
             ClearDisplay();
         }
         throw;
@@ -288,7 +288,7 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
     const int32_t discarded = Doc.Store->DiscardedSamples;
     SetStatusText(discarded > 0 ? QString("%1 (%2 samples discarded)").arg(FileName).arg(discarded) : FileName);
     actFileSave->setEnabled(false);
-    panTop->setVisible(Doc.HasRunVideos);
+    ShowVideoArea(Doc.HasRunVideos);
     AfterLoad();
     return true;
 }
@@ -374,7 +374,7 @@ void TfrmViewLog::WMCopyData(uint32_t dwData, std::span<const uint8_t> Bytes)
     SetStatusText("");
     actFileSave->setEnabled(false);
     ForgetVideo();
-    panTop->setVisible(false);
+    ShowVideoArea(false);
     AfterLoad();
 }
 

@@ -213,6 +213,24 @@ TEST_F(ViewLogVideoTest, ADamagedFileLetsThePreviousVideoGo)
     EXPECT_FALSE(Find<QWidget>(window, "panTop")->isVisible());
 }
 
+// The floating window and its actions follow the video area when another log comes.
+TEST_F(ViewLogVideoTest, TheFloatingWindowFollowsTheNextLogsVideos)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.show();
+    Prompts.AnswerFile(QString::fromStdString(Clip));
+    Action(window, "actAttachVideo")->trigger();
+    Action(window, "actFloatVideo")->trigger();
+    ASSERT_TRUE(window.FloatingVideo && window.FloatingVideo->isVisible());
+
+    Prompts.AnswerMessage(QMessageBox::No);  // the attached video is an unsaved change
+    window.OpenLogFile(QString::fromStdString(WriteRides("plain.ZKTog")));
+    EXPECT_FALSE(window.Doc.HasRunVideos);
+    EXPECT_FALSE(window.FloatingVideo->isVisible());
+    EXPECT_FALSE(Action(window, "actShowVideo")->isVisible());
+    EXPECT_FALSE(Action(window, "actDockVideo")->isVisible());
+}
+
 TEST_F(ViewLogVideoTest, AVideoThatCannotBeOpenedHidesThePlayerButtons)
 {
     TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
