@@ -1,9 +1,11 @@
 #include "LogFile.h"
 
+#include "SystemCalls.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,52 +165,39 @@ void WriteVideoList(TStream& stream, const std::vector<std::string>& names)
         WriteString(stream, name);
 }
 
-std::string SystemError(const std::string& what, const std::string& path)
+// The file's present bytes, or nothing when it cannot be read whole.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, mode_t& mode)
 {
-    return what + " \"" + path + "\". " + std::strerror(errno);
-}
-
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Copies a file to a new name that must not exist yet (O_EXCL), for file systems without links.
-void CopyToNewFile(const std::string& from, const std::string& to)
-{
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
     struct stat st {};
-    const int out = ::fstat(in, &st) == 0 ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777) : -1;
-    bool ok = out >= 0;
-    char buffer[65536];
+    bool ok = ::fstat(::fileno(file), &st) == 0;
+    mode = st.st_mode & 07777;
+    uint8_t buffer[65536];
     while (ok) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
+        const size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        if (n < sizeof buffer) {
+            ok = !std::ferror(file);
             break;
         }
-        ok = WriteAll(out, std::vector<uint8_t>(buffer, buffer + n));
     }
-    ::close(in);
-    if (out >= 0) {
-        ok = ::fsync(out) == 0 && ok;
-        ::close(out);
-        if (!ok)
-            ::unlink(to.c_str());
-    }
+    std::fclose(file);
+    return ok;
+}
+
+// Copies a file to a name that is still free, for file systems without links; the copy keeps
+// the file's access mode.
+void CopyToNewFile(const std::string& from, const std::string& to)
+{
+    std::vector<uint8_t> bytes;
+    mode_t mode = 0;
+    struct stat existing {};
+    if (!ReadWholeFile(from, bytes, mode) || ::stat(to.c_str(), &existing) == 0)
+        return;
+    if (AtomicWriteFile(to, bytes) == 0)
+        ::chmod(to.c_str(), mode);
 }
 
 // Watches the reads of the configuration stream, whose reader stops quietly at the end of the
@@ -239,16 +228,21 @@ private:
 
 }  // namespace
 
-void ReadLogFile(TStream& stream, TLogFileHeader& header, TDataLogStore& store, TController& controller)
+void LoadConfigurationStream(TStream& stream, TController& controller)
 {
-    header = TLogFileHeader{};
-    ReadHeader(stream, header);
-    store.LoadFromStream(stream);
     TStreamEndCheck config(stream);
     controller.LoadFromStream(config);
     if (!config.Complete())
         throw Exception("Invalid stream format");
     controller.MarkConfigValid();
+}
+
+void ReadLogFile(TStream& stream, TLogFileHeader& header, TDataLogStore& store, TController& controller)
+{
+    header = TLogFileHeader{};
+    ReadHeader(stream, header);
+    store.LoadFromStream(stream);
+    LoadConfigurationStream(stream, controller);
     if (stream.Remaining() > 0)
         store.LoadNotes(stream);
     ReadTrailer(stream, header);
@@ -298,27 +292,21 @@ void MakeBackupOnce(const std::string& path)
 
 void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    if (path.empty()) {
-        errno = ENOENT;
-        throw EFOpenError(SystemError("Cannot create file", path));
-    }
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw EFOpenError(SystemError("Cannot create file", path));
-    // The new file keeps the old one's access mode; a new file gets the usual one.
-    struct stat st {};
-    mode_t mode = 0666;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    const bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    const int error = AtomicWriteFile(path, bytes);
+    switch (error) {
+    case 0:
+        return;
+    // The folder or the name refuses a new file: the file cannot be created at all.
+    case ENOENT:
+    case ENOTDIR:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        throw EFOpenError("Cannot create file \"" + path + "\". " + std::strerror(error));
+    default:
         throw EWriteError();
     }
 }

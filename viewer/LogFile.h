@@ -49,6 +49,10 @@ struct TLogFileHeader {
     std::vector<std::string> RunVideos;  // from the video list block
 };
 
+// Loads a configuration stream into the controller and marks its configuration valid. A stream
+// that ends before its closing tag raises "Invalid stream format", like a wrong one.
+void LoadConfigurationStream(TStream& stream, TController& controller);
+
 // Reads a whole log file from a stream into the header, a store and a controller. Every count is
 // checked against the bytes that remain; a damaged file raises its error ("Invalid data",
 // "Invalid stream format", "Range check error", "Stream read error") and nothing outside the

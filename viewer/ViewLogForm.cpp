@@ -32,6 +32,7 @@
 #include "mplayer_lib.h"
 #include "Prompter.h"
 #include "RunChart.h"
+#include "RunDisplay.h"
 #include "RunNavigation.h"
 
 namespace zkt {
@@ -273,9 +274,13 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
     try {
         Doc.OpenLogFile(path);
     } catch (...) {
-        // A file that could not be read leaves everything; a damaged one leaves no log.
-        if (!Doc.Store)
+        // A file that could not be read leaves everything; a damaged one leaves no log, and
+        // with it no video.
+        if (!Doc.Store) {
+            ForgetVideo();
+            ShowVideoArea(false);
             ClearDisplay();
+        }
         throw;
     }
     ForgetVideo();
@@ -283,7 +288,7 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
     const int32_t discarded = Doc.Store->DiscardedSamples;
     SetStatusText(discarded > 0 ? QString("%1 (%2 samples discarded)").arg(FileName).arg(discarded) : FileName);
     actFileSave->setEnabled(false);
-    panTop->setVisible(Doc.HasRunVideos);
+    ShowVideoArea(Doc.HasRunVideos);
     AfterLoad();
     return true;
 }
@@ -350,8 +355,13 @@ void TfrmViewLog::mnuFileHistoryPopup()
 void TfrmViewLog::WMCopyData(uint32_t dwData, std::span<const uint8_t> Bytes)
 {
     if (dwData == kDefinitionMessage) {
-        if (Doc.LoadDefinition(Bytes))
+        // The channels follow a defaulted layout before the definition is read, so that they
+        // match it also when the definition is refused.
+        if (Doc.ChartLayout.empty()) {
+            Doc.ChartLayout = DefaultChartLayout();
             RebuildChannels();
+        }
+        Doc.LoadDefinition(Bytes);
         return;
     }
     if (dwData != kSampleBlockMessage)
@@ -364,7 +374,7 @@ void TfrmViewLog::WMCopyData(uint32_t dwData, std::span<const uint8_t> Bytes)
     SetStatusText("");
     actFileSave->setEnabled(false);
     ForgetVideo();
-    panTop->setVisible(false);
+    ShowVideoArea(false);
     AfterLoad();
 }
 

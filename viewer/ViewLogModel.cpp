@@ -85,12 +85,11 @@ bool TViewLogModel::LoadDefinition(std::span<const uint8_t> bytes)
     ApplyDefaultLayouts(false);
     TMemoryStream stream(bytes.data(), bytes.size());
     try {
-        Controller.LoadFromStream(stream);
+        LoadConfigurationStream(stream, Controller);
     } catch (...) {
         LiveReady = false;
         throw;
     }
-    Controller.MarkConfigValid();
     LiveReady = true;
     return defaulted;
 }

@@ -225,6 +225,15 @@ void TfrmViewLog::ForgetVideo()
     panTopCaption->clear();
 }
 
+void TfrmViewLog::ShowVideoArea(bool Visible)
+{
+    panTop->setVisible(Visible);
+    if (FloatingVideo)
+        FloatingVideo->setVisible(Visible);
+    actShowVideo->setVisible(Visible && FloatingVideo);
+    actDockVideo->setVisible(Visible && FloatingVideo);
+}
+
 void TfrmViewLog::actAttachVideoExecute()
 {
     const std::optional<QString> name = Prompter().OpenFileName(this, "Open", "", "All files (*)");

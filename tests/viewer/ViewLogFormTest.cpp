@@ -23,6 +23,7 @@
 #include "mplayer_lib.h"
 #include "LogFileBuilder.h"
 #include "Prompter.h"
+#include "RunDisplay.h"
 #include "TempDir.h"
 #include "ViewerTestLogs.h"
 #include "ViewLogWindowFixture.h"
@@ -376,6 +377,19 @@ TEST_F(ViewLogFormTest, LiveHandOverThroughTheViewerLink)
 
     window.close();
     EXPECT_EQ(block->ViewerWindow(), 0u);
+}
+
+// The default chart layout comes before the definition is read, so the chart's channels match
+// it also when the definition is refused.
+TEST_F(ViewLogFormTest, ARefusedDefinitionLeavesTheChannelsMatchingTheLayout)
+{
+    TfrmViewLog window(QStringList{});
+    window.Doc.ChartLayout.clear();
+    window.RebuildChannels();
+    EXPECT_THROW(window.WMCopyData(27190, TBytes().Raw(std::string("nonsense")).Vector()), Exception);
+    EXPECT_FALSE(window.Doc.LiveReady);
+    EXPECT_EQ(window.Doc.ChartLayout, DefaultChartLayout());
+    EXPECT_EQ(window.scLog->ChannelCount(), static_cast<int32_t>(window.Doc.ChartLayout.size()));
 }
 
 TEST_F(ViewLogFormTest, LiveModeWithoutTheToolsBlockShowsTheChannelError)

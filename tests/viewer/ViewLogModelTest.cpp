@@ -177,5 +177,24 @@ TEST_F(ViewLogModelTest, DefinitionDefaultsAnEmptyChartLayout)
     EXPECT_EQ(Model.ChartLayout.size(), 1u);
 }
 
+// A definition cut short is as damaged as one cut short in a file: its message, and the
+// recording that follows is not decoded with half a definition.
+TEST_F(ViewLogModelTest, DefinitionCutShortIsRefused)
+{
+    const std::vector<uint8_t> whole = test::Model7ConfigStream().Vector();
+    Model.LoadDefinition(whole);
+    ASSERT_TRUE(Model.LiveReady);
+    for (const size_t cut : {whole.size() - 1, whole.size() / 2}) {
+        const std::vector<uint8_t> part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+        try {
+            Model.LoadDefinition(part);
+            ADD_FAILURE() << "accepted " << cut << " of " << whole.size() << " bytes";
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), "Invalid stream format");
+        }
+        EXPECT_FALSE(Model.LiveReady);
+    }
+}
+
 }  // namespace
 }  // namespace zkt

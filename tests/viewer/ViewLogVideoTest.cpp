@@ -192,6 +192,45 @@ TEST_F(ViewLogVideoTest, InSessionViewTheCursorLoadsEachRunsVideo)
     EXPECT_TRUE(Action(window, "actSync")->isEnabled());
 }
 
+// A damaged file leaves no log: the previous log's video is not kept showing (nor can its
+// player buttons play it on).
+TEST_F(ViewLogVideoTest, ADamagedFileLetsThePreviousVideoGo)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.show();
+    Prompts.AnswerFile(QString::fromStdString(Clip));
+    Action(window, "actAttachVideo")->trigger();
+    ASSERT_TRUE(Find<QWidget>(window, "panTop")->isVisible());
+    ASSERT_EQ(window.Player->MediaAddr(), QString::fromStdString(Clip));
+
+    const std::string cut = Dir.File("cut.ZKTog");
+    test::WriteFileBytes(cut, test::ReadFileBytes(Dir.File("ride.ZKTog")).substr(0, 3000));
+    Prompts.AnswerMessage(QMessageBox::No);  // the attached video is an unsaved change
+    EXPECT_THROW(window.OpenLogFile(QString::fromStdString(cut)), Exception);
+    EXPECT_EQ(window.Doc.Store, nullptr);
+    EXPECT_FALSE(window.Player->Active());
+    EXPECT_EQ(window.Player->MediaAddr(), "");
+    EXPECT_FALSE(Find<QWidget>(window, "panTop")->isVisible());
+}
+
+// The floating window and its actions follow the video area when another log comes.
+TEST_F(ViewLogVideoTest, TheFloatingWindowFollowsTheNextLogsVideos)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.show();
+    Prompts.AnswerFile(QString::fromStdString(Clip));
+    Action(window, "actAttachVideo")->trigger();
+    Action(window, "actFloatVideo")->trigger();
+    ASSERT_TRUE(window.FloatingVideo && window.FloatingVideo->isVisible());
+
+    Prompts.AnswerMessage(QMessageBox::No);  // the attached video is an unsaved change
+    window.OpenLogFile(QString::fromStdString(WriteRides("plain.ZKTog")));
+    EXPECT_FALSE(window.Doc.HasRunVideos);
+    EXPECT_FALSE(window.FloatingVideo->isVisible());
+    EXPECT_FALSE(Action(window, "actShowVideo")->isVisible());
+    EXPECT_FALSE(Action(window, "actDockVideo")->isVisible());
+}
+
 TEST_F(ViewLogVideoTest, AVideoThatCannotBeOpenedHidesThePlayerButtons)
 {
     TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
