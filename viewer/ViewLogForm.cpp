@@ -55,15 +55,6 @@ private:
     TECMStripChart& Chart;
 };
 
-// A date-time as the user's short date and long time.
-QString DateTimeText(TDateTime t)
-{
-    const TDateTimeParts p = DecodeDateTime(t);
-    const QDateTime dt(QDate(p.Year, p.Month, p.Day), QTime(p.Hour, p.Minute, p.Second));
-    const QLocale locale;
-    return locale.toString(dt.date(), QLocale::ShortFormat) + " " + locale.toString(dt.time(), QLocale::LongFormat);
-}
-
 }  // namespace
 
 TfrmViewLog::TfrmViewLog(const QStringList& Arguments, const std::string& LinkName)
@@ -227,6 +218,15 @@ void TfrmViewLog::FormClose()
     }
 }
 
+// The status bar holds the open file's path: the status tips of the buttons and menus the
+// pointer passes over must not replace it.
+bool TfrmViewLog::event(QEvent* e)
+{
+    if (e->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(e);
+}
+
 void TfrmViewLog::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
@@ -257,9 +257,15 @@ int TfrmViewLog::DataPanelLeft(bool Shown) const
 
 void TfrmViewLog::SetStatusText(const QString& Text) { statusBar()->showMessage(Text); }
 
+QString TfrmViewLog::LogFolder() const
+{
+    return Doc.FileName.empty() ? QString() : QFileInfo(QString::fromStdString(Doc.FileName)).absolutePath();
+}
+
 void TfrmViewLog::actFileOpenExecute()
 {
-    const std::optional<QString> name = Prompter().OpenFileName(this, "Open", "", "Log files (*.ZKTog);;All files (*)");
+    const std::optional<QString> name =
+        Prompter().OpenFileName(this, "Open", LogFolder(), "Log files (*.ZKTog);;All files (*)", "ZKTog");
     if (name)
         OpenLogFile(*name);
 }
@@ -273,15 +279,19 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
     const std::string path = FileName.toStdString();
     try {
         Doc.OpenLogFile(path);
-    } catch (...) {
-        // A file that could not be read leaves everything; a damaged one leaves no log, and
-        // with it no video.
-        if (!Doc.Store) {
-            ForgetVideo();
-            ShowVideoArea(false);
-            ClearDisplay();
-        }
-        throw;
+    } catch (const std::exception& e) {
+        // A file that could not be opened leaves everything, and its message names it. A damaged
+        // one leaves no log, and with it no video or layout: the window shows what it showed at
+        // start. Its message is given the file's name.
+        if (Doc.Store)
+            throw;
+        ForgetVideo();
+        ShowVideoArea(false);
+        Doc.ChartLayout.clear();
+        Doc.PanelLayout.clear();
+        RebuildChannels();
+        ClearDisplay();
+        throw Exception("Cannot read file \"" + path + "\". " + e.what());
     }
     ForgetVideo();
     setWindowTitle(kCaption + " - " + QFileInfo(FileName).fileName());
@@ -289,7 +299,7 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
     SetStatusText(discarded > 0 ? QString("%1 (%2 samples discarded)").arg(FileName).arg(discarded) : FileName);
     actFileSave->setEnabled(false);
     ShowVideoArea(Doc.HasRunVideos);
-    AfterLoad();
+    AfterLoad(actAllRuns->isChecked());
     return true;
 }
 
@@ -302,15 +312,15 @@ void TfrmViewLog::OpenHistoryItem(int Index)
     Doc.TouchHistory(path);
 }
 
-// What follows every load: the layouts' channels, then the first run or session.
-void TfrmViewLog::AfterLoad()
+// What follows every load: the layouts' channels, then the first session or the first run.
+void TfrmViewLog::AfterLoad(bool FirstSession)
 {
     RebuildChannels();
     const TDataLogStore& store = *Doc.Store;
     actAllRuns->setEnabled(store.RunCount() >= 2);
     actShowNotes->setEnabled(store.RunCount() >= 1);  // notes belong to a run
     if (store.RunCount() >= 1) {
-        ShowRun(actAllRuns->isChecked() && actAllRuns->isEnabled() ? -1 : 0);
+        ShowRun(FirstSession && actAllRuns->isEnabled() ? -1 : 0);
         return;
     }
     ClearDisplay();
@@ -337,12 +347,11 @@ void TfrmViewLog::actFileSaveExecute()
 void TfrmViewLog::mnuFileHistoryPopup()
 {
     mnuFileHistory->clear();
-    const QString open = statusBar()->currentMessage();
     const QFontMetrics metrics(font());
     int n = 1;
     for (size_t i = 0; i < Doc.History.size(); ++i) {
         const std::string& path = Doc.History[i];
-        if (path.empty() || QString::fromStdString(path) == open)
+        if (path.empty() || path == Doc.FileName)
             continue;
         const std::string shortName = ShortenPath(
             path, [&](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); }, 250);
@@ -375,7 +384,8 @@ void TfrmViewLog::WMCopyData(uint32_t dwData, std::span<const uint8_t> Bytes)
     actFileSave->setEnabled(false);
     ForgetVideo();
     ShowVideoArea(false);
-    AfterLoad();
+    // A hand-over always starts at its first run, whatever the all-runs switch shows.
+    AfterLoad(false);
 }
 
 void TfrmViewLog::RebuildChannels()

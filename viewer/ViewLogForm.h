@@ -94,6 +94,7 @@ public:
     void PlayerProgress();
 
 protected:
+    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* Watched, QEvent* e) override;
@@ -114,8 +115,10 @@ private:
     void PlaceDataPanel();
     int DataPanelLeft(bool Shown) const;
     void ClearDisplay();
-    void AfterLoad();
+    void AfterLoad(bool FirstSession);
     void SetStatusText(const QString& Text);
+    // Where file dialogs start: the open log's folder; empty without one (the last folder used).
+    QString LogFolder() const;
     void StopPlayer();
 
     void actFileOpenExecute();

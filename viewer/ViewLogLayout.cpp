@@ -21,6 +21,7 @@
 #include "RunDisplay.h"
 #include "ECMSChart.h"
 #include "mplayer_lib.h"
+#include "ViewerIcons.h"
 #include "ViewLogForm.h"
 
 namespace zkt {
@@ -30,10 +31,9 @@ namespace {
 constexpr int kDataPanelWidth = 221;
 
 // An action with its caption, its hint ("short|long": tool tip and status tip) and icon.
-QAction* MakeAction(QWidget* owner, const char* name, const QString& caption, const QString& hint,
-                    QStyle::StandardPixmap icon)
+QAction* MakeAction(QWidget* owner, const char* name, const QString& caption, const QString& hint, const QIcon& icon)
 {
-    auto* action = new QAction(owner->style()->standardIcon(icon), caption, owner);
+    auto* action = new QAction(icon, caption, owner);
     action->setObjectName(name);
     const qsizetype bar = hint.indexOf('|');
     action->setToolTip(bar < 0 ? hint : hint.left(bar));
@@ -73,33 +73,40 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title)
 
 void TfrmViewLog::CreateActions()
 {
+    // Where the style has a fitting picture it is used; the others are the viewer's own.
+    const auto standard = [this](QStyle::StandardPixmap icon) { return style()->standardIcon(icon); };
     using SP = QStyle::StandardPixmap;
-    actFileOpen = MakeAction(this, "actFileOpen", "&Open...", "Open|Opens an existing file", SP::SP_DialogOpenButton);
+    actFileOpen = MakeAction(this, "actFileOpen", "&Open...", "Open|Opens an existing file", standard(SP::SP_DialogOpenButton));
     actFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    actFileSave = MakeAction(this, "actFileSave", "Save", "Save changes", SP::SP_DialogSaveButton);
-    actConfig = MakeAction(this, "actConfig", "Configure...", "Configure analysis parameters", SP::SP_FileDialogDetailedView);
-    actNextRun = MakeAction(this, "actNextRun", "Next run", "Next run", SP::SP_MediaSeekForward);
-    actPreviousRun = MakeAction(this, "actPreviousRun", "", "Previous run", SP::SP_MediaSeekBackward);
-    actAllRuns = MakeAction(this, "actAllRuns", "Show all runs",
-                            "Toggle between single run or all runs from this session", SP::SP_FileDialogListView);
+    actFileSave = MakeAction(this, "actFileSave", "Save", "Save changes", standard(SP::SP_DialogSaveButton));
+    actConfig = MakeAction(this, "actConfig", "Configure...", "Configure analysis parameters", ViewerIcon("configure"));
+    actNextRun = MakeAction(this, "actNextRun", "Next run", "Next run", standard(SP::SP_MediaSeekForward));
+    actPreviousRun = MakeAction(this, "actPreviousRun", "", "Previous run", standard(SP::SP_MediaSeekBackward));
+    actAllRuns = MakeAction(this, "actAllRuns", "Show all runs", "Toggle between single run or all runs from this session",
+                            ViewerIcon("allruns"));
     actAllRuns->setCheckable(true);
     actPreviousSession = MakeAction(this, "actPreviousSession", "Previous session", "Display previous session",
-                                    SP::SP_MediaSkipBackward);
-    actNextSession = MakeAction(this, "actNextSession", "Next session", "Display next session", SP::SP_MediaSkipForward);
-    actGotoMain = MakeAction(this, "actGotoMain", "Goto main window", "Goto main window", SP::SP_ArrowUp);
-    actShowNotes = MakeAction(this, "actShowNotes", "Show notes", "Show notes", SP::SP_FileDialogContentsView);
-    actViewData = MakeAction(this, "actViewData", "", "Make the data panel always visible", SP::SP_ArrowLeft);
-    actHideData = MakeAction(this, "actHideData", "", "Hide the data panel", SP::SP_ArrowRight);
-    actAttachVideo = MakeAction(this, "actAttachVideo", "Attach video", "Attach a video to current file", SP::SP_DriveDVDIcon);
-    actSync = MakeAction(this, "actSync", "Sync", "Synchronize video and graph at their current position", SP::SP_DialogApplyButton);
+                                    standard(SP::SP_MediaSkipBackward));
+    actNextSession = MakeAction(this, "actNextSession", "Next session", "Display next session",
+                                standard(SP::SP_MediaSkipForward));
+    actGotoMain = MakeAction(this, "actGotoMain", "Goto main window", "Goto main window", standard(SP::SP_ArrowUp));
+    actShowNotes = MakeAction(this, "actShowNotes", "Show notes", "Show notes", ViewerIcon("notes"));
+    actViewData = MakeAction(this, "actViewData", "", "Make the data panel always visible", standard(SP::SP_ArrowLeft));
+    actHideData = MakeAction(this, "actHideData", "", "Hide the data panel", standard(SP::SP_ArrowRight));
+    actAttachVideo = MakeAction(this, "actAttachVideo", "Attach video", "Attach a video to current file",
+                                ViewerIcon("attachvideo"));
+    actSync = MakeAction(this, "actSync", "Sync", "Synchronize video and graph at their current position",
+                         standard(SP::SP_DialogApplyButton));
     actSync->setCheckable(true);
-    actUnSync = MakeAction(this, "actUnSync", "Desync", "Remove synchronisation between video and graph", SP::SP_DialogCancelButton);
-    actResync = MakeAction(this, "actResync", "Resync", "Replace synchronisation between video and graph", SP::SP_BrowserReload);
+    actUnSync = MakeAction(this, "actUnSync", "Desync", "Remove synchronisation between video and graph",
+                           standard(SP::SP_DialogCancelButton));
+    actResync = MakeAction(this, "actResync", "Resync", "Replace synchronisation between video and graph",
+                           standard(SP::SP_BrowserReload));
     actFloatVideo = MakeAction(this, "actFloatVideo", "Show video in a separate window", "Show video in a separate window",
-                               SP::SP_TitleBarNormalButton);
-    actShowVideo = MakeAction(this, "actShowVideo", "Goto video window", "Goto video window", SP::SP_MediaPlay);
+                               ViewerIcon("floatvideo"));
+    actShowVideo = MakeAction(this, "actShowVideo", "Goto video window", "Goto video window", ViewerIcon("showvideo"));
     actDockVideo = MakeAction(this, "actDockVideo", "Dock video in main window", "Dock video in main window",
-                              SP::SP_TitleBarMinButton);
+                              ViewerIcon("dockvideo"));
 
     actFileSave->setEnabled(false);
     actAllRuns->setEnabled(false);
@@ -177,10 +184,10 @@ void TfrmViewLog::CreateToolBar()
     first->addAction(actFileSave);
     first->addAction(actConfig);
     first->addSeparator();
-    tbNewChart = dropDown(first, MakeAction(this, "actNewChart", "", "Select new graphical parameter",
-                                            QStyle::SP_FileDialogNewFolder), mnuParamSelection);
+    tbNewChart = dropDown(first, MakeAction(this, "actNewChart", "", "Select new graphical parameter", ViewerIcon("newchart")),
+                          mnuParamSelection);
     tbNewChart->setObjectName("tbNewChart");
-    ToolButton13 = dropDown(first, MakeAction(this, "actHistograms", "", "Show histograms", QStyle::SP_FileDialogInfoView),
+    ToolButton13 = dropDown(first, MakeAction(this, "actHistograms", "", "Show histograms", ViewerIcon("histograms")),
                             mnuHistograms);
     ToolButton13->setObjectName("ToolButton13");
     ToolButton13->setPopupMode(QToolButton::InstantPopup);

@@ -236,7 +236,7 @@ void TfrmViewLog::ShowVideoArea(bool Visible)
 
 void TfrmViewLog::actAttachVideoExecute()
 {
-    const std::optional<QString> name = Prompter().OpenFileName(this, "Open", "", "All files (*)");
+    const std::optional<QString> name = Prompter().OpenFileName(this, "Open", LogFolder(), "All files (*)");
     // The shown runs are taken after the dialog: a hand-over may have come in meanwhile.
     const std::optional<TShownRuns> shown = ShownRuns();
     if (!name || !shown)
