@@ -175,6 +175,8 @@ TEST(Prompter, TheRealFileDialogsStartWhereAFileWasLastChosen)
             }
             dialog->selectFile(file);
             static_cast<QDialog*>(dialog)->accept();
+            if (dialog->isVisible())
+                dialog->reject();  // the name was refused
         });
     };
     TSeen first, second, third, fourth;
