@@ -24,6 +24,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "AnalysisSettings.h"
 #include "AppErrorBox.h"
 #include "ChannelTitles.h"
 #include "ECMSChart.h"
@@ -139,15 +140,7 @@ void TfrmViewLog::RestoreSettings()
     for (int k = 0; k < static_cast<int>(kHistorySize); ++k)
         Doc.History.push_back(ini.ReadString("History", std::to_string(k), ""));
 
-    TAnalysisConfig& c = Doc.AnalysisConfig;
-    c.FRSpeedFactor = static_cast<float>(ini.ReadFloat("Config", "FRSpeedFactor", 0.6));
-    c.MinSpeed = static_cast<float>(ini.ReadFloat("Config", "MinSpeed", 10));
-    c.MaxDecel = static_cast<float>(ini.ReadFloat("Config", "MaxDecel", 50));
-    c.FrontSoftLimit = static_cast<float>(ini.ReadFloat("Config", "FrontSoftLimit", 0.8));
-    c.FrontHardLimit = static_cast<float>(ini.ReadFloat("Config", "FrontHardLimit", 0.9));
-    c.RearSoftLimit = static_cast<float>(ini.ReadFloat("Config", "RearSoftLimit", 0.8));
-    c.RearHardLimit = static_cast<float>(ini.ReadFloat("Config", "RearHardLimit", 0.9));
-    c.InvertedSuspension = ini.ReadBool("Config", "InvertedSuspension", false);
+    Doc.AnalysisConfig = ReadAnalysisConfig(ini);
 }
 
 // Live mode: the tool finds this window's endpoint in the link block.
