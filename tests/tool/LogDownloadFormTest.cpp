@@ -148,7 +148,7 @@ TEST_P(LogDownloadFormTest, AnExistingLogIsReplacedOnlyAfterTheDialogsQuestionIs
         prompter.AnswerMessage(answer);
         Run();
         if (answer == QMessageBox::No) {
-            EXPECT_EQ(ReadFileBytes(file), "earlier");
+            EXPECT_TRUE(ReadFileBytes(file) == "earlier") << "replaced unasked";
             EXPECT_FALSE(std::filesystem::exists(marker));
         }
     }
