@@ -73,6 +73,10 @@ std::optional<QString> TPrompter::FileName(QWidget* parent, const QString& capti
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);
+    // A platform's own save dialog asks about replacing the name as typed and gets the suffix only
+    // afterwards, so "ride" would replace "ride.ZKTog" unasked: Qt's dialog asks about the whole name.
+    if (save)
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
     const QFileInfo place(start);
     if (place.isDir()) {
         dialog.setDirectory(start);
@@ -95,9 +99,9 @@ std::optional<QString> TPrompter::OpenFileName(QWidget* parent, const QString& c
 }
 
 std::optional<QString> TPrompter::SaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
-    const QString& filter)
+    const QString& filter, const QString& defaultSuffix)
 {
-    return FileName(parent, caption, fileName, filter, true, QString());
+    return FileName(parent, caption, fileName, filter, true, defaultSuffix);
 }
 
 std::optional<QString> TPrompter::InputText(QWidget* parent, const QString& caption, const QString& prompt,
@@ -158,10 +162,24 @@ std::optional<QString> TScriptedPrompter::OpenFileName(QWidget*, const QString& 
     return NextFile({TPromptKind::OpenFile, caption, fileName, {}, defaultSuffix});
 }
 
-std::optional<QString> TScriptedPrompter::SaveFileName(QWidget*, const QString& caption, const QString& fileName,
-    const QString&)
+std::optional<QString> TScriptedPrompter::SaveFileName(QWidget* parent, const QString& caption,
+    const QString& fileName, const QString&, const QString& defaultSuffix)
 {
-    return NextFile({TPromptKind::SaveFile, caption, fileName, {}, {}});
+    for (;;) {
+        std::optional<QString> typed = NextFile({TPromptKind::SaveFile, caption, fileName, {}, defaultSuffix});
+        if (!typed)
+            return std::nullopt;
+        // Qt's rule: a file name without any dot gets the suffix.
+        if (!defaultSuffix.isEmpty() && !QFileInfo(*typed).fileName().contains(QLatin1Char('.')))
+            *typed += QLatin1Char('.') + defaultSuffix;
+        const QFileInfo file(*typed);
+        if (!file.exists())
+            return typed;
+        const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(file.fileName());
+        if (Message(parent, QMessageBox::Warning, caption, question, QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::No) == QMessageBox::Yes)
+            return typed;
+    }
 }
 
 std::optional<QString> TScriptedPrompter::InputText(QWidget*, const QString& caption, const QString& prompt,

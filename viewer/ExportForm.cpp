@@ -123,7 +123,7 @@ void TfrmExport::done(int Result)
 
 void TfrmExport::FormCloseQuery()
 {
-    const std::optional<QString> fileName = Prompter().SaveFileName(this, "Save As", Folder, QString());
+    const std::optional<QString> fileName = Prompter().SaveFileName(this, "Save As", Folder, QString(), QString());
     if (!fileName || fileName->isEmpty() || !Chart)
         return;
 
