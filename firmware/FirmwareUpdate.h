@@ -18,7 +18,7 @@ enum class TFlashStage {
     Connecting,      // the bootloader is to be entered
     Probed,          // a probe ended: LastProbe and InBootloader tell what answered
     Connected,       // the bootloader answers
-    Programming,     // the file was read; rows are about to be written
+    Programming,     // the bootloader answers; rows are about to be written
     RowProgrammed,   // Percent: row I of N written, I * 100 div N
     Verifying,       // every row was written; rows are about to be read back
     RowVerified,     // Percent as for RowProgrammed
@@ -31,7 +31,8 @@ struct TFlashProgress {
     int Percent = 0;
 };
 
-// Called at each stage; false stops the run there, leaving the logger where it is.
+// Called at each stage; false stops the run there, leaving the logger where it is. Once the
+// switch back has gone out there is nothing left to stop.
 using TFlashCallback = std::function<bool(const TFlashProgress& progress)>;
 
 enum class TFlashResult {
@@ -51,6 +52,7 @@ public:
     static constexpr int kReadTimeoutMs = 2000;  // set by a run and left so
     static constexpr int kSwitchAttempts = 3;
 
+    // comm: the transport, not null.
     explicit TFirmwareUpdate(ICommChannelPtr comm);
 
     // Sends the identification request. An answer is kept in LastProbe; none (a time-out or a
@@ -67,8 +69,6 @@ public:
 
     // Tells the logger to switch between its application and its bootloader; nothing answers.
     void SwitchMode();
-    // Drops the bytes waiting on the transport.
-    void FlushInput();
 
     // A programming run of the HEX file fileName. The whole file is read and checked before
     // anything is sent, so that a file that cannot be read (EFOpenError) or is malformed
@@ -80,6 +80,8 @@ public:
     const ICommChannelPtr& Comm() const { return comm_; }
 
 private:
+    // Drops the bytes waiting on the transport.
+    void FlushInput();
     // Thrown by Report when the callback stops the run; Program catches it.
     struct TStop {};
 
