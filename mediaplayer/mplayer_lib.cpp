@@ -289,6 +289,7 @@ void TMPlayer::Open()
 
     FAudioDelay = 0;
     FFailedOpen = false;
+    MediaOpened = false;
     QuitPending = true;
     FFrameDrop = 0;
     FMute = false;
@@ -358,14 +359,17 @@ void TMPlayer::Close()
 void TMPlayer::Kill()
 {
     if (Active() && WaitThread)
-        WaitThread->Process().kill();
+        WaitThread->Kill();
     FProcessHandle = 0;
 }
 
+// The player has gone or stopped reading: an end the control did not ask for.
 void TMPlayer::PlayerUnreachable(TClientWaitThread& Run)
 {
-    if (&Run == WaitThread)
-        Kill();
+    if (&Run != WaitThread)
+        return;
+    Run.Process().kill();
+    FProcessHandle = 0;
 }
 
 // ---- the panel -------------------------------------------------------------------------------
@@ -600,6 +604,7 @@ void TMPlayer::ProcessLine(const QString& Line)
     } else if (NumberAnswer(Line, QLatin1String("ANS_VOLUME"), n)) {
         DoChangeVolume(n);
     } else if (Line.size() >= 17 && Line.left(17).toUpper() == QLatin1String("STARTING PLAYBACK")) {
+        MediaOpened = true;
         DoStartPlay();
     } else if (NumberAnswer(Line, QLatin1String("ANS_AUDIO_DELAY"), n)) {
         DoChangeAudioDelay(n);
@@ -610,7 +615,7 @@ void TMPlayer::ProcessLine(const QString& Line)
         FMediaProps->ParseLine(Line);
         if (OnLogAdd)
             OnLogAdd(*this);
-        if (TrimText(Line).size() >= 14 && Line.startsWith(QLatin1String("Failed to open")))
+        if (TrimText(Line).startsWith(QLatin1String("Failed to open")))
             DoFailedOpen();
     }
 }

@@ -237,6 +237,7 @@ private:
     int64_t FProcessHandle = 0;  // the running player's process id; 0 when none
     TClientWaitThread* WaitThread = nullptr;  // watcher of the current run
     bool FFailedOpen = false;
+    bool MediaOpened = false;  // the current run has started playing its media
     bool QuitPending = false;  // "quit" not yet sent to the current run
     uint8_t FFrameDrop = 0;
     std::unique_ptr<TfrmLog> FLogForm;
