@@ -224,6 +224,7 @@ private:
     void CheckMPlayerExists() const;
     QString MPlayerProgram() const;
     void TimerTick();
+    void RedrawPaused();
     // Fills the parent's client area (a parent given later too) while not a full-screen window.
     void FollowParent();
     // A command could not be written: the player cannot be driven any more.
@@ -263,6 +264,7 @@ private:
     QTimer* Timer = nullptr;
     double FVolume = 10.0;
     QWidget* VideoWindow = nullptr;  // the native window the player draws into
+    QTimer* RedrawTimer = nullptr;   // a paused picture is drawn again after a resize
 };
 
 }  // namespace zkt
