@@ -17,10 +17,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ActionButton.h"
 #include "ChannelTitles.h"
 #include "RunDisplay.h"
 #include "ECMSChart.h"
-#include "mplayer_lib.h"
 #include "ViewerIcons.h"
 #include "ViewLogForm.h"
 
@@ -29,17 +29,6 @@ namespace zkt {
 namespace {
 
 constexpr int kDataPanelWidth = 221;
-
-// An action with its caption, its hint ("short|long": tool tip and status tip) and icon.
-QAction* MakeAction(QWidget* owner, const char* name, const QString& caption, const QString& hint, const QIcon& icon)
-{
-    auto* action = new QAction(icon, caption, owner);
-    action->setObjectName(name);
-    const qsizetype bar = hint.indexOf('|');
-    action->setToolTip(bar < 0 ? hint : hint.left(bar));
-    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-    return action;
-}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int width = 0)
 {
@@ -74,44 +63,28 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title)
 void TfrmViewLog::CreateActions()
 {
     // Where the style has a fitting picture it is used; the others are the viewer's own.
-    const auto standard = [this](QStyle::StandardPixmap icon) { return style()->standardIcon(icon); };
     using SP = QStyle::StandardPixmap;
-    actFileOpen = MakeAction(this, "actFileOpen", "&Open...", "Open|Opens an existing file", standard(SP::SP_DialogOpenButton));
+    actFileOpen = MakeAction(this, "actFileOpen", "&Open...", "Open|Opens an existing file", SP::SP_DialogOpenButton);
     actFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    actFileSave = MakeAction(this, "actFileSave", "Save", "Save changes", standard(SP::SP_DialogSaveButton));
+    actFileSave = MakeAction(this, "actFileSave", "Save", "Save changes", SP::SP_DialogSaveButton);
     actConfig = MakeAction(this, "actConfig", "Configure...", "Configure analysis parameters", ViewerIcon("configure"));
-    actNextRun = MakeAction(this, "actNextRun", "Next run", "Next run", standard(SP::SP_MediaSeekForward));
-    actPreviousRun = MakeAction(this, "actPreviousRun", "", "Previous run", standard(SP::SP_MediaSeekBackward));
+    actNextRun = MakeAction(this, "actNextRun", "Next run", "Next run", SP::SP_MediaSeekForward);
+    actPreviousRun = MakeAction(this, "actPreviousRun", "", "Previous run", SP::SP_MediaSeekBackward);
     actAllRuns = MakeAction(this, "actAllRuns", "Show all runs", "Toggle between single run or all runs from this session",
                             ViewerIcon("allruns"));
     actAllRuns->setCheckable(true);
     actPreviousSession = MakeAction(this, "actPreviousSession", "Previous session", "Display previous session",
-                                    standard(SP::SP_MediaSkipBackward));
-    actNextSession = MakeAction(this, "actNextSession", "Next session", "Display next session",
-                                standard(SP::SP_MediaSkipForward));
-    actGotoMain = MakeAction(this, "actGotoMain", "Goto main window", "Goto main window", standard(SP::SP_ArrowUp));
+                                    SP::SP_MediaSkipBackward);
+    actNextSession = MakeAction(this, "actNextSession", "Next session", "Display next session", SP::SP_MediaSkipForward);
+    actGotoMain = MakeAction(this, "actGotoMain", "Goto main window", "Goto main window", SP::SP_ArrowUp);
     actShowNotes = MakeAction(this, "actShowNotes", "Show notes", "Show notes", ViewerIcon("notes"));
-    actViewData = MakeAction(this, "actViewData", "", "Make the data panel always visible", standard(SP::SP_ArrowLeft));
-    actHideData = MakeAction(this, "actHideData", "", "Hide the data panel", standard(SP::SP_ArrowRight));
-    actAttachVideo = MakeAction(this, "actAttachVideo", "Attach video", "Attach a video to current file",
-                                ViewerIcon("attachvideo"));
-    actSync = MakeAction(this, "actSync", "Sync", "Synchronize video and graph at their current position",
-                         standard(SP::SP_DialogApplyButton));
-    actSync->setCheckable(true);
-    actUnSync = MakeAction(this, "actUnSync", "Desync", "Remove synchronisation between video and graph",
-                           standard(SP::SP_DialogCancelButton));
-    actResync = MakeAction(this, "actResync", "Resync", "Replace synchronisation between video and graph",
-                           standard(SP::SP_BrowserReload));
-    actFloatVideo = MakeAction(this, "actFloatVideo", "Show video in a separate window", "Show video in a separate window",
-                               ViewerIcon("floatvideo"));
-    actShowVideo = MakeAction(this, "actShowVideo", "Goto video window", "Goto video window", ViewerIcon("showvideo"));
-    actDockVideo = MakeAction(this, "actDockVideo", "Dock video in main window", "Dock video in main window",
-                              ViewerIcon("dockvideo"));
+    actViewData = MakeAction(this, "actViewData", "", "Make the data panel always visible", SP::SP_ArrowLeft);
+    actHideData = MakeAction(this, "actHideData", "", "Hide the data panel", SP::SP_ArrowRight);
 
     actFileSave->setEnabled(false);
     actAllRuns->setEnabled(false);
     actShowNotes->setEnabled(false);
-    for (QAction* hidden : {actGotoMain, actHideData, actShowVideo, actDockVideo})
+    for (QAction* hidden : {actGotoMain, actHideData})
         hidden->setVisible(false);
     addActions({actFileOpen, actFileSave});
 }
@@ -192,9 +165,9 @@ void TfrmViewLog::CreateToolBar()
     ToolButton13->setObjectName("ToolButton13");
     ToolButton13->setPopupMode(QToolButton::InstantPopup);
     first->addSeparator();
-    first->addAction(actAttachVideo);
-    first->addAction(actShowVideo);
-    first->addAction(actDockVideo);
+    first->addAction(FVideo->AttachVideoAction());
+    first->addAction(FVideo->ShowVideoAction());
+    first->addAction(FVideo->DockVideoAction());
     first->addSeparator();
     first->addAction(actAllRuns);
     lblSessionNb = MakeLabel(first, "lblSessionNb", "Session", 64);
@@ -216,6 +189,8 @@ void TfrmViewLog::CreateToolBar()
     lblRunLength = MakeLabel(second, "lblRunLength", "", 110);
     second->addWidget(lblRunLength);
     second->addAction(actShowNotes);
+    // Above the main container, which is built first: the tool bar shows the video area's actions.
+    static_cast<QVBoxLayout*>(centralWidget()->layout())->insertWidget(0, ToolBar1);
 }
 
 void TfrmViewLog::CreateMainContainer()
@@ -225,7 +200,6 @@ void TfrmViewLog::CreateMainContainer()
     auto* page = new QVBoxLayout(central);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(ToolBar1);
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -243,19 +217,6 @@ void TfrmViewLog::CreateMainContainer()
     Splitter1->setChildrenCollapsible(false);
     container->addWidget(Splitter1);
 
-    panTop = new QWidget(Splitter1);
-    panTop->setObjectName("panTop");
-    panVideo = new QWidget(panTop);
-    panVideo->setObjectName("panVideo");
-    auto* video = new QVBoxLayout(panVideo);
-    video->setContentsMargins(0, 0, 0, 0);
-    Player = new TMPlayer(panVideo);
-    Player->setObjectName("Player");
-    Player->SetPaused(false);
-    video->addWidget(Player);
-    CreateVideoArea();
-    panTop->hide();
-
     auto* chartRow = new QWidget(Splitter1);
     chartRow->setObjectName("panChart");
     auto* row = new QHBoxLayout(chartRow);
@@ -268,8 +229,8 @@ void TfrmViewLog::CreateMainContainer()
     PaintBox1->setObjectName("PaintBox1");
     row->addWidget(PaintBox1);
     row->addWidget(scLog, 1);
-    Splitter1->addWidget(panTop);
     Splitter1->addWidget(chartRow);
+    CreateVideoArea();
     Splitter1->setStretchFactor(1, 1);
 
     CreateDataPanel();
@@ -279,6 +240,16 @@ void TfrmViewLog::CreateMainContainer()
     status->setObjectName("StatusBar1");
     status->setSizeGripEnabled(true);
     setStatusBar(status);
+}
+
+// The video area above the chart; it asks the window what is shown and tells it of changes to save.
+void TfrmViewLog::CreateVideoArea()
+{
+    TVideoArea::THost host;
+    host.ShownRuns = [this] { return ShownRuns(); };
+    host.CurrentRun = [this] { return CurrentRun(); };
+    host.Changed = [this] { actFileSave->setEnabled(true); };
+    FVideo = std::make_unique<TVideoArea>(*this, *Splitter1, *actGotoMain, Doc, *scLog, std::move(host));
 }
 
 void TfrmViewLog::CreateDataPanel()
