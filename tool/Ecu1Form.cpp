@@ -8,7 +8,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,6 +22,7 @@
 #include "SrvrPorts.h"
 #include "ToolPictures.h"
 #include "ViewerLink.h"
+#include "WindowPlacement.h"
 #include "rcComm.h"
 
 namespace zkt {
@@ -431,7 +431,7 @@ void TfrmEcu1::FormCreate()
     recordBuffer_ = std::make_unique<TDataLogDynArray>();
     btnRecordClick();
     CreateLinkBlock();
-    RestorePlacement();
+    RestoreWindowPlacement(*this, *SettingsIni, "Main");
     RestoreUnits();
 
     std::string port = SettingsIni->ReadString("Comm", "SerialPort", "USB");
@@ -448,26 +448,6 @@ void TfrmEcu1::FormCreate()
     link.SetComm(GlobalComm);
     link.SetActive(true);
     ControllerChanged(*controller_, cfConnection);
-}
-
-void TfrmEcu1::RestorePlacement()
-{
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const int width = SettingsIni->ReadInteger("Main", "Width", 0);
-    const int height = SettingsIni->ReadInteger("Main", "Height", 0);
-    const int state = SettingsIni->ReadInteger("Main", "State", 0);
-    if (width == 0 || height == 0) {
-        move((screen.width() - this->width()) / 2, (screen.height() - this->height()) / 2);
-        return;
-    }
-    const int left = SettingsIni->ReadInteger("Main", "Left", (screen.width() - width) / 2);
-    const int top = SettingsIni->ReadInteger("Main", "Top", (screen.height() - height) / 2);
-    setGeometry(left, top, width, height);
-    // A stored minimised state is not restored: the window opens normal.
-    if (state == 0)
-        setWindowState(Qt::WindowNoState);
-    else if (state == 2)
-        setWindowState(Qt::WindowMaximized);
 }
 
 void TfrmEcu1::RestoreUnits()
@@ -522,12 +502,7 @@ void TfrmEcu1::closeEvent(QCloseEvent* event)
 void TfrmEcu1::FormClose()
 {
     Closed = true;
-    const QRect normal = normalGeometry();
-    SettingsIni->WriteInteger("Main", "Width", normal.width());
-    SettingsIni->WriteInteger("Main", "Height", normal.height());
-    SettingsIni->WriteInteger("Main", "State", isMinimized() ? 1 : isMaximized() ? 2 : 0);
-    SettingsIni->WriteInteger("Main", "Left", normal.x());
-    SettingsIni->WriteInteger("Main", "Top", normal.y());
+    SaveWindowPlacement(*this, *SettingsIni, "Main");
     SettingsIni->WriteInteger("DisplayUnits", "SuspensionTravel", GetTravelUnit());
     SettingsIni->WriteInteger("DisplayUnits", "Speed", GetSpeedUnit());
 

@@ -81,7 +81,6 @@ private:
     // Creation and close.
     void FormCreate();
     void FormClose();
-    void RestorePlacement();
     void RestoreUnits();
     QString AskPort(const QString& current);
     void CreateTransport(const std::string& port);
