@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "AppErrorBox.h"
+#include "ApplicationTitle.h"
 #include "CommPause.h"
 #include "ECUClassesLink.h"
 #include "Ecu1Widgets.h"
@@ -382,6 +383,7 @@ void TfrmEcu1::CreateActions()
     connect(actFirmwareUpdate, &QAction::triggered, this, GuardedSlot([this] { actFirmwareUpdateExecute(); }));
     connect(actSelectComm, &QAction::triggered, this, GuardedSlot([this] { actSelectCommExecute(); }));
     connect(actAutoConnect, &QAction::triggered, this, GuardedSlot([this] { actAutoConnectExecute(); }));
+    connect(actOnLine, &QAction::triggered, this, GuardedSlot([this] { actOnLineExecute(); }));
 }
 
 void TfrmEcu1::CreateMenus()
@@ -506,7 +508,7 @@ void TfrmEcu1::CreateTransport(const std::string& port)
         if (GlobalComm && !GlobalComm->GetLastError().empty())
             throw ECommException(GlobalComm->GetLastError());
     } catch (const std::exception& e) {
-        Prompter().Message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+        Prompter().Message(this, QMessageBox::Critical, ApplicationTitle(),
                            "Problem setting up communication channel on " + ToQ(port) + ":\r" + ToQ(e.what()));
         GlobalComm = nullptr;
     }
@@ -601,6 +603,13 @@ void TfrmEcu1::actAutoConnectExecute()
     const bool on = actAutoConnect->isChecked();
     actOnLine->setVisible(!on);
     LinkOf(*controller_).SetActive(on);
+    ShowConnectButton();
+}
+
+void TfrmEcu1::actOnLineExecute()
+{
+    LinkOf(*controller_).Connect();
+    ShowConnectButton();
 }
 
 void TfrmEcu1::mnuExitClick()

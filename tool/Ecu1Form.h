@@ -94,6 +94,7 @@ private:
     void actFirmwareUpdateExecute();
     void actSelectCommExecute();
     void actAutoConnectExecute();
+    void actOnLineExecute();
     void mnuExitClick();
     void AboutKovant1Click();
     void panRunStateResize();
@@ -107,6 +108,7 @@ private:
     // Live display.
     void LiveValuesChanged();
     void ConnectionChanged();
+    void ShowConnectButton();
     void ShowLoggerMemory();
     void ShowLoggingState();
     void rbTpsClick();

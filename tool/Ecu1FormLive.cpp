@@ -63,7 +63,7 @@ void TfrmEcu1::ControllerChanged(TController&, uint8_t flags)
 void TfrmEcu1::LiveValuesChanged()
 {
     TController& c = *controller_;
-    shpRun->setHidden(!shpRun->isHidden());
+    shpRun->SetLit(!shpRun->IsLit());
 
     const uint8_t travelUnit = GetTravelUnit();
     lblFrontTravel->setText(Text(c, epFrontTravel, travelUnit));
@@ -125,7 +125,8 @@ void TfrmEcu1::ConnectionChanged()
     for (QAction* action : {IOTests1, actEcuInfo, actLoggedData, actConfig})
         action->setEnabled(connected);
     actFirmwareUpdate->setEnabled(true);
-    shpRun->setVisible(connected);
+    shpRun->SetLit(connected);
+    ShowConnectButton();
     const ICommChannelPtr comm = LinkOf(c).Comm;
     if (connected) {
         StatusBar1->SetPanelText(0, QString::fromStdString(Cp1252ToUtf8(c.IdString) + " on " + comm->GetPortName()));
@@ -133,13 +134,19 @@ void TfrmEcu1::ConnectionChanged()
         return;
     }
     StatusBar1->setCursor(Qt::ArrowCursor);
-    if (!comm) {
+    if (!comm)
         StatusBar1->SetPanelText(0, QStringLiteral("No communication port defined"));
-        actOnLine->setChecked(false);
-        actOnLine->setEnabled(false);
-    } else {
+    else
         StatusBar1->SetPanelText(0, QStringLiteral("No ZKT on ") + QString::fromStdString(comm->GetPortName()));
-    }
+}
+
+// "Connect" is there to try whenever a transport is attached and no logger is connected; it
+// stays down while one is.
+void TfrmEcu1::ShowConnectButton()
+{
+    const bool connected = controller_->Connected;
+    actOnLine->setEnabled(LinkOf(*controller_).Comm && !connected);
+    actOnLine->setChecked(connected);
 }
 
 void TfrmEcu1::rbTpsClick()

@@ -9,8 +9,18 @@ namespace zkt {
 
 TShape::TShape(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {}
 
+void TShape::SetLit(bool lit)
+{
+    if (lit == lit_)
+        return;
+    lit_ = lit;
+    update();
+}
+
 void TShape::paintEvent(QPaintEvent*)
 {
+    if (!lit_)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::black);

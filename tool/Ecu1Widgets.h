@@ -13,16 +13,21 @@
 
 namespace zkt {
 
-// A filled circle in the middle of its rectangle.
+// A filled circle in the middle of its rectangle, lit or dark. A dark shape keeps its place and
+// paints nothing, so that blinking never moves its neighbours.
 class TShape : public QWidget {
 public:
     explicit TShape(QColor colour, QWidget* parent = nullptr);
+
+    void SetLit(bool lit);
+    bool IsLit() const { return lit_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QColor colour_;
+    bool lit_ = true;
 };
 
 // Radio-button marks and their gap to the text in proportion to the button's font, so that a
