@@ -2,10 +2,18 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 
 #include <algorithm>
 
 namespace zkt {
+
+QToolButton* NewToolButton(QWidget* parent, const char* name)
+{
+    auto* button = Named(new QToolButton(parent), name);
+    button->setAutoRaise(true);
+    return button;
+}
 
 TShape::TShape(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {}
 

@@ -410,6 +410,8 @@ TEST_F(Ecu1FormTest, AnySequenceOfConnectCommandsLeavesTheButtonsRightForTheLink
             EXPECT_EQ(Child<QAction>("Connected1")->isEnabled(), expect.Enabled) << "step " << i;
             for (const char* name : {"actConfig", "actEcuInfo", "actLoggedData", "IOTests1"})
                 EXPECT_EQ(Child<QAction>(name)->isEnabled(), expect.Connected) << name << " step " << i;
+            if (expect.Shown)
+                test::SaveScreenshot(*Child<QWidget>("panTools"), expect.Down ? "ConnectDown" : "ConnectUp");
         }
         window.reset();
         GlobalComm = nullptr;
