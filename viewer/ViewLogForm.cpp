@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -34,6 +33,7 @@
 #include "RunChart.h"
 #include "RunDisplay.h"
 #include "RunNavigation.h"
+#include "WindowPlacement.h"
 
 namespace zkt {
 
@@ -125,21 +125,10 @@ void TfrmViewLog::LayOutNow()
 void TfrmViewLog::RestoreSettings()
 {
     TMemIniFile& ini = *SettingsIni;
-    const int width = ini.ReadInteger("Main", "Width", 0);
-    const int height = ini.ReadInteger("Main", "Height", 0);
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    if (width == 0 || height == 0) {
-        resize(kFormSize);
-        move(screen.x() + (screen.width() - kFormSize.width()) / 2, screen.y() + (screen.height() - kFormSize.height()) / 2);
-    } else {
-        resize(width, height);
-        move(ini.ReadInteger("Main", "Left", (screen.width() - width) / 2),
-             ini.ReadInteger("Main", "Top", (screen.height() - height) / 2));
-        if (ini.ReadInteger("Main", "State", 0) == 2)
-            setWindowState(Qt::WindowMaximized);
-    }
+    resize(kFormSize);
+    RestoreWindowPlacement(*this, ini, "Main");
     VideoAreaHeight = ini.ReadInteger("Main", "Splitter", VideoAreaHeight);
-    Splitter1->setSizes({VideoAreaHeight, height - VideoAreaHeight});
+    Splitter1->setSizes({VideoAreaHeight, height() - VideoAreaHeight});
     if (ini.ReadBool("Main", "FloatVideo", false))
         actFloatVideo->trigger();
     if (ini.ReadBool("Main", "DataPanel", false))
@@ -217,12 +206,7 @@ void TfrmViewLog::FormClose()
     }
     Endpoint.reset();
     TMemIniFile& ini = *SettingsIni;
-    const QRect normal = normalGeometry();
-    ini.WriteInteger("Main", "Width", normal.width());
-    ini.WriteInteger("Main", "Height", normal.height());
-    ini.WriteInteger("Main", "State", isMaximized() ? 2 : isMinimized() ? 1 : 0);
-    ini.WriteInteger("Main", "Left", normal.x());
-    ini.WriteInteger("Main", "Top", normal.y());
+    SaveWindowPlacement(*this, ini, "Main");
     ini.WriteInteger("Main", "Splitter", VideoAreaHeight);
     ini.WriteBool("Main", "DataPanel", !actViewData->isVisible());
     ini.WriteBool("Main", "FloatVideo", FloatingVideo != nullptr);

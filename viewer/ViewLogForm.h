@@ -243,6 +243,7 @@ private:
     void UpdateVideoActions();
     void CursorToVideo(int32_t Run);
     void ForgetVideo();
+    void ClearVideoPosition();
     // The video area of a new log, with the floating window and its actions when it floats.
     void ShowVideoArea(bool Visible);
     void actAttachVideoExecute();

@@ -34,6 +34,8 @@ namespace zkt {
 namespace {
 
 constexpr QSize kVCRSize(621, 35);
+// The video area keeps room for a strip of picture above its buttons.
+constexpr int kLeastVideoHeight = 24;
 constexpr int kFollowMs = 50;
 constexpr double kBackwardSeconds = 4.0;
 constexpr double kSpeeds[] = {0.33, 1.0, 3.0};
@@ -106,6 +108,7 @@ void TfrmViewLog::CreateVideoArea()
     panVideoButtons->setFixedWidth(64);
     panVideoButtons->raise();
 
+    panTop->setMinimumHeight(kVCRSize.height() + 2 + kLeastVideoHeight);
     panVideo->setAutoFillBackground(true);
     panVideo->setStyleSheet("#panVideo { border: 1px solid palette(mid); }");
     CreateVCRPanel();
@@ -223,6 +226,16 @@ void TfrmViewLog::ForgetVideo()
     VideoLength = 0;
     Follow.VideoSeekPending = false;
     panTopCaption->clear();
+    ClearVideoPosition();
+}
+
+// Another file starts without the position of the one before.
+void TfrmViewLog::ClearVideoPosition()
+{
+    lblVideoPos->clear();
+    TrackBarUpdating = true;
+    tbVideo->setValue(0);
+    TrackBarUpdating = false;
 }
 
 void TfrmViewLog::ShowVideoArea(bool Visible)
@@ -258,6 +271,7 @@ void TfrmViewLog::LoadVideoForRun()
         if (Player->Active())
             Player->Close();
         Player->SetMediaAddr(name);
+        ClearVideoPosition();
         panTop->setToolTip(name);
         rgVideoSpeed->setToolTip(name);
         panTop->show();

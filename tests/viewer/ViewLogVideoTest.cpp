@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include "ECMSChart.h"
 #include "FloatingVideoForm.h"
@@ -247,6 +248,96 @@ TEST_F(ViewLogVideoTest, AVideoThatCannotBeOpenedHidesThePlayerButtons)
     }
     EXPECT_EQ(window.Doc.RunVideos[0], missing);
     Screenshot(window, "ViewLogVideoFailed");
+}
+
+// A text file under a video's name: the player ends at once without its "Failed to open"; the
+// video area says so all the same, and shows nothing of the clip before it.
+TEST_F(ViewLogVideoTest, AFileThePlayerCannotPlayIsShownAsAFailedOpen)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.show();
+    Prompts.AnswerFile(QString::fromStdString(Clip));
+    Action(window, "actAttachVideo")->trigger();
+    window.Player->SetPosition(2.5);
+    window.Player->RequestTimePos();
+    ASSERT_TRUE(PlayerAt(window, 2.5)) << window.Player->LogForm().Text().toStdString();
+    ASSERT_EQ(Find<QSlider>(window, "tbVideo")->value(), 83);
+
+    const std::string text = Dir.File("notes.avi");
+    test::WriteFileBytes(text, "Rebound 3 clicks, compression 5 clicks.\n");
+    Prompts.AnswerFile(QString::fromStdString(text));
+    Action(window, "actAttachVideo")->trigger();
+    ASSERT_TRUE(ServeUntil([&] { return window.Player->FailedOpen() && !window.Player->Active(); }))
+        << window.Player->LogForm().Text().toStdString();
+    EXPECT_EQ(Find<QLabel>(window, "panTopCaption")->text(), "Failed to open \n" + QString::fromStdString(text));
+    EXPECT_FALSE(Find<QWidget>(window, "panVCR")->isVisible());
+    EXPECT_FALSE(Find<QWidget>(window, "panVideo")->isVisible());
+    for (const char* name : {"actSync", "actUnSync", "actResync"}) {
+        EXPECT_FALSE(Action(window, name)->isVisible()) << name;
+        EXPECT_FALSE(Action(window, name)->isEnabled()) << name;
+    }
+    EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "");
+    EXPECT_EQ(Find<QSlider>(window, "tbVideo")->value(), 0);
+    EXPECT_TRUE(Prompts.Messages().empty());
+    Screenshot(window, "ViewLogVideoNotAVideo");
+}
+
+// The video's place in the video area, whatever size the area takes: its aspect kept, one side
+// filled, centred above the player buttons and never under them.
+TEST_F(ViewLogVideoTest, TheVideoKeepsItsAspectAndStaysAboveThePlayerButtons)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.show();
+    Prompts.AnswerFile(QString::fromStdString(Clip));
+    Action(window, "actAttachVideo")->trigger();
+    ASSERT_EQ(window.VideoHeight, 120);
+    QWidget* area = Find<QWidget>(window, "panTop");
+    QWidget* video = Find<QWidget>(window, "panVideo");
+    QWidget* buttons = Find<QWidget>(window, "panVCR");
+    const auto check = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        QCoreApplication::processEvents();
+        const QRect room(0, 0, area->width(), buttons->y() - 2);
+        const QRect place = video->geometry();
+        EXPECT_EQ(buttons->geometry().bottom(), area->height() - 1);
+        EXPECT_TRUE(room.contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
+                                          << place.height() << " in " << room.width() << "x" << room.height();
+        EXPECT_TRUE(place.width() == room.width() || place.height() == room.height());
+        EXPECT_LE(std::abs(place.width() * 3 - place.height() * 4), 4);  // 4:3 within rounding
+        EXPECT_LE(std::abs(place.center().x() - room.center().x()), 1);
+        EXPECT_LE(std::abs(place.center().y() - room.center().y()), 1);
+    };
+    QSplitter* splitter = Find<QSplitter>(window, "Splitter1");
+    for (int height : {131, 400, 60, 10}) {
+        splitter->setSizes({height, splitter->height() - height});
+        check("docked, " + std::to_string(height) + " high");
+    }
+    Action(window, "actFloatVideo")->trigger();
+    for (QSize size : {QSize(900, 600), QSize(1400, 200), QSize(640, 700), QSize(625, 100)}) {
+        window.FloatingVideo->resize(size);
+        check("floating, " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    }
+    Screenshot(*window.FloatingVideo, "FloatingVideoSmallest");
+}
+
+// Backward steps 4 s back; before 4 s the player is asked for a time before the start and shows
+// the start.
+TEST_F(ViewLogVideoTest, BackwardStepsFourSecondsBack)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.show();
+    Prompts.AnswerFile(QString::fromStdString(Clip));
+    Action(window, "actAttachVideo")->trigger();
+    window.Player->SetPosition(2.5);
+    window.Player->RequestTimePos();
+    ASSERT_TRUE(PlayerAt(window, 2.5)) << window.Player->LogForm().Text().toStdString();
+    Find<QToolButton>(window, "btnBackward")->click();
+    EXPECT_TRUE(window.Player->LogForm().Text().split('\n').contains("pausing_keep seek -1.50 2"))
+        << window.Player->LogForm().Text().toStdString();
+    window.Player->RequestTimePos();
+    ASSERT_TRUE(PlayerAt(window, 0.0)) << window.Player->LogForm().Text().toStdString();
+    EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "0");
+    EXPECT_TRUE(window.Player->Paused());
 }
 
 TEST_F(ViewLogVideoTest, TheVideoFloatsInItsOwnWindowAndDocksBack)
