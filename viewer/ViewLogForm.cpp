@@ -11,7 +11,6 @@
 #include <QResizeEvent>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -72,8 +71,8 @@ TfrmViewLog::TfrmViewLog(const QStringList& Arguments, const std::string& LinkNa
     setWindowTitle(kCaption);
     CreateActions();
     CreateMenus();
-    CreateToolBar();
     CreateMainContainer();
+    CreateToolBar();
     ConnectHandlers();
     ConnectFormHandlers();
     RestoreSettings();
@@ -99,7 +98,7 @@ TfrmViewLog::TfrmViewLog(const QStringList& Arguments, const std::string& LinkNa
 
 TfrmViewLog::~TfrmViewLog()
 {
-    FreeFloatingVideo();
+    FVideo.reset();
     if (LinkView)
         LinkView->SetViewerWindow(0);
 }
@@ -127,10 +126,7 @@ void TfrmViewLog::RestoreSettings()
     TMemIniFile& ini = *SettingsIni;
     resize(kFormSize);
     RestoreWindowPlacement(*this, ini, "Main");
-    VideoAreaHeight = ini.ReadInteger("Main", "Splitter", VideoAreaHeight);
-    Splitter1->setSizes({VideoAreaHeight, height() - VideoAreaHeight});
-    if (ini.ReadBool("Main", "FloatVideo", false))
-        actFloatVideo->trigger();
+    FVideo->RestoreSettings(ini);
     if (ini.ReadBool("Main", "DataPanel", false))
         actViewData->trigger();
 
@@ -207,10 +203,8 @@ void TfrmViewLog::FormClose()
     Endpoint.reset();
     TMemIniFile& ini = *SettingsIni;
     SaveWindowPlacement(*this, ini, "Main");
-    ini.WriteInteger("Main", "Splitter", VideoAreaHeight);
     ini.WriteBool("Main", "DataPanel", !actViewData->isVisible());
-    ini.WriteBool("Main", "FloatVideo", FloatingVideo != nullptr);
-    FreeFloatingVideo();
+    FVideo->SaveSettings(ini);
     if (Doc.HistoryChanged) {
         for (size_t k = 0; k < kHistorySize; ++k)
             ini.WriteString("History", std::to_string(k), k < Doc.History.size() ? Doc.History[k] : "");
@@ -259,7 +253,7 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
     TfrmNotes::CloseNotesOf(Doc.Store.get());
     if (!FormCloseQuery())
         return false;
-    StopPlayer();
+    FVideo->StopPlayer();
     const std::string path = FileName.toStdString();
     try {
         Doc.OpenLogFile(path);
@@ -267,19 +261,17 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
         // A file that could not be read leaves everything; a damaged one leaves no log, and
         // with it no video.
         if (!Doc.Store) {
-            ForgetVideo();
-            ShowVideoArea(false);
+            FVideo->NewLog(false);
             ClearDisplay();
         }
         throw;
     }
-    ForgetVideo();
     setWindowTitle(kCaption + " - " + QFileInfo(FileName).fileName());
     const QString shown = QString::fromStdString(Doc.FileName);
     const int32_t discarded = Doc.Store->DiscardedSamples;
     SetStatusText(discarded > 0 ? QString("%1 (%2 samples discarded)").arg(shown).arg(discarded) : shown);
     actFileSave->setEnabled(false);
-    ShowVideoArea(Doc.HasRunVideos);
+    FVideo->NewLog(Doc.HasRunVideos);
     AfterLoad();
     return true;
 }
@@ -309,19 +301,10 @@ void TfrmViewLog::AfterLoad()
     actPreviousRun->setEnabled(false);
 }
 
-// The player lets go of the video before another log comes; its end is awaited, serving events.
-void TfrmViewLog::StopPlayer()
-{
-    Player->SetActive(false);
-    QDeadlineTimer deadline(TMPlayer::PlayerWaitMs);
-    while (Player->Active() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 void TfrmViewLog::actFileSaveExecute()
 {
     // The header's video name is the file the player holds now.
-    Doc.SaveLogFile(Utf8ToCp1252(Player->MediaAddr().toStdString()));
+    Doc.SaveLogFile(Utf8ToCp1252(FVideo->Player().MediaAddr().toStdString()));
     actFileSave->setEnabled(false);
 }
 
@@ -364,8 +347,7 @@ void TfrmViewLog::WMCopyData(uint32_t dwData, std::span<const uint8_t> Bytes)
     setWindowTitle(kCaption + " - Live");
     SetStatusText("");
     actFileSave->setEnabled(false);
-    ForgetVideo();
-    ShowVideoArea(false);
+    FVideo->NewLog(false);
     AfterLoad();
 }
 
@@ -418,7 +400,7 @@ void TfrmViewLog::ClearDisplay()
     }
     for (QAction* action : {actNextRun, actPreviousRun, actNextSession, actPreviousSession})
         action->setEnabled(false);
-    UpdateVideoActions();
+    FVideo->UpdateVideoActions();
 }
 
 void TfrmViewLog::ShowRun(int32_t Code)
@@ -455,7 +437,7 @@ void TfrmViewLog::ShowRun(int32_t Code)
     lblDiscardedTriggers->setText(
         QString("%1 front trig. discarded\n%2 rear trig. discarded").arg(view.FrontDiscarded).arg(view.RearDiscarded));
     if (Doc.HasRunVideos)
-        LoadVideoForRun();
+        FVideo->LoadVideoForRun();
 }
 
 void TfrmViewLog::FillEventLists()

@@ -91,7 +91,7 @@ protected:
         });
     }
 
-    static QWidget* VideoWindow(TfrmViewLog& window) { return window.Player->findChild<QWidget*>("VideoWindow"); }
+    static QWidget* VideoWindow(TfrmViewLog& window) { return window.Video().Player().findChild<QWidget*>("VideoWindow"); }
 
     // What the X server shows in the player's window.
     static QImage Picture(TfrmViewLog& window)
@@ -111,7 +111,7 @@ protected:
         });
         EXPECT_TRUE(filled) << "quarters " << Describe(ColouredQuarters(shot)) << " of " << shot.width() << "x"
                             << shot.height() << "\n"
-                            << window.Player->LogForm().Text().toStdString();
+                            << window.Video().Player().LogForm().Text().toStdString();
         return filled;
     }
 
@@ -142,7 +142,7 @@ protected:
     // A player button, in whichever window the video area is.
     static void Click(TfrmViewLog& window, const char* name)
     {
-        auto* button = window.Player->window()->findChild<QAbstractButton*>(name);
+        auto* button = window.Video().Player().window()->findChild<QAbstractButton*>(name);
         ASSERT_NE(button, nullptr) << name;
         button->click();
     }
@@ -154,7 +154,7 @@ protected:
         ASSERT_TRUE(Framed(window));
         Prompts.AnswerFile(QString::fromStdString(Clip));
         Action(window, "actAttachVideo")->trigger();
-        ASSERT_TRUE(window.Player->Active()) << window.Player->LogForm().Text().toStdString();
+        ASSERT_TRUE(window.Video().Player().Active()) << window.Video().Player().LogForm().Text().toStdString();
     }
 
     static inline test::TempDir* ClipDir = nullptr;
@@ -179,11 +179,11 @@ TEST_F(ViewLogScreenTest, TheViewerAndItsVideoWindowComeBackWhereTheyWereClosed)
         TfrmViewLog window;
         window.show();
         ASSERT_TRUE(Framed(window));
-        ASSERT_NE(window.FloatingVideo, nullptr);
-        window.FloatingVideo->show();
-        ASSERT_TRUE(Framed(*window.FloatingVideo));
+        ASSERT_NE(window.Video().FloatingVideo(), nullptr);
+        window.Video().FloatingVideo()->show();
+        ASSERT_TRUE(Framed(*window.Video().FloatingVideo()));
         EXPECT_EQ(window.geometry(), QRect(100, 150, 1000, 700));
-        EXPECT_EQ(window.FloatingVideo->geometry(), QRect(300, 250, 700, 300));
+        EXPECT_EQ(window.Video().FloatingVideo()->geometry(), QRect(300, 250, 700, 300));
         if (start == 0)
             ScreenShot(window, "ViewLogFramed");
         window.close();
@@ -197,27 +197,27 @@ TEST_F(ViewLogScreenTest, TheFloatingVideoClosedByItsTitleBarKeepsItsPicture)
     TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
     OpenWithClip(window);
     Action(window, "actFloatVideo")->trigger();
-    ASSERT_TRUE(Framed(*window.FloatingVideo));
+    ASSERT_TRUE(Framed(*window.Video().FloatingVideo()));
     Click(window, "btnPlay");
     ASSERT_TRUE(PictureFills(window));
     const WId drawnInto = VideoWindow(window)->winId();
 
-    CloseByTitleBar(*window.FloatingVideo);
-    ASSERT_TRUE(ServeUntil([&] { return !window.FloatingVideo->isVisible(); }));
+    CloseByTitleBar(*window.Video().FloatingVideo());
+    ASSERT_TRUE(ServeUntil([&] { return !window.Video().FloatingVideo()->isVisible(); }));
     Action(window, "actShowVideo")->trigger();
-    ASSERT_TRUE(Framed(*window.FloatingVideo));
+    ASSERT_TRUE(Framed(*window.Video().FloatingVideo()));
     Click(window, "btnPlay");
     EXPECT_EQ(VideoWindow(window)->winId(), drawnInto);
     EXPECT_TRUE(PictureFills(window));
-    ScreenShot(*window.FloatingVideo, "FloatingVideoShownAgain");
+    ScreenShot(*window.Video().FloatingVideo(), "FloatingVideoShownAgain");
 
-    CloseByTitleBar(*window.FloatingVideo);
-    ASSERT_TRUE(ServeUntil([&] { return !window.FloatingVideo->isVisible(); }));
+    CloseByTitleBar(*window.Video().FloatingVideo());
+    ASSERT_TRUE(ServeUntil([&] { return !window.Video().FloatingVideo()->isVisible(); }));
     Action(window, "actDockVideo")->trigger();
     Click(window, "btnPlay");
     EXPECT_EQ(VideoWindow(window)->winId(), drawnInto);
     EXPECT_TRUE(PictureFills(window));
-    EXPECT_FALSE(window.Player->LogForm().Text().contains("BadWindow"));
+    EXPECT_FALSE(window.Video().Player().LogForm().Text().contains("BadWindow"));
     ScreenShot(window, "ViewLogVideoDockedAgain");
 }
 
@@ -232,15 +232,15 @@ TEST_F(ViewLogScreenTest, APausedPictureIsDrawnAgainAtItsNewSize)
     Click(window, "btnPause");
 
     Action(window, "actFloatVideo")->trigger();
-    ASSERT_TRUE(Framed(*window.FloatingVideo));
+    ASSERT_TRUE(Framed(*window.Video().FloatingVideo()));
     EXPECT_TRUE(PictureFills(window));
-    window.FloatingVideo->resize(900, 620);
+    window.Video().FloatingVideo()->resize(900, 620);
     EXPECT_TRUE(PictureFills(window));
-    ScreenShot(*window.FloatingVideo, "FloatingVideoPausedResized");
+    ScreenShot(*window.Video().FloatingVideo(), "FloatingVideoPausedResized");
     Action(window, "actDockVideo")->trigger();
     EXPECT_TRUE(PictureFills(window));
     ScreenShot(window, "ViewLogVideoPausedDocked");
-    EXPECT_TRUE(window.Player->Paused());
+    EXPECT_TRUE(window.Video().Player().Paused());
 
     // The background the X server fills in where nothing is drawn.
     const xcb_window_t video = static_cast<xcb_window_t>(VideoWindow(window)->winId());

@@ -1,10 +1,9 @@
-// TfrmViewLog: the video of the runs. Attaching a video to the shown runs, loading the current
-// run's video into the player, synchronising it with the graph and following it both ways (the
-// arithmetic is VideoSync's), the player buttons, the letter-boxed video area and its floating
-// window.
+#include "VideoArea.h"
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,10 +23,12 @@
 #include "ECMSChart.h"
 #include "EventHook.h"
 #include "FloatingVideoForm.h"
+#include "IniFiles.h"
 #include "KvGlobals.h"
+#include "PlayerLink.h"
 #include "Prompter.h"
-#include "ViewLogForm.h"
 #include "ViewLogText.h"
+#include "mplayer_lib.h"
 
 namespace zkt {
 
@@ -72,15 +73,67 @@ QString PositionText(double seconds)
 
 }  // namespace
 
-// The video area: the sync buttons at the left, the player centred above its buttons.
-void TfrmViewLog::CreateVideoArea()
+TVideoArea::TVideoArea(QWidget& Window, QSplitter& Splitter, QAction& GotoMain, TViewLogModel& Doc,
+                       TECMStripChart& Chart, THost Host)
+    : Window(Window), Splitter1(Splitter), actGotoMain(GotoMain), Doc(Doc), Chart(Chart),
+      Host(std::move(Host))
 {
-    PlayerLink = std::make_unique<TPlayerLink>(*Player);
+    setObjectName("VideoArea");
+    CreateActions(Window);
+    CreatePanels(Splitter);
+    ConnectHandlers();
+    UpdateVideoActions();
+}
+
+TVideoArea::~TVideoArea() { FreeFloatingVideo(); }
+
+void TVideoArea::CreateActions(QWidget& owner)
+{
+    using SP = QStyle::StandardPixmap;
+    actAttachVideo = MakeAction(&owner, "actAttachVideo", "Attach video", "Attach a video to current file", SP::SP_DriveDVDIcon);
+    actSync = MakeAction(&owner, "actSync", "Sync", "Synchronize video and graph at their current position", SP::SP_DialogApplyButton);
+    actSync->setCheckable(true);
+    actUnSync = MakeAction(&owner, "actUnSync", "Desync", "Remove synchronisation between video and graph", SP::SP_DialogCancelButton);
+    actResync = MakeAction(&owner, "actResync", "Resync", "Replace synchronisation between video and graph", SP::SP_BrowserReload);
+    actFloatVideo = MakeAction(&owner, "actFloatVideo", "Show video in a separate window", "Show video in a separate window",
+                                SP::SP_TitleBarNormalButton);
+    actShowVideo = MakeAction(&owner, "actShowVideo", "Goto video window", "Goto video window", SP::SP_MediaPlay);
+    actDockVideo = MakeAction(&owner, "actDockVideo", "Dock video in main window", "Dock video in main window",
+                               SP::SP_TitleBarMinButton);
+    actShowVideo->setVisible(false);
+    actDockVideo->setVisible(false);
+}
+
+// The video area: the sync buttons at the left, the player centred above its buttons.
+void TVideoArea::CreatePanels(QSplitter& Splitter)
+{
+    panTop = new QWidget(&Splitter);
+    panTop->setObjectName("panTop");
+    panTop->setMinimumHeight(kVCRSize.height() + 2 + kLeastVideoHeight);
+    panVideo = new QWidget(panTop);
+    panVideo->setObjectName("panVideo");
+    auto* video = new QVBoxLayout(panVideo);
+    video->setContentsMargins(0, 0, 0, 0);
+    FPlayer = new TMPlayer(panVideo);
+    FPlayer->setObjectName("Player");
+    FPlayer->SetPaused(false);
+    video->addWidget(FPlayer);
+    PlayerLink = std::make_unique<TPlayerLink>(*FPlayer);
+
     panTopCaption = new QLabel(panTop);
     panTopCaption->setObjectName("panTopCaption");
     panTopCaption->setAlignment(Qt::AlignCenter);
     panTopCaption->lower();
+    CreateButtonColumn();
+    panVideo->setAutoFillBackground(true);
+    panVideo->setStyleSheet("#panVideo { border: 1px solid palette(mid); }");
+    CreateVCRPanel();
+    panTop->hide();
+    Splitter.insertWidget(0, panTop);
+}
 
+void TVideoArea::CreateButtonColumn()
+{
     panVideoButtons = new QWidget(panTop);
     panVideoButtons->setObjectName("panVideoButtons");
     auto* column = new QVBoxLayout(panVideoButtons);
@@ -94,48 +147,21 @@ void TfrmViewLog::CreateVideoArea()
         column->addWidget(button);
     }
     auto* glyphs = new QHBoxLayout;
-    btnGotoMain = ActionButton(panVideoButtons, "btnGotoMain", actGotoMain, Qt::ToolButtonIconOnly);
+    btnGotoMain = ActionButton(panVideoButtons, "btnGotoMain", &actGotoMain, Qt::ToolButtonIconOnly);
     btnFloatVideo = ActionButton(panVideoButtons, "btnFloatVideo", actFloatVideo, Qt::ToolButtonIconOnly);
     btnDockVideo = ActionButton(panVideoButtons, "btnDockVideo", actDockVideo, Qt::ToolButtonIconOnly);
-    for (QToolButton* button : {btnGotoMain, btnFloatVideo, btnDockVideo})
+    for (QToolButton* button : {btnGotoMain, btnFloatVideo, btnDockVideo}) {
         button->setIconSize(QSize(18, 18));
-    glyphs->addWidget(btnGotoMain);
-    glyphs->addWidget(btnFloatVideo);
-    glyphs->addWidget(btnDockVideo);
+        glyphs->addWidget(button);
+    }
     glyphs->addStretch();
     column->addLayout(glyphs);
     column->addStretch();
     panVideoButtons->setFixedWidth(64);
     panVideoButtons->raise();
-
-    panTop->setMinimumHeight(kVCRSize.height() + 2 + kLeastVideoHeight);
-    panVideo->setAutoFillBackground(true);
-    panVideo->setStyleSheet("#panVideo { border: 1px solid palette(mid); }");
-    CreateVCRPanel();
-
-    Player->OnProgress = [this](TMPlayer&) { Guarded([this] { PlayerProgress(); }); };
-    Player->OnFailedOpen = [this](TMPlayer&) { Guarded([this] { PlayerFailedOpen(); }); };
-    timVideoPlaying = new QTimer(this);
-    timVideoPlaying->setObjectName("timVideoPlaying");
-    timVideoPlaying->setInterval(kFollowMs);
-    connect(timVideoPlaying, &QTimer::timeout, this, GuardedSlot([this] { timVideoPlayingTimer(); }));
-
-    connect(actAttachVideo, &QAction::triggered, this, GuardedSlot([this] { actAttachVideoExecute(); }));
-    connect(actSync, &QAction::triggered, this, GuardedSlot([this] { actSyncExecute(); }));
-    connect(actUnSync, &QAction::triggered, this, GuardedSlot([this] { actUnSyncExecute(); }));
-    connect(actResync, &QAction::triggered, this, GuardedSlot([this] { actResyncExecute(); }));
-    connect(actFloatVideo, &QAction::triggered, this, GuardedSlot([this] { actFloatVideoExecute(); }));
-    connect(actDockVideo, &QAction::triggered, this, GuardedSlot([this] { actDockVideoExecute(); }));
-    connect(actShowVideo, &QAction::triggered, this, GuardedSlot([this] { actShowVideoExecute(); }));
-    connect(Splitter1, &QSplitter::splitterMoved, this, GuardedSlot([this] { Splitter1Moved(); }));
-    new TEventHook(panTop, QEvent::Resize, [this](QEvent*) {
-        Guarded([this] { panTopResize(); });
-        return false;
-    });
-    UpdateVideoActions();
 }
 
-void TfrmViewLog::CreateVCRPanel()
+void TVideoArea::CreateVCRPanel()
 {
     panVCR = new QWidget(panTop);
     panVCR->setObjectName("panVCR");
@@ -163,10 +189,8 @@ void TfrmViewLog::CreateVCRPanel()
     btnPause = VCRButton(panVCR, "btnPause", QStyle::SP_MediaPause, "Pause video");
     btnForward = VCRButton(panVCR, "btnForward", QStyle::SP_MediaSeekForward, "Advance one frame");
     btnBackward = VCRButton(panVCR, "btnBackward", QStyle::SP_MediaSeekBackward, "Back up video five seconds");
-    for (QToolButton* button : {btnPlay, btnPause, btnForward, btnBackward}) {
+    for (QToolButton* button : {btnPlay, btnPause, btnForward, btnBackward})
         row->addWidget(button);
-        connect(button, &QToolButton::clicked, this, GuardedSlot([this, button] { btnVCRClick(button); }));
-    }
     tbVideo = new QSlider(Qt::Horizontal, panVCR);
     tbVideo->setObjectName("tbVideo");
     tbVideo->setRange(0, 100);
@@ -185,52 +209,89 @@ void TfrmViewLog::CreateVCRPanel()
     btnSound->setChecked(true);
     row->addWidget(btnSound);
 
-    connect(VideoSpeeds, &QButtonGroup::idClicked, this, GuardedSlot([this] { rgVideoSpeedClick(); }));
-    connect(btnSound, &QToolButton::clicked, this, GuardedSlot([this] { btnSoundClick(); }));
-    connect(tbVideo, &QSlider::valueChanged, this, GuardedSlot([this] { tbVideoChange(); }));
+    timVideoPlaying = new QTimer(this);
+    timVideoPlaying->setObjectName("timVideoPlaying");
+    timVideoPlaying->setInterval(kFollowMs);
 }
 
-std::optional<TShownRuns> TfrmViewLog::ShownRuns() const
+void TVideoArea::ConnectHandlers()
 {
-    if (!HasView())
-        return std::nullopt;
-    return ShownRunsOf(*Doc.Store, RunCode, FirstSample);
+    auto on = [this](auto* sender, auto signal, void (TVideoArea::*handler)()) {
+        connect(sender, signal, this, GuardedSlot([this, handler] { (this->*handler)(); }));
+    };
+    on(actAttachVideo, &QAction::triggered, &TVideoArea::actAttachVideoExecute);
+    on(actSync, &QAction::triggered, &TVideoArea::actSyncExecute);
+    on(actUnSync, &QAction::triggered, &TVideoArea::actUnSyncExecute);
+    on(actResync, &QAction::triggered, &TVideoArea::actResyncExecute);
+    on(actFloatVideo, &QAction::triggered, &TVideoArea::actFloatVideoExecute);
+    on(actDockVideo, &QAction::triggered, &TVideoArea::actDockVideoExecute);
+    on(actShowVideo, &QAction::triggered, &TVideoArea::actShowVideoExecute);
+    on(&Splitter1, &QSplitter::splitterMoved, &TVideoArea::Splitter1Moved);
+    on(VideoSpeeds, &QButtonGroup::idClicked, &TVideoArea::rgVideoSpeedClick);
+    on(btnSound, &QToolButton::clicked, &TVideoArea::btnSoundClick);
+    on(tbVideo, &QSlider::valueChanged, &TVideoArea::tbVideoChange);
+    on(timVideoPlaying, &QTimer::timeout, &TVideoArea::timVideoPlayingTimer);
+    for (QToolButton* button : {btnPlay, btnPause, btnForward, btnBackward})
+        connect(button, &QToolButton::clicked, this, GuardedSlot([this, button] { btnVCRClick(button); }));
+    FPlayer->OnProgress = [this](TMPlayer&) { Guarded([this] { PlayerProgress(); }); };
+    FPlayer->OnFailedOpen = [this](TMPlayer&) { Guarded([this] { PlayerFailedOpen(); }); };
+    new TEventHook(panTop, QEvent::Resize, [this](QEvent*) {
+        Guarded([this] { panTopResize(); });
+        return false;
+    });
 }
 
-std::optional<int32_t> TfrmViewLog::CurrentRun() const
+void TVideoArea::RestoreSettings(const TMemIniFile& Ini)
 {
-    const std::optional<TShownRuns> shown = ShownRuns();
-    if (!shown)
-        return std::nullopt;
-    return CurrentVideoRun(*Doc.Store, *shown, FirstSample, CursorIndex());
+    VideoAreaHeight = Ini.ReadInteger("Main", "Splitter", VideoAreaHeight);
+    Splitter1.setSizes({VideoAreaHeight, Splitter1.height() - VideoAreaHeight});
+    if (Ini.ReadBool("Main", "FloatVideo", false))
+        actFloatVideo->trigger();
 }
 
-// Attaching needs a run to attach to; the sync actions follow the current run's video state.
-void TfrmViewLog::UpdateVideoActions()
+void TVideoArea::SaveSettings(TMemIniFile& Ini)
+{
+    Ini.WriteInteger("Main", "Splitter", VideoAreaHeight);
+    Ini.WriteBool("Main", "FloatVideo", FFloatingVideo != nullptr);
+    FreeFloatingVideo();
+}
+
+std::optional<int32_t> TVideoArea::CurrentRun() const
+{
+    return Host.CurrentRun();
+}
+
+void TVideoArea::UpdateVideoActions()
 {
     const std::optional<int32_t> run = CurrentRun();
     actAttachVideo->setEnabled(run.has_value());
-    const TSyncActions actions = SyncActionsFor(Doc, run, Player->FailedOpen());
+    const TSyncActions actions = SyncActionsFor(Doc, run, FPlayer->FailedOpen());
     actSync->setEnabled(actions.Sync);
     actUnSync->setEnabled(actions.UnSync);
     actResync->setEnabled(actions.Resync);
 }
 
-// A new log starts without the previous one's video, so that saving it never names that video.
-void TfrmViewLog::ForgetVideo()
+void TVideoArea::NewLog(bool HasRunVideos)
 {
-    if (Player->Active())
-        Player->Close();
-    Player->SetMediaAddr("");
-    VideoWidth = VideoHeight = 0;
-    VideoLength = 0;
+    ForgetVideo();
+    ShowVideoArea(HasRunVideos);
+}
+
+// A new log starts without the previous one's video, so that saving it never names that video.
+void TVideoArea::ForgetVideo()
+{
+    if (FPlayer->Active())
+        FPlayer->Close();
+    FPlayer->SetMediaAddr("");
+    FVideoWidth = FVideoHeight = 0;
+    FVideoLength = 0;
     Follow.VideoSeekPending = false;
     panTopCaption->clear();
     ClearVideoPosition();
 }
 
 // Another file starts without the position of the one before.
-void TfrmViewLog::ClearVideoPosition()
+void TVideoArea::ClearVideoPosition()
 {
     lblVideoPos->clear();
     TrackBarUpdating = true;
@@ -238,39 +299,55 @@ void TfrmViewLog::ClearVideoPosition()
     TrackBarUpdating = false;
 }
 
-void TfrmViewLog::ShowVideoArea(bool Visible)
+void TVideoArea::ShowVideoArea(bool Visible)
 {
     panTop->setVisible(Visible);
-    if (FloatingVideo)
-        FloatingVideo->setVisible(Visible);
-    actShowVideo->setVisible(Visible && FloatingVideo);
-    actDockVideo->setVisible(Visible && FloatingVideo);
+    if (FFloatingVideo)
+        FFloatingVideo->setVisible(Visible);
+    actShowVideo->setVisible(Visible && FFloatingVideo);
+    actDockVideo->setVisible(Visible && FFloatingVideo);
 }
 
-void TfrmViewLog::actAttachVideoExecute()
+void TVideoArea::StopPlayer()
 {
-    const std::optional<QString> name = Prompter().OpenFileName(this, "Open", "", "All files (*)");
+    FPlayer->SetActive(false);
+    QDeadlineTimer deadline(TMPlayer::PlayerWaitMs);
+    while (FPlayer->Active() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void TVideoArea::ReadVideoSize()
+{
+    const QPoint size = FPlayer->GetVideoNativeSize();
+    FVideoWidth = size.x();
+    FVideoHeight = size.y();
+    panTopResize();
+}
+
+void TVideoArea::actAttachVideoExecute()
+{
+    const std::optional<QString> name = Prompter().OpenFileName(&Window, "Open", "", "All files (*)");
     // The shown runs are taken after the dialog: a hand-over may have come in meanwhile.
-    const std::optional<TShownRuns> shown = ShownRuns();
+    const std::optional<TShownRuns> shown = Host.ShownRuns();
     if (!name || !shown)
         return;
     AttachVideo(Doc, *shown, Utf8ToCp1252(name->toStdString()));
     actSync->setEnabled(true);
     actUnSync->setEnabled(false);
     LoadVideoForRun();
-    actFileSave->setEnabled(true);
+    Host.Changed();
 }
 
-void TfrmViewLog::LoadVideoForRun()
+void TVideoArea::LoadVideoForRun()
 {
     const std::optional<int32_t> run = CurrentRun();
     if (!run || static_cast<size_t>(*run) >= Doc.RunVideos.size())
         return;
     const QString name = FromCp1252(Doc.RunVideos[static_cast<size_t>(*run)]);
-    if (Player->MediaAddr() != name) {
-        if (Player->Active())
-            Player->Close();
-        Player->SetMediaAddr(name);
+    if (FPlayer->MediaAddr() != name) {
+        if (FPlayer->Active())
+            FPlayer->Close();
+        FPlayer->SetMediaAddr(name);
         ClearVideoPosition();
         panTop->setToolTip(name);
         rgVideoSpeed->setToolTip(name);
@@ -280,21 +357,18 @@ void TfrmViewLog::LoadVideoForRun()
             action->setVisible(true);
         actResync->setEnabled(false);
         rgVideoSpeed->show();
-        if (FloatingVideo) {
-            FloatingVideo->show();
+        if (FFloatingVideo) {
+            FFloatingVideo->show();
             actShowVideo->setVisible(true);
             actDockVideo->setVisible(true);
         }
         if (!name.isEmpty()) {
             panTopCaption->clear();
             panVideo->show();
-            Player->Open();
-            Player->SetPaused(true);
-            const QPoint size = Player->GetVideoNativeSize();
-            VideoWidth = size.x();
-            VideoHeight = size.y();
-            panTopResize();
-            VideoLength = Player->GetLength();
+            FPlayer->Open();
+            FPlayer->SetPaused(true);
+            ReadVideoSize();
+            FVideoLength = FPlayer->GetLength();
         } else {
             panVideo->hide();
             panTopCaption->setText("No video attached to this run");
@@ -303,33 +377,33 @@ void TfrmViewLog::LoadVideoForRun()
     UpdateVideoActions();
 }
 
-void TfrmViewLog::actSyncExecute()
+void TVideoArea::actSyncExecute()
 {
-    const std::optional<TShownRuns> shown = ShownRuns();
-    if (!shown || CursorIndex() < 0)
+    const std::optional<TShownRuns> shown = Host.ShownRuns();
+    if (!shown || Chart.Cursors(0).Index() < 0)
         return;
-    SyncVideo(Doc, *shown, scLog->Cursors(0).X(), Player->Position());
+    SyncVideo(Doc, *shown, Chart.Cursors(0).X(), FPlayer->Position());
     actSync->setEnabled(false);
     actUnSync->setEnabled(true);
     actResync->setEnabled(false);
-    actFileSave->setEnabled(true);
+    Host.Changed();
 }
 
-void TfrmViewLog::actUnSyncExecute()
+void TVideoArea::actUnSyncExecute()
 {
-    const std::optional<TShownRuns> shown = ShownRuns();
+    const std::optional<TShownRuns> shown = Host.ShownRuns();
     if (!shown)
         return;
     UnSyncVideo(Doc, *shown);
     actSync->setEnabled(true);
     actUnSync->setEnabled(false);
     actResync->setEnabled(true);
-    actFileSave->setEnabled(true);
+    Host.Changed();
 }
 
-void TfrmViewLog::actResyncExecute()
+void TVideoArea::actResyncExecute()
 {
-    const std::optional<TShownRuns> shown = ShownRuns();
+    const std::optional<TShownRuns> shown = Host.ShownRuns();
     if (!shown || !ResyncVideo(Doc, *shown))
         return;
     actUnSync->setEnabled(true);
@@ -338,44 +412,44 @@ void TfrmViewLog::actResyncExecute()
     PlayerProgress();
 }
 
-// Last step of a cursor move: a run with another video loads it (session view), a synchronised
-// run seeks the video to the cursor.
-void TfrmViewLog::CursorToVideo(int32_t Run)
+// A run with another video loads it (session view), a synchronised run seeks the video to the
+// cursor. Nothing while the video itself moves the cursor.
+void TVideoArea::CursorToVideo(int32_t Run)
 {
-    const std::optional<TShownRuns> shown = ShownRuns();
-    if (!shown)
+    const std::optional<TShownRuns> shown = Host.ShownRuns();
+    if (!shown || MovingCursor)
         return;
     if (RunNeedsVideoLoad(Doc, *shown, *PlayerLink, Run))
         LoadVideoForRun();
-    Follow.CursorToVideo(Doc, *shown, *PlayerLink, Run, scLog->Cursors(0).X());
+    Follow.CursorToVideo(Doc, *shown, *PlayerLink, Run, Chart.Cursors(0).X());
     UpdateVideoActions();
 }
 
 // Each position the player reports: its label and the track bar, then, for a synchronised run,
 // the cursor, without seeking the video again.
-void TfrmViewLog::PlayerProgress()
+void TVideoArea::PlayerProgress()
 {
-    const double position = Player->Position();
+    const double position = FPlayer->Position();
     lblVideoPos->setText(PositionText(position));
-    if (VideoLength > 0) {
+    if (FVideoLength > 0) {
         TrackBarUpdating = true;
-        tbVideo->setValue(static_cast<int>(std::nearbyint(position / VideoLength * 100)));
+        tbVideo->setValue(static_cast<int>(std::nearbyint(position / FVideoLength * 100)));
         TrackBarUpdating = false;
     }
-    const std::optional<TShownRuns> shown = ShownRuns();
+    const std::optional<TShownRuns> shown = Host.ShownRuns();
     const std::optional<double> x = shown ? Follow.VideoToCursor(Doc, *shown, *PlayerLink) : std::nullopt;
     if (!x)
         return;
-    IgnoreCursor = true;
-    TStripCursor& cursor = scLog->Cursors(0);
+    MovingCursor = true;
+    TStripCursor& cursor = Chart.Cursors(0);
     cursor.SetX(*x);
     cursor.EnsureVisible(0, 0.2f);
-    IgnoreCursor = false;
+    MovingCursor = false;
 }
 
-void TfrmViewLog::PlayerFailedOpen()
+void TVideoArea::PlayerFailedOpen()
 {
-    panTopCaption->setText("Failed to open \n" + Player->MediaAddr());
+    panTopCaption->setText("Failed to open \n" + FPlayer->MediaAddr());
     panVideo->hide();
     panVCR->hide();
     rgVideoSpeed->hide();
@@ -384,63 +458,63 @@ void TfrmViewLog::PlayerFailedOpen()
     UpdateVideoActions();
 }
 
-void TfrmViewLog::btnVCRClick(QWidget* Sender)
+void TVideoArea::btnVCRClick(QWidget* Sender)
 {
-    Player->SetActive(true);
+    FPlayer->SetActive(true);
     if (Sender == btnPlay)
-        Player->SetPaused(false);
+        FPlayer->SetPaused(false);
     else if (Sender == btnPause)
-        Player->SetPaused(true);
+        FPlayer->SetPaused(true);
     else if (Sender == btnForward)
-        Player->FrameStep();
+        FPlayer->FrameStep();
     else if (Sender == btnBackward)
-        Player->SetPosition(Player->Position() - kBackwardSeconds);
+        FPlayer->SetPosition(FPlayer->Position() - kBackwardSeconds);
     rgVideoSpeedClick();
     timVideoPlaying->start();
 }
 
-void TfrmViewLog::rgVideoSpeedClick()
+void TVideoArea::rgVideoSpeedClick()
 {
     const int item = std::clamp(VideoSpeeds->checkedId(), 0, 2);
-    Player->SetSpeed(kSpeeds[item]);
+    FPlayer->SetSpeed(kSpeeds[item]);
 }
 
 // The sound option takes effect when the player starts.
-void TfrmViewLog::btnSoundClick()
+void TVideoArea::btnSoundClick()
 {
-    Player->SetSound(btnSound->isChecked());
-    if (Player->Active()) {
-        Player->Close();
-        Player->SetActive(true);
+    FPlayer->SetSound(btnSound->isChecked());
+    if (FPlayer->Active()) {
+        FPlayer->Close();
+        FPlayer->SetActive(true);
     }
 }
 
-void TfrmViewLog::tbVideoChange()
+void TVideoArea::tbVideoChange()
 {
     if (TrackBarUpdating)
         return;
     if (tbVideo->hasFocus())
-        Player->SetPosition(tbVideo->value() * VideoLength / 100);
-    Player->RequestTimePos();
+        FPlayer->SetPosition(tbVideo->value() * FVideoLength / 100);
+    FPlayer->RequestTimePos();
 }
 
-void TfrmViewLog::timVideoPlayingTimer()
+void TVideoArea::timVideoPlayingTimer()
 {
-    if (Player->Active() && !Player->Paused())
-        Player->RequestTimePos();
+    if (FPlayer->Active() && !FPlayer->Paused())
+        FPlayer->RequestTimePos();
 }
 
 // The player's buttons at the bottom, centred; the video letter-boxed above them.
-void TfrmViewLog::panTopResize()
+void TVideoArea::panTopResize()
 {
     const int clientWidth = panTop->width();
     panVCR->move((clientWidth - panVCR->width()) / 2, panTop->height() - panVCR->height());
     const int h = panVCR->y() - 2;
     const int w = clientWidth;
     panTopCaption->setGeometry(0, 0, w, std::max(h, 0));
-    if (VideoHeight <= 0 || h <= 0)
+    if (FVideoHeight <= 0 || h <= 0)
         return;
-    const float aspect = static_cast<float>(VideoWidth) / static_cast<float>(VideoHeight);
+    const float aspect = static_cast<float>(FVideoWidth) / static_cast<float>(FVideoHeight);
     const float room = static_cast<float>(w) / static_cast<float>(h);
     int width = w;
     int height = h;
@@ -451,65 +525,65 @@ void TfrmViewLog::panTopResize()
     panVideo->setGeometry((w - width) / 2, (h - height) / 2, width, height);
 }
 
-void TfrmViewLog::actFloatVideoExecute()
+void TVideoArea::actFloatVideoExecute()
 {
-    if (!FloatingVideo)
-        FloatingVideo = new TfrmFloatingVideo(*Player);
+    if (!FFloatingVideo)
+        FFloatingVideo = new TfrmFloatingVideo(*FPlayer);
     const bool shown = !panTop->isHidden();
-    FloatingVideo->Hold(panTop);
+    FFloatingVideo->Hold(panTop);
     panTop->setVisible(shown);
     if (shown)
-        FloatingVideo->show();
+        FFloatingVideo->show();
     SettingsIni->WriteBool("Main", "FloatVideo", true);
     actShowVideo->setVisible(shown);
     actDockVideo->setVisible(shown);
     actFloatVideo->setVisible(false);
-    actGotoMain->setVisible(true);
+    actGotoMain.setVisible(true);
 }
 
 // The video area goes back above the chart at its own height.
-void TfrmViewLog::DockVideoArea()
+void TVideoArea::DockVideoArea()
 {
     const bool shown = !panTop->isHidden();
-    winId();  // the player's native window needs one to move into
-    Splitter1->insertWidget(0, panTop);
+    Window.winId();  // the player's native window needs one to move into
+    Splitter1.insertWidget(0, panTop);
     AdoptNativeWindows(panTop);
     panTop->setVisible(shown);
-    Splitter1->setSizes({VideoAreaHeight, Splitter1->height() - VideoAreaHeight});
+    Splitter1.setSizes({VideoAreaHeight, Splitter1.height() - VideoAreaHeight});
 }
 
 // Frees the floating window, its placement kept, after taking the video area back.
-void TfrmViewLog::FreeFloatingVideo()
+void TVideoArea::FreeFloatingVideo()
 {
-    if (!FloatingVideo)
+    if (!FFloatingVideo)
         return;
     DockVideoArea();
-    delete FloatingVideo;
-    FloatingVideo = nullptr;
+    delete FFloatingVideo;
+    FFloatingVideo = nullptr;
 }
 
-void TfrmViewLog::actDockVideoExecute()
+void TVideoArea::actDockVideoExecute()
 {
     FreeFloatingVideo();
     actShowVideo->setVisible(false);
     actDockVideo->setVisible(false);
-    actGotoMain->setVisible(false);
+    actGotoMain.setVisible(false);
     actFloatVideo->setVisible(true);
 }
 
 // Closing the floating window only hides it.
-void TfrmViewLog::actShowVideoExecute()
+void TVideoArea::actShowVideoExecute()
 {
-    if (!FloatingVideo)
+    if (!FFloatingVideo)
         return;
-    FloatingVideo->show();
-    FloatingVideo->raise();
-    FloatingVideo->activateWindow();
+    FFloatingVideo->show();
+    FFloatingVideo->raise();
+    FFloatingVideo->activateWindow();
 }
 
-void TfrmViewLog::Splitter1Moved()
+void TVideoArea::Splitter1Moved()
 {
-    if (!panTop->isHidden() && !FloatingVideo)
+    if (!panTop->isHidden() && !FFloatingVideo)
         VideoAreaHeight = panTop->height();
 }
 
