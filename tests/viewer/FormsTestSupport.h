@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,20 @@ inline bool ProcessEventsUntil(const std::function<bool()>& done)
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+}
+
+// A dialog's spin edit and button, found by their object names.
+inline QSpinBox* Spin(const QWidget& dialog, const char* name)
+{
+    auto* found = dialog.findChild<QSpinBox*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+inline QPushButton* Button(const QWidget& dialog, const char* name)
+{
+    auto* found = dialog.findChild<QPushButton*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
 }
 
 // Renders the window (shown) into the build's screenshots folder.

@@ -117,8 +117,8 @@ TEST_F(ViewLogFormsTest, ChangedAnalysisSettingsAreWrittenAndShown)
     TfrmViewLog window({QString::fromStdString(path)});
     Prompts.AnswerDialog([](QDialog& d) {
         auto& form = static_cast<TfrmConfigure&>(d);
-        form.edMinSpeed->setValue(15);
-        form.BitBtn1->click();
+        test::Spin(form, "edMinSpeed")->setValue(15);
+        test::Button(form, "BitBtn1")->click();
         return form.result();
     });
     Action(window, "actConfig")->trigger();
