@@ -389,8 +389,8 @@ void TfrmViewLog::RecomputeChannel(int32_t Index, const TEventArray* Events)
     if (!Doc.Store || Index < 0 || Index >= scLog->ChannelCount())
         return;
     const TDisplayItem& item = Doc.ChartLayout[static_cast<size_t>(Index)];
-    const std::vector<float> values = ComputeChannel(*Doc.Store, Doc.Controller, item, FirstSample, scLog->XCount());
-    ShowChannelValues(*scLog, Index, values, item, Events);
+    ShowChannelValues(*scLog, Index, ComputeChannel(*Doc.Store, Doc.Controller, item, FirstSample, scLog->XCount()), item,
+                      Events);
 }
 
 // Nothing shown: an empty chart with the layout's channels, empty lists and labels.
@@ -440,14 +440,24 @@ void TfrmViewLog::ShowRun(int32_t Code)
     TRunView view;
     {
         TChartUpdate update(*scLog);
-        view = ComputeRun(store, Doc.Controller, Doc.ChartLayout, Doc.AnalysisConfig, Code);
+        // The new range is computed in the memory of the one shown so far.
+        view.FrontSpeed = std::move(FrontSpeed);
+        view.RearSpeed = std::move(RearSpeed);
+        view.FrontVelocity = std::move(FrontVelocity);
+        view.RearVelocity = std::move(RearVelocity);
+        try {
+            ShowRangeInChart(*scLog, store, Doc.Controller, Doc.ChartLayout, Doc.AnalysisConfig, Code, view);
+        } catch (...) {
+            // Nothing half-shown stays: the display is empty, as before a log was shown.
+            ClearDisplay();
+            throw;
+        }
         FirstSample = view.FirstSample;
         ShownCount = view.ShownCount;
         FrontSpeed = std::move(view.FrontSpeed);
         RearSpeed = std::move(view.RearSpeed);
         FrontVelocity = std::move(view.FrontVelocity);
         RearVelocity = std::move(view.RearVelocity);
-        ShowRunInChart(*scLog, view, Doc.ChartLayout, Doc.AnalysisConfig);
         FrontLocks = std::move(view.Events.FrontLocks);
         RearLocks = std::move(view.Events.RearLocks);
         FrontBottoms = std::move(view.Events.FrontBottoms);
