@@ -154,10 +154,45 @@ void BM_ChartSetX(benchmark::State& state)
     benchmark::DoNotOptimize(cursor.Index());
 }
 
+// The first zoom from the whole largest run (8 channels, 1920 wide) to a 5-second view, up to
+// its paint: the cache is rebuilt for every column of the record at the new scale, in fresh
+// memory (a new chart per iteration, filled and fitted to the width before the clock runs).
+// Floor: BM_ReadValues of the same values, one pass that reads them all.
+void BM_ZoomTo5s(benchmark::State& state)
+{
+    const TECMStripChart& filled = Chart(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto chart = std::make_unique<TECMStripChart>();
+        chart->resize(filled.size());
+        chart->BeginUpdate();
+        std::vector<std::vector<float>> values;
+        for (int k = 0; k < kChannels; ++k) {
+            chart->AddChannel();
+            chart->Channels(k)->Axis().SetRange(250, 750, 0);
+            values.push_back(filled.Channels(k)->Values());
+        }
+        chart->SetData(filled.XData(), std::move(values));
+        chart->EndUpdate();
+        QResizeEvent resize(chart->size(), chart->size());
+        QApplication::sendEvent(chart.get(), &resize);
+        FitToWidth(*chart);
+        state.ResumeTiming();
+        chart->Zoom(TZoomAnchor::LeftEdge, 5.0 / chart->PlotRect().Width() / chart->XScale());
+        PaintRect(*chart, chart->ClientRect());
+        state.PauseTiming();
+        state.counters["columns"] = chart->ColumnCount();
+        chart.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * kChannels);
+}
+
 const int64_t kLarge = static_cast<int64_t>(kLargestLogSamples);
 const int64_t kHuge = 10'000'000;
 
-BENCHMARK(BM_ReadValues)->Arg(kLarge)->Arg(kHuge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadValues)->Arg(kLarge)->Arg(kHuge)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomTo5s)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartRebuild)->Args({kLarge, 0})->Args({kHuge, 0})->Args({kLarge, 1})->Args({kHuge, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartPaint)->Arg(kLarge)->Arg(kHuge)->Unit(benchmark::kMillisecond);
