@@ -407,5 +407,52 @@ TEST_F(ViewLogFormTest, LiveModeWithoutTheToolsBlockShowsTheChannelError)
     EXPECT_FALSE(other.LiveMode());
 }
 
+// What a display of a range leaves in the window: the chart's arrays, the speeds and velocities,
+// the four event lists and the decoder's discard counts.
+struct TShownRange {
+    std::vector<double> X;
+    std::vector<std::vector<float>> Channels;
+    std::vector<float> FrontSpeed, RearSpeed, FrontVelocity, RearVelocity;
+    TEventArray FrontLocks, RearLocks, FrontBottoms, RearBottoms;
+    QString Discarded;
+    bool operator==(const TShownRange&) const = default;
+
+    explicit TShownRange(const TfrmViewLog& window)
+        : FrontSpeed(window.FrontSpeed), RearSpeed(window.RearSpeed), FrontVelocity(window.FrontVelocity),
+          RearVelocity(window.RearVelocity), FrontLocks(window.FrontLocks), RearLocks(window.RearLocks),
+          FrontBottoms(window.FrontBottoms), RearBottoms(window.RearBottoms),
+          Discarded(window.findChild<QLabel*>("lblDiscardedTriggers")->text())
+    {
+        for (int32_t i = 0; i < window.scLog->XCount(); ++i)
+            X.push_back(window.scLog->XValues(i));
+        for (int32_t c = 0; c < window.scLog->ChannelCount(); ++c)
+            Channels.push_back(window.scLog->Channels(c)->Values());
+    }
+};
+
+// A run shown again, after the cursor decoded other samples or another run was shown, gives the
+// values and events of its first display: what a change of analysis settings does.
+TEST_F(ViewLogFormTest, ARunShownAgainEqualsItsFirstDisplay)
+{
+    const std::pair<const char*, std::string> logs[] = {{"demo log", ZKT_DEMO_LOG},
+                                                        {"riding log", WriteLog("ride.ZKTog")}};
+    for (const auto& [name, path] : logs) {
+        SCOPED_TRACE(name);
+        TfrmViewLog window({QString::fromStdString(path)});
+        ASSERT_EQ(window.RunCode, 0);
+        ASSERT_GT(window.Doc.Store->RunCount(), 1);
+        const TShownRange first(window);
+
+        window.scLog->Cursors(0).SetIndex(window.scLog->XCount() / 2);
+        window.ShowRun(0);
+        EXPECT_TRUE(TShownRange(window) == first) << "after a cursor move";
+
+        window.ShowRun(1);
+        window.scLog->Cursors(0).SetIndex(window.scLog->XCount() / 3);
+        window.ShowRun(0);
+        EXPECT_TRUE(TShownRange(window) == first) << "after another run";
+    }
+}
+
 }  // namespace
 }  // namespace zkt
