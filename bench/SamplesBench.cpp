@@ -31,6 +31,22 @@ std::vector<TLogSample> MakeLargestLog()
     return samples;
 }
 
+std::vector<TLogSample> LargestSessionLog()
+{
+    constexpr uint32_t kLongestPause = 15000;  // ticks: 30 s, well inside one session
+    std::vector<TLogSample> samples = MakeLargestLog();
+    uint32_t removed = 0;
+    uint32_t previous = samples[0].Tick;
+    for (TLogSample& s : samples) {
+        const uint32_t pause = s.Tick - previous;
+        previous = s.Tick;
+        if (pause > kLongestPause)
+            removed += pause - kLongestPause;
+        s.Tick -= removed;
+    }
+    return samples;
+}
+
 namespace {
 
 // Blocks of a MiB and more come from the system when allocated and go back to it when freed, as

@@ -23,24 +23,6 @@ namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-constexpr uint32_t kLongestPause = 15000;  // ticks: 30 s, well inside one session
-
-// The largest log as one session: its hour-long pauses shortened to 30 s.
-std::vector<TLogSample> OneSessionLog()
-{
-    std::vector<TLogSample> samples = MakeLargestLog();
-    uint32_t removed = 0;
-    uint32_t previous = samples[0].Tick;
-    for (TLogSample& s : samples) {
-        const uint32_t pause = s.Tick - previous;
-        previous = s.Tick;
-        if (pause > kLongestPause)
-            removed += pause - kLongestPause;
-        s.Tick -= removed;
-    }
-    return samples;
-}
-
 // The log as the tool writes it after a download, in a folder that lives as long as the program.
 const std::string& LargestLogFile()
 {
@@ -50,7 +32,7 @@ const std::string& LargestLogFile()
         const test::TBytes bytes = test::TBytes()
                                        .U16(10)
                                        .U16(0)
-                                       .Raw(test::LogDataBlock(kLargestLogSamplePeriod, OneSessionLog(), 46000.123456789))
+                                       .Raw(test::LogDataBlock(kLargestLogSamplePeriod, LargestSessionLog(), 46000.123456789))
                                        .Raw(test::Model7ConfigStream());
         test::WriteFileBytes(file, bytes.Str());
         return file;
