@@ -12,11 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "ECMSChart.h"
+#include "EndedProcess.h"
 #include "StripChannel.h"
 #include "StripCursor.h"
 #include "KvGlobals.h"
@@ -301,7 +306,7 @@ TEST_F(ViewLogFormTest, SaveNamesThePlayersVideoInTheHeader)
 {
     const std::string path = WriteLog("ride.ZKTog");
     TfrmViewLog window({QString::fromStdString(path)});
-    window.Player->SetMediaAddr("ride.avi");
+    window.Video().Player().SetMediaAddr("ride.avi");
     Action(window, "actFileSave")->setEnabled(true);
     Action(window, "actFileSave")->trigger();
     EXPECT_FALSE(Action(window, "actFileSave")->isEnabled());
@@ -349,6 +354,7 @@ TEST_F(ViewLogFormTest, LiveHandOverThroughTheViewerLink)
     const std::string name = "/zkt-viewer-test-" + std::to_string(::getpid());
     std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
     ASSERT_NE(block, nullptr);
+    block->SetToolWindow(OwnEndpointId());  // this test is the tool
     TfrmViewLog window({"-ls"}, name);
     EXPECT_EQ(window.windowTitle(), "ZKTView 1.2 - Live");
     ASSERT_NE(block->ViewerWindow(), 0u);
@@ -377,6 +383,133 @@ TEST_F(ViewLogFormTest, LiveHandOverThroughTheViewerLink)
 
     window.close();
     EXPECT_EQ(block->ViewerWindow(), 0u);
+}
+
+// Only the tool makes and removes the link block: a viewer that closes leaves it to the tool.
+TEST_F(ViewLogFormTest, ClosingAViewerLeavesTheToolsBlock)
+{
+    const std::string name = "/zkt-viewer-test-close-" + std::to_string(::getpid());
+    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    ASSERT_NE(block, nullptr);
+    block->SetToolWindow(OwnEndpointId());
+    {
+        TfrmViewLog window({"-ls"}, name);
+        ASSERT_TRUE(window.LiveMode());
+        window.close();
+    }
+    {
+        TfrmViewLog destroyedOpen({"-ls"}, name);
+        ASSERT_TRUE(destroyedOpen.LiveMode());
+    }
+    EXPECT_NE(TViewerLinkBlock::Open(name), nullptr);
+    EXPECT_EQ(block->ToolWindow(), OwnEndpointId());
+    EXPECT_EQ(block->ViewerWindow(), 0u);
+}
+
+// A link block whose tool field names no running process was left by a tool that ended: no
+// recording can come, so the viewer says so and does not go live.
+TEST_F(ViewLogFormTest, ABlockOfAToolThatEndedShowsTheChannelError)
+{
+    const std::string name = "/zkt-viewer-test-ended-" + std::to_string(::getpid());
+    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    ASSERT_NE(block, nullptr);
+    const std::pair<const char*, uint32_t> tools[] = {
+        {"no tool", 0u}, {"a tool that ended", test::EndedProcessId()}, {"not a process id", 0xFFFFFFFFu}};
+    for (const auto& [what, tool] : tools) {
+        SCOPED_TRACE(what);
+        block->SetToolWindow(tool);
+        const size_t shown = Prompts.Messages().size();
+        TfrmViewLog window({"-ls"}, name);
+        ASSERT_EQ(Prompts.Messages().size(), shown + 1);
+        EXPECT_EQ(Prompts.Messages().back(), "Error creating communication channel");
+        EXPECT_EQ(window.windowTitle(), "ZKTView 1.2");
+        EXPECT_FALSE(window.LiveMode());
+        EXPECT_EQ(block->ViewerWindow(), 0u);
+    }
+}
+
+// Sets an environment variable while it lives.
+class TEnvironmentOverride {
+public:
+    TEnvironmentOverride(const char* name, const std::string& value) : Name(name)
+    {
+        if (const char* old = std::getenv(name))
+            Old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~TEnvironmentOverride()
+    {
+        if (Old)
+            setenv(Name, Old->c_str(), 1);
+        else
+            unsetenv(Name);
+    }
+    TEnvironmentOverride(const TEnvironmentOverride&) = delete;
+    TEnvironmentOverride& operator=(const TEnvironmentOverride&) = delete;
+
+private:
+    const char* Name;
+    std::optional<std::string> Old;
+};
+
+// The viewer's socket cannot listen (here its path is longer than a local socket's address
+// takes): the tool could never reach it, so the viewer says so and publishes nothing.
+TEST_F(ViewLogFormTest, AnEndpointThatCannotListenShowsTheChannelError)
+{
+    const std::string name = "/zkt-viewer-test-listen-" + std::to_string(::getpid());
+    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    ASSERT_NE(block, nullptr);
+    block->SetToolWindow(OwnEndpointId());
+    const std::string longFolder = Dir.File(std::string(60, 'a') + "/" + std::string(60, 'b'));
+    std::filesystem::create_directories(longFolder);
+    TEnvironmentOverride tmp("TMPDIR", longFolder);
+    TfrmViewLog window({"-ls"}, name);
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0], "Error creating communication channel");
+    EXPECT_EQ(window.windowTitle(), "ZKTView 1.2");
+    EXPECT_FALSE(window.LiveMode());
+    EXPECT_EQ(block->ViewerWindow(), 0u);
+}
+
+// "Goto main window" (and the tool's show message) brings the window forward as it was: a
+// maximised one stays maximised, a minimised one comes back to its state before.
+TEST_F(ViewLogFormTest, GotoMainKeepsAMaximisedWindowMaximised)
+{
+    TfrmViewLog window;
+    QAction* gotoMain = Action(window, "actGotoMain");
+    window.showMaximized();
+    gotoMain->trigger();
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_TRUE(window.isVisible());
+
+    window.showMinimized();
+    gotoMain->trigger();
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isMaximized());
+
+    window.showNormal();
+    window.hide();
+    gotoMain->trigger();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMaximized());
+}
+
+// A log named by a relative path (as a command line gives it) is shown and remembered by its
+// path from the root, so that the history finds it from any folder.
+TEST_F(ViewLogFormTest, ARelativePathIsShownAndRememberedFromTheRoot)
+{
+    const std::string path = WriteLog("ride.ZKTog");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(Dir.Path());
+    {
+        TfrmViewLog window({"ride.ZKTog"});
+        std::filesystem::current_path(before);
+        EXPECT_EQ(window.statusBar()->currentMessage(), QString::fromStdString(path));
+        EXPECT_EQ(window.Doc.FileName, path);
+        window.close();
+    }
+    std::filesystem::current_path(before);
+    EXPECT_EQ(SettingsIni->ReadString("History", "0", ""), path);
 }
 
 // The default chart layout comes before the definition is read, so the chart's channels match
