@@ -128,7 +128,7 @@ void TfrmViewLog::ParamSelectionClick(int32_t Tag, std::optional<uint8_t> Unit)
     const int32_t ch = PopupFromChart ? ChannelUnderPopupPoint() : -1;
     const TChannelEdit edit = PlanChannelEdit(Tag, Unit, ch, static_cast<int32_t>(Doc.ChartLayout.size()));
     if (edit.Kind == TChannelEditKind::Export && Doc.Store)
-        TfrmExport::Execute(*Doc.Store, *scLog, FirstSample, edit.Index);
+        TfrmExport::Execute(*Doc.Store, *scLog, FirstSample, edit.Index, QString::fromStdString(Doc.Folder()));
     if (edit.Kind == TChannelEditKind::None || edit.Kind == TChannelEditKind::Export)
         return;
     scLog->BeginUpdate();

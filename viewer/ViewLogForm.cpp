@@ -22,6 +22,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "AnalysisSettings.h"
 #include "AppErrorBox.h"
 #include "ChannelTitles.h"
 #include "ECMSChart.h"
@@ -53,15 +54,6 @@ public:
 private:
     TECMStripChart& Chart;
 };
-
-// A date-time as the user's short date and long time.
-QString DateTimeText(TDateTime t)
-{
-    const TDateTimeParts p = DecodeDateTime(t);
-    const QDateTime dt(QDate(p.Year, p.Month, p.Day), QTime(p.Hour, p.Minute, p.Second));
-    const QLocale locale;
-    return locale.toString(dt.date(), QLocale::ShortFormat) + " " + locale.toString(dt.time(), QLocale::LongFormat);
-}
 
 }  // namespace
 
@@ -133,15 +125,7 @@ void TfrmViewLog::RestoreSettings()
     for (int k = 0; k < static_cast<int>(kHistorySize); ++k)
         Doc.History.push_back(ini.ReadString("History", std::to_string(k), ""));
 
-    TAnalysisConfig& c = Doc.AnalysisConfig;
-    c.FRSpeedFactor = static_cast<float>(ini.ReadFloat("Config", "FRSpeedFactor", 0.6));
-    c.MinSpeed = static_cast<float>(ini.ReadFloat("Config", "MinSpeed", 10));
-    c.MaxDecel = static_cast<float>(ini.ReadFloat("Config", "MaxDecel", 50));
-    c.FrontSoftLimit = static_cast<float>(ini.ReadFloat("Config", "FrontSoftLimit", 0.8));
-    c.FrontHardLimit = static_cast<float>(ini.ReadFloat("Config", "FrontHardLimit", 0.9));
-    c.RearSoftLimit = static_cast<float>(ini.ReadFloat("Config", "RearSoftLimit", 0.8));
-    c.RearHardLimit = static_cast<float>(ini.ReadFloat("Config", "RearHardLimit", 0.9));
-    c.InvertedSuspension = ini.ReadBool("Config", "InvertedSuspension", false);
+    Doc.AnalysisConfig = ReadAnalysisConfig(ini);
 }
 
 // Live mode: the tool finds this window's endpoint in the link block.
@@ -211,6 +195,15 @@ void TfrmViewLog::FormClose()
     }
 }
 
+// The status bar holds the open file's path: the status tips of the buttons and menus the
+// pointer passes over must not replace it.
+bool TfrmViewLog::event(QEvent* e)
+{
+    if (e->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(e);
+}
+
 void TfrmViewLog::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
@@ -243,7 +236,8 @@ void TfrmViewLog::SetStatusText(const QString& Text) { statusBar()->showMessage(
 
 void TfrmViewLog::actFileOpenExecute()
 {
-    const std::optional<QString> name = Prompter().OpenFileName(this, "Open", "", "Log files (*.ZKTog);;All files (*)");
+    const std::optional<QString> name =
+        Prompter().OpenFileName(this, "Open", QString::fromStdString(Doc.Folder()), "Log files (*.ZKTog);;All files (*)", "ZKTog");
     if (name)
         OpenLogFile(*name);
 }
@@ -257,14 +251,18 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
     const std::string path = FileName.toStdString();
     try {
         Doc.OpenLogFile(path);
-    } catch (...) {
-        // A file that could not be read leaves everything; a damaged one leaves no log, and
-        // with it no video.
-        if (!Doc.Store) {
-            FVideo->NewLog(false);
-            ClearDisplay();
-        }
-        throw;
+    } catch (const std::exception& e) {
+        // A file that could not be opened leaves everything, and its message names it. A damaged
+        // one leaves no log, and with it no video or layout: the window shows what it showed at
+        // start. Its message is given the file's name.
+        if (Doc.Store)
+            throw;
+        FVideo->NewLog(false);
+        Doc.ChartLayout.clear();
+        Doc.PanelLayout.clear();
+        RebuildChannels();
+        ClearDisplay();
+        throw Exception("Cannot read file \"" + path + "\". " + e.what());
     }
     setWindowTitle(kCaption + " - " + QFileInfo(FileName).fileName());
     const QString shown = QString::fromStdString(Doc.FileName);
@@ -272,7 +270,7 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
     SetStatusText(discarded > 0 ? QString("%1 (%2 samples discarded)").arg(shown).arg(discarded) : shown);
     actFileSave->setEnabled(false);
     FVideo->NewLog(Doc.HasRunVideos);
-    AfterLoad();
+    AfterLoad(actAllRuns->isChecked());
     return true;
 }
 
@@ -285,15 +283,15 @@ void TfrmViewLog::OpenHistoryItem(int Index)
     Doc.TouchHistory(path);
 }
 
-// What follows every load: the layouts' channels, then the first run or session.
-void TfrmViewLog::AfterLoad()
+// What follows every load: the layouts' channels, then the first session or the first run.
+void TfrmViewLog::AfterLoad(bool FirstSession)
 {
     RebuildChannels();
     const TDataLogStore& store = *Doc.Store;
     actAllRuns->setEnabled(store.RunCount() >= 2);
     actShowNotes->setEnabled(store.RunCount() >= 1);  // notes belong to a run
     if (store.RunCount() >= 1) {
-        ShowRun(actAllRuns->isChecked() && actAllRuns->isEnabled() ? -1 : 0);
+        ShowRun(FirstSession && actAllRuns->isEnabled() ? -1 : 0);
         return;
     }
     ClearDisplay();
@@ -311,12 +309,11 @@ void TfrmViewLog::actFileSaveExecute()
 void TfrmViewLog::mnuFileHistoryPopup()
 {
     mnuFileHistory->clear();
-    const QString open = statusBar()->currentMessage();
     const QFontMetrics metrics(font());
     int n = 1;
     for (size_t i = 0; i < Doc.History.size(); ++i) {
         const std::string& path = Doc.History[i];
-        if (path.empty() || QString::fromStdString(path) == open)
+        if (path.empty() || path == Doc.FileName)
             continue;
         const std::string shortName = ShortenPath(
             path, [&](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); }, 250);
@@ -348,7 +345,8 @@ void TfrmViewLog::WMCopyData(uint32_t dwData, std::span<const uint8_t> Bytes)
     SetStatusText("");
     actFileSave->setEnabled(false);
     FVideo->NewLog(false);
-    AfterLoad();
+    // A hand-over always starts at its first run, whatever the all-runs switch shows.
+    AfterLoad(false);
 }
 
 void TfrmViewLog::RebuildChannels()

@@ -79,6 +79,7 @@ public:
     TVideoArea& Video() const { return *FVideo; }
 
 protected:
+    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* Watched, QEvent* e) override;
@@ -99,7 +100,7 @@ private:
     void PlaceDataPanel();
     int DataPanelLeft(bool Shown) const;
     void ClearDisplay();
-    void AfterLoad();
+    void AfterLoad(bool FirstSession);
     void SetStatusText(const QString& Text);
     void CreateVideoArea();
     std::optional<TShownRuns> ShownRuns() const;

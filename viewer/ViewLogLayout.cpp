@@ -21,6 +21,7 @@
 #include "ChannelTitles.h"
 #include "RunDisplay.h"
 #include "ECMSChart.h"
+#include "ViewerIcons.h"
 #include "ViewLogForm.h"
 
 namespace zkt {
@@ -61,21 +62,22 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title)
 
 void TfrmViewLog::CreateActions()
 {
+    // Where the style has a fitting picture it is used; the others are the viewer's own.
     using SP = QStyle::StandardPixmap;
     actFileOpen = MakeAction(this, "actFileOpen", "&Open...", "Open|Opens an existing file", SP::SP_DialogOpenButton);
     actFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     actFileSave = MakeAction(this, "actFileSave", "Save", "Save changes", SP::SP_DialogSaveButton);
-    actConfig = MakeAction(this, "actConfig", "Configure...", "Configure analysis parameters", SP::SP_FileDialogDetailedView);
+    actConfig = MakeAction(this, "actConfig", "Configure...", "Configure analysis parameters", ViewerIcon("configure"));
     actNextRun = MakeAction(this, "actNextRun", "Next run", "Next run", SP::SP_MediaSeekForward);
     actPreviousRun = MakeAction(this, "actPreviousRun", "", "Previous run", SP::SP_MediaSeekBackward);
-    actAllRuns = MakeAction(this, "actAllRuns", "Show all runs",
-                            "Toggle between single run or all runs from this session", SP::SP_FileDialogListView);
+    actAllRuns = MakeAction(this, "actAllRuns", "Show all runs", "Toggle between single run or all runs from this session",
+                            ViewerIcon("allruns"));
     actAllRuns->setCheckable(true);
     actPreviousSession = MakeAction(this, "actPreviousSession", "Previous session", "Display previous session",
                                     SP::SP_MediaSkipBackward);
     actNextSession = MakeAction(this, "actNextSession", "Next session", "Display next session", SP::SP_MediaSkipForward);
     actGotoMain = MakeAction(this, "actGotoMain", "Goto main window", "Goto main window", SP::SP_ArrowUp);
-    actShowNotes = MakeAction(this, "actShowNotes", "Show notes", "Show notes", SP::SP_FileDialogContentsView);
+    actShowNotes = MakeAction(this, "actShowNotes", "Show notes", "Show notes", ViewerIcon("notes"));
     actViewData = MakeAction(this, "actViewData", "", "Make the data panel always visible", SP::SP_ArrowLeft);
     actHideData = MakeAction(this, "actHideData", "", "Hide the data panel", SP::SP_ArrowRight);
 
@@ -155,10 +157,10 @@ void TfrmViewLog::CreateToolBar()
     first->addAction(actFileSave);
     first->addAction(actConfig);
     first->addSeparator();
-    tbNewChart = dropDown(first, MakeAction(this, "actNewChart", "", "Select new graphical parameter",
-                                            QStyle::SP_FileDialogNewFolder), mnuParamSelection);
+    tbNewChart = dropDown(first, MakeAction(this, "actNewChart", "", "Select new graphical parameter", ViewerIcon("newchart")),
+                          mnuParamSelection);
     tbNewChart->setObjectName("tbNewChart");
-    ToolButton13 = dropDown(first, MakeAction(this, "actHistograms", "", "Show histograms", QStyle::SP_FileDialogInfoView),
+    ToolButton13 = dropDown(first, MakeAction(this, "actHistograms", "", "Show histograms", ViewerIcon("histograms")),
                             mnuHistograms);
     ToolButton13->setObjectName("ToolButton13");
     ToolButton13->setPopupMode(QToolButton::InstantPopup);

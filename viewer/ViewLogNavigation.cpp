@@ -37,13 +37,6 @@ QString ParamText(TController& controller, uint8_t param, uint8_t unit)
     return FromCp1252(text);
 }
 
-// The time of day of a date-time in the user's long time format.
-QString TimeOfDayText(TDateTime t)
-{
-    const TDateTimeParts p = DecodeDateTime(t);
-    return QLocale().toString(QTime(p.Hour, p.Minute, p.Second), QLocale::LongFormat);
-}
-
 }  // namespace
 
 void TfrmViewLog::ConnectHandlers()

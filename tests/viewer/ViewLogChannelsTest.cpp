@@ -3,10 +3,12 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "ChannelTitles.h"
 #include "ECMSChart.h"
 #include "EventDetection.h"
 #include "ExportForm.h"
@@ -188,6 +190,68 @@ TEST_F(ViewLogChannelsTest, EditingChannelsKeepsLayoutAndChartInStep)
     TViewLogModel reopened;
     reopened.OpenLogFile(window.Doc.FileName);
     EXPECT_EQ(reopened.ChartLayout, window.Doc.ChartLayout);
+}
+
+// Regression: the export's file dialog started in the process's current folder.
+TEST_F(ViewLogChannelsTest, TheExportsFileDialogStartsInTheLogsFolder)
+{
+    const std::string path = WriteRides("ride.ZKTog");
+    TfrmViewLog window({QString::fromStdString(path)});
+    window.show();
+    Prompts.AnswerDialog([](QDialog& dialog) {
+        dialog.accept();  // OK asks for the file; no answer cancels it
+        return static_cast<int>(QDialog::Accepted);
+    });
+    RightClick(window, ChannelY(window, 1));
+    Item(window, 3)->trigger();
+    ASSERT_EQ(Prompts.Asked().back().Kind, TPromptKind::SaveFile);
+    EXPECT_EQ(Prompts.Asked().back().Text,
+              QString::fromStdString(std::filesystem::path(path).parent_path().string()));
+}
+
+// Regression: the turned titles stood on their baseline at the strip's middle, so they hung
+// into its left half, and were shortened already when a few pixels short of their channel.
+TEST_F(ViewLogChannelsTest, ChannelTitlesStandByTheirTopAndShowWholeWhileTheirChannelHasRoom)
+{
+    TECMStripChart chart;
+    const TDisplayArray layout = {{epVerticalAccel, euG, {}}, {epFrontTravel, euTravelPercent, {}}};
+    RebuildChannels(chart, layout);
+    TChannelTitles titles(chart, layout, nullptr);
+    const QFont font = titles.font();
+    const QFontMetrics metrics(font);
+    const QString caption = QString::fromStdString(ChannelCaption(layout[0]));
+    // Each channel two pixels higher than the first title is long; the second title is shorter.
+    const int channelHeight = metrics.horizontalAdvance(caption) + 2;
+    chart.resize(600, 2 * channelHeight + TECMStripChart::TimeStripHeight + 40);
+    chart.show();
+    for (int k = 0; k < 4 && chart.Channels(0)->Height() != channelHeight; ++k) {
+        chart.resize(600, chart.height() + (2 * channelHeight - chart.PlotRect().Height()));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(chart.Channels(0)->Height(), channelHeight);
+    titles.resize(31, chart.height());
+
+    // What the titles must show: each whole, its top at column 15, centred on its channel.
+    QImage expected(titles.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(titles.palette().color(QPalette::Window));
+    {
+        QPainter p(&expected);
+        p.setFont(font);
+        p.setPen(titles.palette().color(QPalette::WindowText));
+        for (int i = 0; i < 2; ++i) {
+            const QString text = QString::fromStdString(ChannelCaption(layout[static_cast<size_t>(i)]));
+            const TRect& r = chart.Channels(i)->Rect();
+            p.save();
+            p.translate(15, (r.Top + r.Bottom + metrics.horizontalAdvance(text)) / 2);
+            p.rotate(-90);
+            p.drawText(QRect(0, 0, metrics.horizontalAdvance(text), metrics.height()), Qt::AlignLeft | Qt::AlignTop, text);
+            p.restore();
+        }
+    }
+    QImage shown(titles.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(titles.palette().color(QPalette::Window));
+    titles.render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+    EXPECT_TRUE(shown == expected);
 }
 
 TEST_F(ViewLogChannelsTest, DoubleClickOnAnEventPutsTheCursorAtItsStart)

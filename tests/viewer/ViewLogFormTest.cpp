@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <optional>
 #include <thread>
 
+#include "AppErrorBox.h"
 #include "ECMSChart.h"
 #include "EndedProcess.h"
 #include "StripChannel.h"
@@ -30,6 +33,7 @@
 #include "Prompter.h"
 #include "RunDisplay.h"
 #include "TempDir.h"
+#include "ViewerIcons.h"
 #include "ViewerTestLogs.h"
 #include "ViewLogWindowFixture.h"
 
@@ -96,6 +100,28 @@ TEST_F(ViewLogFormTest, FirstStartIsCentredWithEightEmptyHistoryEntries)
     Screenshot(window, "ViewLogEmpty");
 }
 
+// Regression: the histogram button showed an information sign, the new-channel button a new
+// folder, the notes and configure buttons file icons: pictures of other things.
+TEST_F(ViewLogFormTest, ToolsShowPicturesOfWhatTheyDo)
+{
+    TfrmViewLog window;
+    const std::pair<const char*, const char*> tools[] = {
+        {"actConfig", "configure"},       {"actNewChart", "newchart"},   {"actHistograms", "histograms"},
+        {"actShowNotes", "notes"},        {"actAttachVideo", "attachvideo"}, {"actShowVideo", "showvideo"},
+        {"actDockVideo", "dockvideo"},    {"actFloatVideo", "floatvideo"}, {"actAllRuns", "allruns"}};
+    std::vector<QImage> pictures;
+    for (const auto& [action, picture] : tools) {
+        const QImage shown = Action(window, action)->icon().pixmap(24, 24).toImage();
+        const QImage drawn = ViewerIcon(picture).pixmap(24, 24).toImage();
+        ASSERT_FALSE(drawn.isNull()) << picture;
+        EXPECT_TRUE(shown == drawn) << action;
+        for (const QImage& other : pictures)
+            EXPECT_FALSE(other == drawn) << picture << " looks like another tool's picture";
+        pictures.push_back(drawn);
+    }
+    Screenshot(window, "ViewLogToolBar");
+}
+
 TEST_F(ViewLogFormTest, CommandLineFileShowsItsFirstRunWithEvents)
 {
     const std::string path = WriteLog("ride.ZKTog");
@@ -129,6 +155,25 @@ TEST_F(ViewLogFormTest, CommandLineFileShowsItsFirstRunWithEvents)
     Screenshot(window, "ViewLogRun");
     window.resize(760, 560);
     Screenshot(window, "ViewLogSmall");
+}
+
+// Regression: the start times read "14 Dec 2026 13:45:41 UTC", naming a zone the logger's clock
+// does not know.
+TEST_F(ViewLogFormTest, StartTimesCarryNoTimeZoneName)
+{
+    TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
+    TDataLogStore& store = *window.Doc.Store;
+    TLogSample last;
+    store.GetSample(store.RunLastSample(2), last);
+    store.SetSyncTime(last.Tick, 46000.5);  // the first session ends at noon
+    window.ShowRun(0);
+    const QString zone = QDateTime(QDate(2025, 12, 8), QTime(12, 0)).timeZoneAbbreviation();
+    for (const char* name : {"lblSessionStart", "lblRunStartTime"}) {
+        const QString text = Text(window, name);
+        EXPECT_FALSE(text.contains(zone)) << text.toStdString();
+        EXPECT_TRUE(text.contains(':')) << text.toStdString();  // a time, not "Unknown" or an offset
+        EXPECT_FALSE(text.endsWith(' ')) << "a blank left where the zone was";
+    }
 }
 
 TEST_F(ViewLogFormTest, RunsSessionsAndTheAllRunsSwitch)
@@ -286,6 +331,31 @@ TEST_F(ViewLogFormTest, DamagedFileClearsTheDisplayAndDisablesSave)
     EXPECT_EQ(other.scLog->XCount(), 6000);
 }
 
+// Regression: a failed open left the previous log's time-axis labels on the empty chart and the
+// session buttons enabled; its message did not say which file had failed.
+TEST_F(ViewLogFormTest, AFailedOpenShowsWhatAFreshWindowShowsAndNamesTheFile)
+{
+    const std::string good = WriteLog("good.ZKTog");
+    const std::string cut = WriteLog("cut.ZKTog", TBytes().Raw(RidingFile().Str().substr(0, 3000)));
+    TfrmViewLog window({QString::fromStdString(good)});
+    window.show();
+    Action(window, "actNextSession")->trigger();
+    Guarded([&] { window.OpenLogFile(QString::fromStdString(cut)); });
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_TRUE(Prompts.Messages()[0].contains(QString::fromStdString(cut))) << Prompts.Messages()[0].toStdString();
+    Screenshot(window, "ViewLogFailedOpen");
+
+    TfrmViewLog fresh;
+    fresh.resize(window.size());
+    Screenshot(fresh, "ViewLogEmptySameSize");
+    for (const char* name : {"actNextSession", "actPreviousSession", "actNextRun", "actPreviousRun", "actAllRuns",
+                             "actShowNotes", "actFileSave"})
+        EXPECT_FALSE(Action(window, name)->isEnabled()) << name;
+    for (const char* name : {"lblSessionStart", "lblRunNb", "lblRunStartTime", "lblRunLength"})
+        EXPECT_EQ(Text(window, name), Text(fresh, name)) << name;
+    EXPECT_TRUE(window.scLog->grab().toImage() == fresh.scLog->grab().toImage());
+}
+
 TEST_F(ViewLogFormTest, CloseAsksAboutUnsavedChangesAndCancelKeepsTheWindow)
 {
     const std::string path = WriteLog("ride.ZKTog");
@@ -348,6 +418,56 @@ TEST_F(ViewLogFormTest, HistoryMenuListsOtherFilesAndOpensThem)
     EXPECT_EQ(window.Doc.History[1], second);
 }
 
+// Regression: the pointer passing over a tool button replaced the open file's path by the
+// button's status tip, and by an empty text when it left; the recent files, which compared the
+// bar's text, then listed the open file (as they did after a load that discarded samples).
+TEST_F(ViewLogFormTest, TheStatusBarKeepsThePathAndTheHistoryLeavesOutTheOpenFile)
+{
+    std::vector<TLogSample> samples = RidingLog();
+    samples[100].Tick = samples[99].Tick;  // a tick that does not rise is replaced on loading
+    const std::string other = WriteLog("other.ZKTog");
+    const std::string path = WriteLog("discarded.ZKTog", test::ToolFile(samples));
+    TfrmViewLog window({QString::fromStdString(other)});
+    window.OpenLogFile(QString::fromStdString(path));
+    window.show();
+    const QString shown = QString::fromStdString(path) + " (1 samples discarded)";
+    EXPECT_EQ(window.statusBar()->currentMessage(), shown);
+
+    QWidget* open = Find<QWidget>(window, "btnFileOpen");
+    QStatusTipEvent entered(Action(window, "actFileOpen")->statusTip());
+    QApplication::sendEvent(open, &entered);
+    EXPECT_EQ(window.statusBar()->currentMessage(), shown);
+    QStatusTipEvent left("");
+    QApplication::sendEvent(open, &left);
+    EXPECT_EQ(window.statusBar()->currentMessage(), shown);
+
+    QMenu* menu = Find<QMenu>(window, "mnuFileHistory");
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_TRUE(menu->actions()[0]->text().endsWith("other.ZKTog"));
+}
+
+// Regression: the open and attach dialogs started in the process's current folder, and the open
+// dialog proposed no extension.
+TEST_F(ViewLogFormTest, FileDialogsStartInTheOpenLogsFolder)
+{
+    TfrmViewLog fresh;
+    Action(fresh, "actFileOpen")->trigger();
+    ASSERT_EQ(Prompts.Asked().size(), 1u);
+    EXPECT_EQ(Prompts.Asked()[0].Kind, TPromptKind::OpenFile);
+    EXPECT_EQ(Prompts.Asked()[0].Text, "");  // no log: the folder used last
+    EXPECT_EQ(Prompts.Asked()[0].DefaultSuffix, "ZKTog");
+
+    const std::string path = WriteLog("ride.ZKTog");
+    const QString folder = QString::fromStdString(std::filesystem::path(path).parent_path().string());
+    TfrmViewLog window({QString::fromStdString(path)});
+    for (const char* name : {"actFileOpen", "actAttachVideo"}) {
+        Action(window, name)->trigger();
+        EXPECT_EQ(Prompts.Asked().back().Kind, TPromptKind::OpenFile) << name;
+        EXPECT_EQ(Prompts.Asked().back().Text, folder) << name;
+    }
+}
+
 // The tool's hand-over through the viewer link: the definition, then the recording.
 TEST_F(ViewLogFormTest, LiveHandOverThroughTheViewerLink)
 {
@@ -383,6 +503,24 @@ TEST_F(ViewLogFormTest, LiveHandOverThroughTheViewerLink)
 
     window.close();
     EXPECT_EQ(block->ViewerWindow(), 0u);
+}
+
+// Regression: with "Show all runs" ticked a hand-over showed the whole first session, where the
+// hand-over shows its first run.
+TEST_F(ViewLogFormTest, AHandOverShowsRunZeroAlsoWithShowAllRunsTicked)
+{
+    TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
+    Action(window, "actAllRuns")->trigger();
+    ASSERT_EQ(window.RunCode, -1);
+    // Two runs of 30 s at ten samples per second, 10 s apart.
+    std::vector<TLogSample> samples = test::RidingSamples(0, 300, 20);
+    const std::vector<TLogSample> second = test::RidingSamples(400, 300, 20);
+    samples.insert(samples.end(), second.begin(), second.end());
+    window.WMCopyData(27190, test::Model7ConfigStream().Vector());
+    window.WMCopyData(31316, {reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * sizeof(TLogSample)});
+    ASSERT_EQ(window.Doc.Store->RunCount(), 2);
+    EXPECT_EQ(window.RunCode, 0);
+    EXPECT_EQ(window.scLog->XCount(), 300);
 }
 
 // Only the tool makes and removes the link block: a viewer that closes leaves it to the tool.
