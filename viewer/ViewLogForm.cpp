@@ -25,6 +25,7 @@
 #include "AnalysisSettings.h"
 #include "AppErrorBox.h"
 #include "ChannelTitles.h"
+#include "DataPanel.h"
 #include "ECMSChart.h"
 #include "KvGlobals.h"
 #include "NotesForm.h"
@@ -69,7 +70,6 @@ TfrmViewLog::TfrmViewLog(const QStringList& Arguments, const std::string& LinkNa
     ConnectFormHandlers();
     RestoreSettings();
     LayOutNow();
-    WheelLockBottom = gbWheelLock->geometry().bottom();
 
     // The chart's one cursor, with its zoom buttons.
     scLog->AddCursor();
@@ -110,7 +110,7 @@ void TfrmViewLog::LayOutNow()
         if (w->layout())
             w->layout()->activate();
     }
-    FormResize();
+    panData->Place();
 }
 
 void TfrmViewLog::RestoreSettings()
@@ -152,8 +152,6 @@ void TfrmViewLog::OpenLink(const std::string& LinkName)
     LinkView->SetViewerWindow(Endpoint->Id());
 }
 
-uint32_t TfrmViewLog::EndpointId() const { return Endpoint ? Endpoint->Id() : 0; }
-
 bool TfrmViewLog::FormCloseQuery()
 {
     if (!actFileSave->isEnabled())
@@ -187,7 +185,7 @@ void TfrmViewLog::FormClose()
     Endpoint.reset();
     TMemIniFile& ini = *SettingsIni;
     SaveWindowPlacement(*this, ini, "Main");
-    ini.WriteBool("Main", "DataPanel", !actViewData->isVisible());
+    ini.WriteBool("Main", "DataPanel", panData->Docked());
     FVideo->SaveSettings(ini);
     if (Doc.HistoryChanged) {
         for (size_t k = 0; k < kHistorySize; ++k)
@@ -202,34 +200,6 @@ bool TfrmViewLog::event(QEvent* e)
     if (e->type() == QEvent::StatusTip)
         return true;
     return QMainWindow::event(e);
-}
-
-void TfrmViewLog::resizeEvent(QResizeEvent* e)
-{
-    QMainWindow::resizeEvent(e);
-    FormResize();
-}
-
-// The undocked data panel lies over the right end of the main container: whole when slid out,
-// else its left edge only.
-void TfrmViewLog::FormResize()
-{
-    if (!actViewData->isVisible())
-        return;
-    PlaceDataPanel();
-}
-
-void TfrmViewLog::PlaceDataPanel()
-{
-    panData->setGeometry(DataPanelLeft(DataPanelShown), panMainContainer->y(), panData->width(), panMainContainer->height());
-    panData->raise();
-}
-
-// Whole when slid out, else only its edge inside the window.
-int TfrmViewLog::DataPanelLeft(bool Shown) const
-{
-    constexpr int kEdge = 6;
-    return panMainContainer->parentWidget()->width() - (Shown ? panData->width() : kEdge);
 }
 
 void TfrmViewLog::SetStatusText(const QString& Text) { statusBar()->showMessage(Text); }
@@ -360,7 +330,8 @@ void TfrmViewLog::RecomputeChannel(int32_t Index, const TEventArray* Events)
     if (!Doc.Store || Index < 0 || Index >= scLog->ChannelCount())
         return;
     const TDisplayItem& item = Doc.ChartLayout[static_cast<size_t>(Index)];
-    const std::vector<float> values = ComputeChannel(*Doc.Store, Doc.Controller, item, FirstSample, scLog->XCount());
+    const std::vector<float> values =
+        ComputeChannel(*Doc.Store, Doc.Controller, item, Shown.FirstSample, scLog->XCount());
     ShowChannelValues(*scLog, Index, values, item, Events);
 }
 
@@ -376,17 +347,9 @@ void TfrmViewLog::ClearDisplay()
         for (int32_t c = 0; c < scLog->ChannelCount(); ++c)
             scLog->Channels(c)->SetHighlights({});
     }
-    RunCode = FirstSample = ShownCount = 0;
-    FrontSpeed.clear();
-    RearSpeed.clear();
-    FrontVelocity.clear();
-    RearVelocity.clear();
-    FrontLocks.clear();
-    RearLocks.clear();
-    FrontBottoms.clear();
-    RearBottoms.clear();
-    FillEventLists();
-    for (QLabel* label : {lblSessionNb, lblSessionStart, lblRunNb, lblRunStartTime, lblRunLength, lblDiscardedTriggers})
+    Shown = TRunView();
+    panData->Clear();
+    for (QLabel* label : {lblSessionNb, lblSessionStart, lblRunNb, lblRunStartTime, lblRunLength})
         label->clear();
     lblSessionNb->setText("Session");
     if (!Doc.Store) {
@@ -406,64 +369,23 @@ void TfrmViewLog::ShowRun(int32_t Code)
     IgnoreCursor = true;
     scLog->Cursors(0).SetIndex(-1);
     IgnoreCursor = false;
-    RunCode = Code;
     const TDataLogStore& store = *Doc.Store;
-    TRunView view;
     {
         TChartUpdate update(*scLog);
-        view = ComputeRun(store, Doc.Controller, Doc.ChartLayout, Doc.AnalysisConfig, Code);
-        FirstSample = view.FirstSample;
-        ShownCount = view.ShownCount;
-        FrontSpeed = std::move(view.FrontSpeed);
-        RearSpeed = std::move(view.RearSpeed);
-        FrontVelocity = std::move(view.FrontVelocity);
-        RearVelocity = std::move(view.RearVelocity);
+        TRunView view = ComputeRun(store, Doc.Controller, Doc.ChartLayout, Doc.AnalysisConfig, Code);
         ShowRunInChart(*scLog, view, Doc.ChartLayout, Doc.AnalysisConfig);
-        FrontLocks = std::move(view.Events.FrontLocks);
-        RearLocks = std::move(view.Events.RearLocks);
-        FrontBottoms = std::move(view.Events.FrontBottoms);
-        RearBottoms = std::move(view.Events.RearBottoms);
+        Shown = std::move(view);
     }
     scLog->Cursors(0).SetIndex(0);
 
-    actPreviousSession->setEnabled(PreviousSessionWithRuns(store, view.Session).has_value());
-    actNextSession->setEnabled(NextSessionWithRuns(store, view.Session).has_value());
-    const TDateTime start = store.SessionStartTime(view.Session);
+    actPreviousSession->setEnabled(PreviousSessionWithRuns(store, Shown.Session).has_value());
+    actNextSession->setEnabled(NextSessionWithRuns(store, Shown.Session).has_value());
+    const TDateTime start = store.SessionStartTime(Shown.Session);
     lblSessionStart->setText("  Session start\n  " + (start == 0 ? QString("Unknown") : DateTimeText(start)));
-    FillEventLists();
-    lblSessionNb->setText(LabelText(SessionNumberText(store, view.Session)));
-    lblDiscardedTriggers->setText(
-        QString("%1 front trig. discarded\n%2 rear trig. discarded").arg(view.FrontDiscarded).arg(view.RearDiscarded));
+    panData->ShowRange(Shown);
+    lblSessionNb->setText(LabelText(SessionNumberText(store, Shown.Session)));
     if (Doc.HasRunVideos)
         FVideo->LoadVideoForRun();
-}
-
-void TfrmViewLog::FillEventLists()
-{
-    struct TList {
-        QTextEdit* Memo;
-        QLabel* Label;
-        const TEventArray& Events;
-        const char* Side;
-    };
-    const TList lists[] = {{memoFrontLock, lblFrontLock, FrontLocks, "Front"},
-                           {memoRearLock, lblRearLock, RearLocks, "Rear"},
-                           {memoFrontBottom, lblFrontBottom, FrontBottoms, "Front"},
-                           {memoRearBottom, lblRearBottom, RearBottoms, "Rear"}};
-    for (const TList& list : lists) {
-        // A flagged event's line (wrapped in the style codes 2 3 ... 3 2) shows bold on the
-        // highlight colour.
-        QStringList html;
-        for (const std::string& line : EventMemoLines(list.Events)) {
-            const bool flagged = line.size() > 4 && line[0] == '\x02';
-            const QString text = FromCp1252(flagged ? line.substr(2, line.size() - 4) : line).toHtmlEscaped();
-            html << (flagged ? QString("<b style=\"background-color:%1;color:%2\">%3</b>")
-                                   .arg(palette().highlight().color().name(), palette().highlightedText().color().name(), text)
-                             : text);
-        }
-        list.Memo->setHtml(html.join("<br>"));
-        list.Label->setText(QString("%1 (%2 times)").arg(list.Side).arg(list.Events.size()));
-    }
 }
 
 }  // namespace zkt
