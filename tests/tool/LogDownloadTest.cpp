@@ -390,8 +390,11 @@ TEST_P(LogDownloadTest, LogAccessLostWithTheLinkIsEndedFirstWhenItComesBack)
 // and ends log access all the same.
 TEST_P(LogDownloadTest, BeginOfLogAccessWithALateEchoIsEndedAllTheSame)
 {
+    // The end's echo queues behind the begin's late one. Half a time-out either way keeps a loaded
+    // machine from seeing the begin's echo in time or the end's too late.
+    channel->SetReadTimeout(2000);
     ASSERT_TRUE(Connect());
-    sim.SetFaults({.EchoDelayMs = {{cmdBeginLogAccess, 800}}});
+    sim.SetFaults({.EchoDelayMs = {{cmdBeginLogAccess, 3000}}});
     EXPECT_THROW(TLogDownload download(link), ETimeOutError);
     EXPECT_FALSE(sim.InLogAccess());
     EXPECT_FALSE(link.LogAccessOpen);

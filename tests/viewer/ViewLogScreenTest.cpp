@@ -73,8 +73,8 @@ protected:
     static void SetUpTestSuite()
     {
         ClipDir = new test::TempDir();
-        // Long enough to keep playing through a test.
-        Clip = test::MakeClip(ClipDir->Path(), "clip.avi", {"-t", "30"});
+        // Long enough to keep playing through a test that waits its longest on a loaded machine.
+        Clip = test::MakeClip(ClipDir->Path(), "clip.avi", {"-t", "300"});
     }
     static void TearDownTestSuite()
     {
@@ -182,6 +182,11 @@ TEST_F(ViewLogScreenTest, TheViewerAndItsVideoWindowComeBackWhereTheyWereClosed)
         ASSERT_NE(window.Video().FloatingVideo(), nullptr);
         window.Video().FloatingVideo()->show();
         ASSERT_TRUE(Framed(*window.Video().FloatingVideo()));
+        // The window manager may still be placing a framed window; a wrong place stays wrong.
+        ServeUntil([&] {
+            return window.geometry() == QRect(100, 150, 1000, 700) &&
+                   window.Video().FloatingVideo()->geometry() == QRect(300, 250, 700, 300);
+        });
         EXPECT_EQ(window.geometry(), QRect(100, 150, 1000, 700));
         EXPECT_EQ(window.Video().FloatingVideo()->geometry(), QRect(300, 250, 700, 300));
         if (start == 0)
@@ -242,11 +247,16 @@ TEST_F(ViewLogScreenTest, APausedPictureIsDrawnAgainAtItsNewSize)
     ScreenShot(window, "ViewLogVideoPausedDocked");
     EXPECT_TRUE(window.Video().Player().Paused());
 
-    // The background the X server fills in where nothing is drawn.
+    // The background the X server fills in where nothing is drawn. A redraw the player still owed
+    // for the last resize may land between clearing and looking: clear again then.
     const xcb_window_t video = static_cast<xcb_window_t>(VideoWindow(window)->winId());
-    xcb_clear_area(XConnection(), 0, video, 0, 0, 0, 0);
-    xcb_flush(XConnection());
-    const QImage cleared = Picture(window);
+    QImage cleared;
+    ServeUntil([&] {
+        xcb_clear_area(XConnection(), 0, video, 0, 0, 0, 0);
+        xcb_flush(XConnection());
+        cleared = Picture(window);
+        return !cleared.isNull() && (cleared.pixel(cleared.width() / 2, cleared.height() / 2) & 0xFFFFFF) == kColourKey;
+    });
     ASSERT_FALSE(cleared.isNull());
     EXPECT_EQ(cleared.pixel(cleared.width() / 2, cleared.height() / 2) & 0xFFFFFF, kColourKey);
 }
