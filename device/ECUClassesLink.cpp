@@ -103,6 +103,18 @@ void TControllerLink::SendOrQueue(uint8_t cmd)
         SendParamCommand(cmd);
 }
 
+void TControllerLink::BeginLogAccess()
+{
+    LogAccessOpen = true;
+    SendCommand(cmdBeginLogAccess, {});
+}
+
+void TControllerLink::EndLogAccess()
+{
+    SendCommand(cmdEndLogAccess, {});
+    LogAccessOpen = false;
+}
+
 // --- Polling ---
 
 void TControllerLink::StopPolling()

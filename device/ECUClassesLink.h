@@ -3,6 +3,7 @@
 // queue, identification with the configuration image, and burning. The controller reaches it
 // through its link hook (automatic burn, stopping the polling thread); the viewer has none.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -56,6 +57,13 @@ public:
     TMemoryStream& ParamStream();
     // The staged parameter bytes; the stage is empty afterwards.
     std::vector<uint8_t> TakeParams();
+
+    // Log access, for the log download. The logger may be in log access from the moment the
+    // begin command is sent (its echo may be lost) until an end command is echoed; while it may
+    // be, the polling thread ends it before anything else once the logger answers.
+    void BeginLogAccess();
+    void EndLogAccess();
+    std::atomic<bool> LogAccessOpen = false;
 
     // Polling.
     void SetComm(ICommChannelPtr channel);

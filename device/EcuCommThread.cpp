@@ -114,6 +114,9 @@ void TEcuCommThread::Execute()
     LastSlot = SlotClock - kPollPeriodMs;
     while (!Terminated) {
         WaitForWake();
+        // The 8-bit pulse counters may have wrapped while polling stood still, however briefly:
+        // the first block afterwards only takes the reference.
+        LiveTickValid = false;
         while (!Terminated && PauseCount == 0) {
             try {
                 RunCycle();
@@ -156,9 +159,10 @@ void TEcuCommThread::IdentifyCycle()
         Sleep(50);
     CheckPause();
     try {
+        EndOpenLogAccess();
         IdText = RequestIdentification(*Comm);
     } catch (const std::exception&) {
-        return;  // no text: ask again at once
+        return;  // no answer: ask again at once
     }
     Synchronize(&TEcuCommThread::SyncIdentify);
     SlotClock = TickCount();
@@ -170,6 +174,7 @@ void TEcuCommThread::IdentifyCycle()
 void TEcuCommThread::PollCycle()
 {
     try {
+        EndOpenLogAccess();
         ProcessQueue();
         // A boundary more than a slot ahead is one that the tick count wrapped past during a
         // long pause: the slots start afresh from now.
@@ -192,7 +197,8 @@ void TEcuCommThread::PollCycle()
         static constexpr uint8_t liveRequest[] = {0, 0, sizeof(TLiveBlock), 0};  // address 0, length 16
         Transact({{std::begin(liveRequest), std::end(liveRequest)}, cmdReadLiveBlock}, &LiveBuffer, sizeof LiveBuffer);
         // The pulse timer difference against a block from longer ago than the timer spans has
-        // wrapped: the block may only serve as the reference.
+        // wrapped, as may the pulse counters after a pause: the block may only serve as the
+        // reference.
         const uint32_t liveTick = TickCount();
         LiveGap = !LiveTickValid || liveTick - LastLiveTick >= kPulseTimerSpanMs;
         LastLiveTick = liveTick;
@@ -214,6 +220,17 @@ void TEcuCommThread::PollCycle()
             Synchronize(&TEcuCommThread::SyncConnectionLost);
         }
     }
+}
+
+// A download that lost the link may have left the logger in log access: that ends before any
+// other exchange.
+void TEcuCommThread::EndOpenLogAccess()
+{
+    if (!Link.LogAccessOpen)
+        return;
+    CheckPause();
+    SendEchoedCommand(*Comm, cmdEndLogAccess, {});
+    Link.LogAccessOpen = false;
 }
 
 void TEcuCommThread::ProcessQueue()

@@ -80,6 +80,8 @@ private:
     // One poll at the next slot boundary; a failure is a connection loss.
     void PollCycle();
 
+    // Ends a log access that a download could not end, when the link lost it.
+    void EndOpenLogAccess();
     void ProcessQueue();
     bool QueueHasRecord() const;
     void SendRecord(const TCommRecord& record);
@@ -119,8 +121,8 @@ private:
     uint32_t SlotClock = 0;
     uint32_t LastSlot = 0;
     std::string IdText;  // the identification text handed to SyncIdentify
-    // When the last live block was read, and whether the one in LiveBuffer came longer after it
-    // than the pulse timer spans.
+    // When the last live block was read (not valid after a pause of polling), and whether the one
+    // in LiveBuffer came after a pause or longer after the last than the pulse timer spans.
     uint32_t LastLiveTick = 0;
     bool LiveTickValid = false;
     bool LiveGap = false;

@@ -289,9 +289,17 @@ void TfrmFlash::btnProgramFlashClick()
     FlushInput();
     memoLog->clear();
     Comm->SetReadTimeout(kRunReadTimeoutMs);
+    // The whole file is read and checked while the logger still runs what it ran, so that a
+    // refused file changes nothing on it.
+    Tp33CodeRows rows;
+    try {
+        rows.LoadFromStrings(ReadLines(lblFileName->text().toStdString()));
+    } catch (const std::exception& e) {
+        Log("\rError: " + QString::fromStdString(e.what()));
+        return;
+    }
     if (!InBootloader && !EnterBootloader())
         return;
-    Tp33CodeRows rows;
     rows.EraseMode = BootloaderEraseMode(IdReply);
     lblProgramProgress->setText("Programming...");
     Log("Programming...");
@@ -310,8 +318,6 @@ void TfrmFlash::btnProgramFlashClick()
 void TfrmFlash::ProgramAndVerify(Tp33CodeRows& rows)
 {
     QApplication::processEvents();
-    const QString fileName = lblFileName->text();
-    rows.LoadFromStrings(ReadLines(fileName.toStdString()));
     for (int i = 0; i < rows.RowCount(); ++i) {
         rows.ProgramRow(*Comm, i);
         pbProgress->setValue(i * 100 / rows.RowCount());
@@ -327,7 +333,7 @@ void TfrmFlash::ProgramAndVerify(Tp33CodeRows& rows)
         QApplication::processEvents();
     }
     Log(" Done\r");
-    Log("\rSuccessfully programmed unit with file \"" + QFileInfo(fileName).fileName() + "\"");
+    Log("\rSuccessfully programmed unit with file \"" + QFileInfo(lblFileName->text()).fileName() + "\"");
     Log("\rSwitching to user application...");
     QApplication::processEvents();
     btnUserBootClick();

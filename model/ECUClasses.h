@@ -214,7 +214,14 @@ public:
 
     // Sample decoder: loads a log sample into the live state, wheel speeds and channel table.
     void DecodeSample(const TLogSample& sample);
-    void ResetDecoder() { SpeedStateValid = false; }
+    // The next DecodeSample takes a new reference. The speeds start again from standstill, so
+    // that a range decodes to the same values whatever was decoded before it.
+    void ResetDecoder()
+    {
+        SpeedStateValid = false;
+        FrontSpeed = 0;
+        RearSpeed = 0;
+    }
 
     // Live values: the polling thread's live block and one raw value per channel-table entry.
     // Derives the wheel speeds, then notifies cfLiveValues unless a bracket is open.

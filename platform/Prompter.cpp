@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 
 namespace zkt {
@@ -60,9 +61,17 @@ std::optional<QString> TPrompter::OpenFileName(QWidget* parent, const QString& c
 }
 
 std::optional<QString> TPrompter::SaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
-    const QString& filter)
+    const QString& filter, const QString& defaultSuffix)
 {
-    return Chosen(QFileDialog::getSaveFileName(parent, caption, fileName, filter));
+    QFileDialog dialog(parent, caption, fileName, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    // A platform's own dialog asks about replacing the name as typed and gets the suffix only
+    // afterwards, so "ride" would replace "ride.ZKTog" unasked: Qt's dialog asks about the whole name.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Chosen(dialog.selectedFiles().value(0));
 }
 
 std::optional<QString> TPrompter::InputText(QWidget* parent, const QString& caption, const QString& prompt,
@@ -123,10 +132,24 @@ std::optional<QString> TScriptedPrompter::OpenFileName(QWidget*, const QString& 
     return NextFile(TPromptKind::OpenFile, caption, fileName);
 }
 
-std::optional<QString> TScriptedPrompter::SaveFileName(QWidget*, const QString& caption, const QString& fileName,
-    const QString&)
+std::optional<QString> TScriptedPrompter::SaveFileName(QWidget* parent, const QString& caption,
+    const QString& fileName, const QString&, const QString& defaultSuffix)
 {
-    return NextFile(TPromptKind::SaveFile, caption, fileName);
+    for (;;) {
+        std::optional<QString> typed = NextFile(TPromptKind::SaveFile, caption, fileName);
+        if (!typed)
+            return std::nullopt;
+        // Qt's rule: a file name without any dot gets the suffix.
+        if (!defaultSuffix.isEmpty() && !QFileInfo(*typed).fileName().contains(QLatin1Char('.')))
+            *typed += QLatin1Char('.') + defaultSuffix;
+        const QFileInfo file(*typed);
+        if (!file.exists())
+            return typed;
+        const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(file.fileName());
+        if (Message(parent, QMessageBox::Warning, caption, question, QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::No) == QMessageBox::Yes)
+            return typed;
+    }
 }
 
 std::optional<QString> TScriptedPrompter::InputText(QWidget*, const QString& caption, const QString& prompt,

@@ -34,8 +34,11 @@ public:
     // File dialogs; nothing when cancelled. filter uses Qt's "Logs (*.ZKTog);;All files (*)" form.
     virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& caption,
         const QString& fileName, const QString& filter) = 0;
+    // The save dialog adds defaultSuffix ("ZKTog", no dot; empty for none) to a name typed without
+    // one before it asks whether an existing file may be replaced, so the name returned is the
+    // file's whole name and was confirmed when it exists.
     virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& caption,
-        const QString& fileName, const QString& filter) = 0;
+        const QString& fileName, const QString& filter, const QString& defaultSuffix) = 0;
 
     // A one-line input box; nothing when cancelled.
     virtual std::optional<QString> InputText(QWidget* parent, const QString& caption,
@@ -70,7 +73,7 @@ public:
     std::optional<QString> OpenFileName(QWidget* parent, const QString& caption, const QString& fileName,
         const QString& filter) override;
     std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
-        const QString& filter) override;
+        const QString& filter, const QString& defaultSuffix) override;
     std::optional<QString> InputText(QWidget* parent, const QString& caption, const QString& prompt,
         const QString& value) override;
     int ShowModal(QDialog& dialog) override;
@@ -86,7 +89,10 @@ struct TPromptRecord {
 
 // Answers prompts from per-kind queues, in order. An unanswered message box gives its default
 // button (Ok when none was named), an unanswered file or input prompt is cancelled, and an
-// unanswered dialog is rejected. A dialog answer gets the dialog, already shown (not modal), so
+// unanswered dialog is rejected. A save answer is taken as the name typed into the dialog: like
+// the real one, it gets the default suffix when it has none, and a file of that name that exists
+// is asked about with the next message answer; anything but Yes goes back to the dialog, which
+// takes the next file answer. A dialog answer gets the dialog, already shown (not modal), so
 // the test can look at it and fill it in before it is closed with the answer's result.
 class TScriptedPrompter : public IPrompter {
 public:
@@ -108,7 +114,7 @@ public:
     std::optional<QString> OpenFileName(QWidget* parent, const QString& caption, const QString& fileName,
         const QString& filter) override;
     std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
-        const QString& filter) override;
+        const QString& filter, const QString& defaultSuffix) override;
     std::optional<QString> InputText(QWidget* parent, const QString& caption, const QString& prompt,
         const QString& value) override;
     int ShowModal(QDialog& dialog) override;

@@ -14,7 +14,9 @@
 
 #include <atomic>
 #include <bit>
+#include <csignal>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "Diagnostics.h"
@@ -178,6 +180,16 @@ void TViewerLinkBlock::SetViewerWindow(uint32_t id)
 uint32_t OwnEndpointId()
 {
     return static_cast<uint32_t>(getpid());
+}
+
+bool EndpointAlive(uint32_t id)
+{
+    // 0 is no endpoint, and an id beyond the positive process ids would name a process group
+    // (all processes for -1).
+    if (id == 0 || id > static_cast<uint32_t>(std::numeric_limits<pid_t>::max()))
+        return false;
+    // Signal 0 only asks; a process of another user (EPERM) is none of ours.
+    return kill(static_cast<pid_t>(id), 0) == 0;
 }
 
 QString EndpointName(uint32_t id)

@@ -67,6 +67,8 @@ inline constexpr uint32_t kMaxFrameBytes = 64u << 20;
 
 // This process as an endpoint id.
 uint32_t OwnEndpointId();
+// True when id names a process that runs: a program that ended leaves its id behind in the block.
+bool EndpointAlive(uint32_t id);
 // The local socket name of an endpoint id.
 QString EndpointName(uint32_t id);
 

@@ -71,6 +71,13 @@ void ShowLoaded(QSpinBox* spin, int value)
     spin->setValue(value);
 }
 
+// A travel edit's value: the travel as loaded while the edit shows it, so that 150.5 mm is
+// written back as 150.5 mm; the user's whole millimetres once changed.
+double TravelOf(const QSpinBox* edit, double loaded)
+{
+    return edit->value() == ShownValue(loaded) ? loaded : edit->value();
+}
+
 // A value label that keeps room for its widest text.
 QLabel* NewValue(QWidget* parent, const char* name)
 {
@@ -360,8 +367,10 @@ void TfrmConfig::LoadFromController(TController& controller)
     ShowLoaded(edNRear, values.NRear);
     ShowLoaded(edFrontDiameter, values.FrontDiameter);
     ShowLoaded(edRearDiameter, values.RearDiameter);
-    ShowLoaded(edFrontTravel, values.FrontTravel);
-    ShowLoaded(edRearTravel, values.RearTravel);
+    ShowLoaded(edFrontTravel, ShownValue(values.FrontTravel));
+    ShowLoaded(edRearTravel, ShownValue(values.RearTravel));
+    LoadedFrontTravel = values.FrontTravel;
+    LoadedRearTravel = values.RearTravel;
     FrontFullRaw = values.FrontFullRaw;
     RearFullRaw = values.RearFullRaw;
     std::copy(&values.AccelCal[0][0], &values.AccelCal[0][0] + 18, &AccelCal[0][0]);
@@ -381,8 +390,8 @@ TConfigValues TfrmConfig::ControlValues() const
     values.NRear = edNRear->value();
     values.FrontDiameter = edFrontDiameter->value();
     values.RearDiameter = edRearDiameter->value();
-    values.FrontTravel = edFrontTravel->value();
-    values.RearTravel = edRearTravel->value();
+    values.FrontTravel = TravelOf(edFrontTravel, LoadedFrontTravel);
+    values.RearTravel = TravelOf(edRearTravel, LoadedRearTravel);
     values.FrontFullRaw = FrontFullRaw;
     values.RearFullRaw = RearFullRaw;
     std::copy(&AccelCal[0][0], &AccelCal[0][0] + 18, &values.AccelCal[0][0]);

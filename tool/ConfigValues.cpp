@@ -19,10 +19,10 @@ constexpr uint8_t kFlagSaved = 1;
 constexpr uint8_t kFlagRollover = 2;
 constexpr uint8_t kFlagAutoStartStop = 4;
 
-// A whole number for a control; 0 when the value has none.
+// The whole number an edit shows for an extended-precision sum.
 int Whole(long double value)
 {
-    return TryRound32(static_cast<double>(value)).value_or(0);
+    return ShownValue(static_cast<double>(value));
 }
 
 int DiameterOf(float circumference, float radiusOffset)
@@ -58,8 +58,9 @@ TConfigValues LoadConfigValues(const TConfigRecord& config, const TLogSetup& set
     values.NRear = config.RearTeeth;
     values.FrontDiameter = DiameterOf(config.FrontCircumference, config.FrontRadiusOffset);
     values.RearDiameter = DiameterOf(config.RearCircumference, config.RearRadiusOffset);
-    values.FrontTravel = Whole(config.FrontTravel * 1000.0L);
-    values.RearTravel = Whole(config.RearTravel * 1000.0L);
+    // Exact in double: dividing by 1000 again gives back the record's own value.
+    values.FrontTravel = config.FrontTravel * 1000.0;
+    values.RearTravel = config.RearTravel * 1000.0;
     values.FrontFullRaw = config.FrontZeroRaw;
     values.RearFullRaw = config.RearZeroRaw;
     for (int k = 0; k < 3; ++k)
@@ -114,6 +115,11 @@ TConfigRecords SaveConfigValues(const TConfigValues& values, const TLogSetup& he
     setup.RearSpeedConst = SpeedConst(config.RearCircumference, config.RearTeeth, "rear speed constant",
                                       "choose more teeth or a smaller rear wheel");
     return records;
+}
+
+int ShownValue(double value)
+{
+    return TryRound32(value).value_or(0);
 }
 
 std::string OffsetText(uint16_t raw)

@@ -54,6 +54,22 @@ uint32_t TickOf(const TLogSample& sample)
     return sample.Tick;
 }
 
+// The channel's read time-out changed for the life of a scope, and restored however it is left.
+class TReadTimeoutScope {
+public:
+    TReadTimeoutScope(ICommChannel& comm, int milliseconds) : Comm(comm), Former(comm.GetReadTimeout())
+    {
+        Comm.SetReadTimeout(milliseconds);
+    }
+    ~TReadTimeoutScope() { Comm.SetReadTimeout(Former); }
+    TReadTimeoutScope(const TReadTimeoutScope&) = delete;
+    TReadTimeoutScope& operator=(const TReadTimeoutScope&) = delete;
+
+private:
+    ICommChannel& Comm;
+    const int Former;
+};
+
 }  // namespace
 
 // ---- address routines and texts ----
@@ -122,8 +138,9 @@ TLogDownload::TLogDownload(TControllerLink& link)
 {
     Link.PauseComm();
     try {
-        Link.SendCommand(cmdBeginLogAccess, {});
+        // Begun once sent: the logger may take the command although its echo is lost.
         AccessBegun = true;
+        Link.BeginLogAccess();
         ReadStatus();
         QueryTime = Now();
         QueryFastTransfer();
@@ -374,13 +391,15 @@ void TLogDownload::ReadPages(bool allData, const TDownloadCallback& progress)
 
 void TLogDownload::EraseAll()
 {
-    Link.SendCommand(cmdEndLogAccess, {});
+    Link.EndLogAccess();
     EraseLog();
 }
 
 void TLogDownload::EraseLog()
 {
     const uint8_t guard[] = {static_cast<uint8_t>(kEraseGuard), static_cast<uint8_t>(kEraseGuard >> 8)};
+    // The logger echoes only once its memory is blank.
+    const TReadTimeoutScope wait(Comm, EraseTimeout);
     Link.SendCommand(cmdEraseLog, guard);
 }
 
@@ -392,7 +411,8 @@ void TLogDownload::Finish()
     std::exception_ptr error;
     if (AccessBegun) {
         try {
-            Link.SendCommand(cmdEndLogAccess, {});
+            // Should the end be lost, the link ends log access when the logger answers again.
+            Link.EndLogAccess();
         } catch (...) {
             error = std::current_exception();
         }
@@ -411,7 +431,11 @@ void TLogDownload::Save(const std::string& fileName, bool autoErase)
     if (!autoErase || !ReadEverything)
         return;
     const TCommPause pause(Link);
-    EraseLog();
+    try {
+        EraseLog();
+    } catch (const std::exception& e) {
+        throw Exception("The log file is saved, but erasing the logged data failed: " + std::string(e.what()));
+    }
 }
 
 void WriteLogFile(const std::string& fileName, const TDataLogStore& store, TController& controller)

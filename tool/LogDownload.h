@@ -50,6 +50,10 @@ class TLogDownload {
 public:
     static constexpr uint16_t kEraseGuard = 0xE5A5;  // agreed with the logger's firmware
 
+    // How long an erase awaits the logger's echo, in milliseconds. The logger echoes once its
+    // memory is blank; a minute leaves room for the largest memory (32 MiB).
+    int EraseTimeout = 60000;
+
     // Raises "Incompatible log capability" for a tick period or memory code it cannot read, and
     // passes on transport failures; log access is left and polling resumed in both cases.
     explicit TLogDownload(TControllerLink& link);
@@ -82,7 +86,7 @@ public:
 
     // Writes Store to fileName; then, when autoErase is set and the download read all logged data
     // to the end, erases the logger's log under a pause of its own. A failed write erases nothing
-    // and leaves any earlier file as it was.
+    // and leaves any earlier file as it was; a failed erase says that the file is saved.
     void Save(const std::string& fileName, bool autoErase);
 
     // Status as read from the logger.

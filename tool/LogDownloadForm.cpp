@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -72,12 +71,12 @@ void TfrmLogDownload::DownloadLog(TControllerLink& link, QWidget* parent, const 
         ShowErrorBox(e);
     }
 
-    std::optional<QString> fileName = Prompter().SaveFileName(parent, QString(), QString(),
-                                                              QStringLiteral("Log files (*.ZKTog);;All files (*)"));
+    // The dialog adds the extension itself, so that its question before replacing a file is about
+    // the name the file really gets.
+    const std::optional<QString> fileName = Prompter().SaveFileName(
+        parent, QString(), QString(), QStringLiteral("Log files (*.ZKTog);;All files (*)"), QStringLiteral("ZKTog"));
     if (!fileName)
         return;
-    if (QFileInfo(*fileName).suffix().isEmpty())
-        *fileName += QStringLiteral(".ZKTog");
     {
         TWaitCursor wait;
         download.Save(QFile::encodeName(*fileName).toStdString(), form.EraseItems[0]->isChecked());

@@ -121,7 +121,7 @@ void TfrmExport::done(int Result)
 
 void TfrmExport::FormCloseQuery()
 {
-    const std::optional<QString> fileName = Prompter().SaveFileName(this, "Save As", QString(), QString());
+    const std::optional<QString> fileName = Prompter().SaveFileName(this, "Save As", QString(), QString(), QString());
     if (!fileName || fileName->isEmpty() || !Chart)
         return;
 

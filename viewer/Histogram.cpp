@@ -25,6 +25,7 @@ std::vector<float> HistogramValues(const TDataLogStore& store, TController& cont
 {
     std::vector<float> values;
     values.reserve(static_cast<size_t>(std::max(0, end - first)));
+    controller.ResetDecoder();
     TLogSample sample;
     for (int32_t i = first; i < end; ++i) {
         store.GetSample(i, sample);

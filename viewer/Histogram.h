@@ -15,8 +15,8 @@
 namespace zkt {
 
 // The values of param in unitCode of store samples first .. end - 1, in order, each sample
-// decoded by the controller. Values that are not numbers (an input without a sensor) cannot be
-// placed in a band and are left out.
+// decoded by the controller from a fresh reset. Values that are not numbers (an input without a
+// sensor) cannot be placed in a band and are left out.
 std::vector<float> HistogramValues(const TDataLogStore& store, TController& controller, uint8_t param,
                                    uint8_t unitCode, int32_t first, int32_t end);
 

@@ -309,6 +309,7 @@ std::vector<float> ComputeChannel(const TDataLogStore& store, TController& contr
 {
     TSampleValue source(controller, item.Param, item.UnitCode, TSampleValue::Kind::InUnit);
     std::vector<float> values(static_cast<size_t>(count));
+    controller.ResetDecoder();
     TLogSample sample;
     for (int32_t i = 0; i < count; ++i) {
         store.GetSample(firstSample + i, sample);

@@ -49,7 +49,8 @@ struct TRunView {
 TRunView ComputeRun(const TDataLogStore& store, TController& controller, const TDisplayArray& chartLayout,
                     const TAnalysisConfig& config, int32_t code);
 
-// The values of one layout entry over the shown range (the decoder goes on from where it is).
+// The values of one layout entry over the shown range, decoded afresh from its first sample, so
+// that they equal ComputeRun's.
 std::vector<float> ComputeChannel(const TDataLogStore& store, TController& controller, const TDisplayItem& item,
                                   int32_t firstSample, int32_t count);
 

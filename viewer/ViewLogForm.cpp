@@ -162,15 +162,21 @@ void TfrmViewLog::RestoreSettings()
 // Live mode: the tool finds this window's endpoint in the link block.
 void TfrmViewLog::OpenLink(const std::string& LinkName)
 {
+    // A block whose tool has ended, or an endpoint nobody can reach, would make the window say
+    // it is live while no recording can come: the viewer runs without the link then.
+    constexpr const char* kChannelError = "Error creating communication channel";
     std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Open(LinkName);
-    if (!block)
-        throw Exception("Error creating communication channel");
-    Endpoint = std::make_unique<TViewerEndpoint>(
+    if (!block || !EndpointAlive(block->ToolWindow()))
+        throw Exception(kChannelError);
+    auto endpoint = std::make_unique<TViewerEndpoint>(
         [this](uint32_t dwData, std::span<const uint8_t> bytes) {
             Guarded([&] { WMCopyData(dwData, bytes); });
             return 0u;
         },
         [this] { actGotoMainExecute(); });
+    if (!endpoint->IsListening())
+        throw Exception(kChannelError);
+    Endpoint = std::move(endpoint);
     LinkView = std::move(block);
     setWindowTitle(kCaption + " - Live");
     SetStatusText("");
@@ -285,8 +291,9 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
     }
     ForgetVideo();
     setWindowTitle(kCaption + " - " + QFileInfo(FileName).fileName());
+    const QString shown = QString::fromStdString(Doc.FileName);
     const int32_t discarded = Doc.Store->DiscardedSamples;
-    SetStatusText(discarded > 0 ? QString("%1 (%2 samples discarded)").arg(FileName).arg(discarded) : FileName);
+    SetStatusText(discarded > 0 ? QString("%1 (%2 samples discarded)").arg(shown).arg(discarded) : shown);
     actFileSave->setEnabled(false);
     ShowVideoArea(Doc.HasRunVideos);
     AfterLoad();

@@ -1,6 +1,7 @@
 #include "ViewLogModel.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "RunDisplay.h"
 
@@ -9,6 +10,23 @@ namespace zkt {
 namespace {
 
 constexpr uint32_t kLiveTickPeriod = 100;  // the tool stamps live samples in tenths of a second
+
+// The path from the root, so that the history still names the file when the viewer starts in
+// another folder. "." elements go; ".." elements stay, since a symbolic link before one would
+// change what it means.
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error)
+        return path;
+    std::filesystem::path result;
+    for (const std::filesystem::path& element : absolute) {
+        if (element != ".")
+            result /= element;
+    }
+    return result.string();
+}
 
 }  // namespace
 
@@ -29,8 +47,9 @@ void TViewLogModel::ApplyDefaultLayouts(bool defaultPanel)
         PanelLayout = DefaultPanelLayout();
 }
 
-void TViewLogModel::OpenLogFile(const std::string& path)
+void TViewLogModel::OpenLogFile(const std::string& fileName)
 {
+    const std::string path = AbsolutePath(fileName);
     TFileStream file(path, TFileStream::Mode::OpenRead);
     ForgetLog();
     auto store = std::make_unique<TDataLogStore>();

@@ -34,8 +34,9 @@ public:
 
     // Reads a log file and takes its content over. A file that cannot be read raises its error
     // and changes nothing; a damaged one raises its error and leaves no log loaded (no store, no
-    // file name), so nothing half-read can be shown or saved over a good file.
-    void OpenLogFile(const std::string& path);
+    // file name), so nothing half-read can be shown or saved over a good file. The file name and
+    // the history keep the path from the root.
+    void OpenLogFile(const std::string& fileName);
 
     // Writes the open file as version 13 with the video name of the media player's file. The
     // bytes are made in memory first; the first save keeps the old file as ".zktbak"; the file

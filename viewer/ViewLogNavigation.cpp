@@ -223,9 +223,11 @@ void TfrmViewLog::SlideDataPanel(bool Out)
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+// A maximised window stays maximised; only a minimised one is restored, to the state it had.
 void TfrmViewLog::actGotoMainExecute()
 {
-    showNormal();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
 }

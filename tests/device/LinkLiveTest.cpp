@@ -83,6 +83,49 @@ TEST_P(LinkLive, BlockAfterAPauseBeyondThePulseTimerIsOnlyAReference)
     EXPECT_FLOAT_EQ(controller.FrontSpeed, 20);
 }
 
+// The 8-bit pulse counters pass 256 well within the pulse timer's span (60 pulses a second make
+// 300 in a 5 s pause): the block after any pause of polling is only a reference, so the speed
+// never reads too low (44 pulses in 5 s instead of 300).
+TEST_P(LinkLive, BlockAfterAnyPauseIsOnlyAReference)
+{
+    link.TickCount = MovedTickCount;
+    ASSERT_TRUE(Connect());
+    struct Case {
+        uint32_t PauseMs;
+        uint32_t PulsesPerSecond;  // one pulse a front turn: also the speed in turns per second
+    };
+    uint32_t pulses = 0;
+    uint32_t time = 0;  // the logger's timer, in 100 us units
+    for (const Case c : {Case{5000, 60}, Case{1000, 300}}) {
+        SCOPED_TRACE(c.PauseMs);
+        // The logger's state ms later, with the last pulse just now.
+        const auto advance = [&](uint32_t ms) {
+            pulses += c.PulsesPerSecond * ms / 1000;
+            time += 10 * ms;
+            const TLiveBlock live = Block(static_cast<uint8_t>(pulses), static_cast<uint16_t>(time), 0, 0,
+                                          static_cast<uint16_t>(time + 100));
+            sim.SetLiveBlock(live);
+            return live;
+        };
+        const auto shown = [&](const TLiveBlock& live) {
+            return PumpUntil([&] { return controller.Live.Timer == live.Timer; });
+        };
+        for (int poll = 0; poll < 2; ++poll)
+            ASSERT_TRUE(shown(advance(200)));
+        ASSERT_FLOAT_EQ(controller.FrontSpeed, c.PulsesPerSecond);
+
+        link.PauseComm();
+        tickOffset += c.PauseMs;
+        const TLiveBlock afterPause = advance(c.PauseMs);
+        link.ResumeComm();
+        ASSERT_TRUE(shown(afterPause));
+        EXPECT_FLOAT_EQ(controller.FrontSpeed, c.PulsesPerSecond);
+        EXPECT_EQ(controller.LastFrontPulses, afterPause.FrontPulses);
+        ASSERT_TRUE(shown(advance(200)));
+        EXPECT_FLOAT_EQ(controller.FrontSpeed, c.PulsesPerSecond);
+    }
+}
+
 TEST_P(LinkLive, LiveSampleCarriesTheSlotsChannelsInSampleOrder)
 {
     ASSERT_TRUE(Connect());

@@ -187,23 +187,18 @@ TEST_P(FlashForm, AFailedRunLeavesTheLoggerInItsBootloader)
 {
     const std::string image = FirmwareImage(200, 5);  // from unit 0x80 (row 1) on
     const std::string good = HexBySrecCat(dir, image, 0x100);
-    const std::string missing = dir.File("missing.hex");
     // Unit 0x90 is offset 16 of row 1, shown as 0x80 + 2 * 16; it reads back with bit 0 inverted.
     const uint16_t unit90 = UnitOf(image, 0x20);
     char difference[48];
     std::snprintf(difference, sizeof difference, "Error at 00A0: write %04X read %04X", unit90, unit90 ^ 1);
     struct Case {
         const char* name;
-        std::string file;  // the HEX text; empty: no file
+        std::string file;  // the HEX text
         TSimBootFaults faults;
         std::string logEnd;
         bool written;  // rows were erased or written before the failure
     };
     const Case cases[] = {
-        {"malformed line", ":02000000ABCD86\r\n:03000000010203F7\r\n", {},
-         "Programming...\rError: Line 1: odd byte count 3", false},
-        {"unreadable file", "", {},
-         "Programming...\rError: Cannot open file \"" + missing + "\". No such file or directory", false},
         {"wrong echo", good, {.WrongEcho = {bootWriteRow}}, "Programming...\rError: Error", true},
         {"verify difference", good, {.CorruptUnit = 0x90}, "Verifying...\rError: "s + difference, true},
     };
@@ -211,9 +206,8 @@ TEST_P(FlashForm, AFailedRunLeavesTheLoggerInItsBootloader)
     TfrmFlash& flash = Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = c.file.empty() ? missing : dir.File("fw.hex");
-        if (!c.file.empty())
-            WriteFileBytes(path, c.file);
+        const std::string path = dir.File("fw.hex");
+        WriteFileBytes(path, c.file);
         prompter.AnswerFile(QString::fromStdString(path));
         flash.btnSelectFileClick();
         boot.SetFaults(c.faults);
@@ -232,6 +226,47 @@ TEST_P(FlashForm, AFailedRunLeavesTheLoggerInItsBootloader)
     flash.btnProgramFlashClick();
     EXPECT_TRUE(Log().startsWith("Programming... Done\nVerifying... Done")) << Log().toStdString();
     EXPECT_FALSE(boot.Active());
+}
+
+// A file that cannot be programmed whole is refused before the logger is switched: it keeps
+// running its application, and nothing was erased or written.
+TEST_P(FlashForm, ARefusedFileLeavesTheLoggerInItsApplication)
+{
+    const std::string missing = dir.File("missing.hex");
+    // A good first line, so that nothing but reading the whole file finds the fault.
+    const std::string goodLine = ":02000000ABCD86\r\n";
+    struct Case {
+        const char* name;
+        std::string file;  // the HEX text; empty: no file
+        std::string error;
+    };
+    const Case cases[] = {
+        {"odd byte count", goodLine + ":03000000010203F7\r\n", "Line 1: odd byte count 3"},
+        {"segment address record", goodLine + ":020000021000EC\r\n", "Line 1: record type 2 is not supported"},
+        {"not hexadecimal", goodLine + goodLine + ":0200000G0102FB\r\n", "Line 2: '$0G' is not a valid integer value"},
+        {"unreadable file", "", "Cannot open file \"" + missing + "\". No such file or directory"},
+    };
+    TSimBootloader boot(served->Sim, 1);
+    TfrmFlash& flash = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.file.empty() ? missing : dir.File("fw.hex");
+        if (!c.file.empty())
+            WriteFileBytes(path, c.file);
+        prompter.AnswerFile(QString::fromStdString(path));
+        flash.btnSelectFileClick();
+        flash.timConnectTimer();
+        ASSERT_TRUE(ProgramEnabled());
+        flash.btnProgramFlashClick();
+        EXPECT_EQ(Log().toStdString(), Lines("\rError: " + c.error).toStdString());
+        EXPECT_FALSE(boot.Active());
+        EXPECT_EQ(Count(bootSwitch), 0);
+        EXPECT_EQ(Count(bootWriteRow) + Count(bootErase), 0);
+        EXPECT_FALSE(Find<QProgressBar>("pbProgress").isVisible());
+        EXPECT_TRUE(Find<QTimer>("timConnect").isActive());
+        flash.timConnectTimer();
+        EXPECT_EQ(Find<QLabel>("lblConnectId").text(), "ZKT R3.14 on " + Port());
+    }
 }
 
 TEST_P(FlashForm, ChoosingAFileWaitsForTheNextProbeUnlessInTheBootloader)

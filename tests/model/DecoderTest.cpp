@@ -49,7 +49,7 @@ TEST_F(Decoder, WheelSpeedScenarios)
 {
     struct Case {
         const char* name;
-        float front0, rear0;      // speeds before ResetDecoder
+        float front0, rear0;      // speeds when the first sample arrives
         std::vector<Step> steps;  // the first one takes the reference
         float front, rear;
         uint32_t frontDiscarded;
@@ -74,16 +74,43 @@ TEST_F(Decoder, WheelSpeedScenarios)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        c.FrontSpeed = k.front0;
-        c.RearSpeed = k.rear0;
         c.FrontDiscarded = 99;
         c.ResetDecoder();
+        c.FrontSpeed = k.front0;
+        c.RearSpeed = k.rear0;
         for (const Step& s : k.steps)
             c.DecodeSample(Sample(s));
         EXPECT_FLOAT_EQ(c.FrontSpeed, k.front);
         EXPECT_FLOAT_EQ(c.RearSpeed, k.rear);
         EXPECT_EQ(c.FrontDiscarded, k.frontDiscarded);
         EXPECT_EQ(c.RearDiscarded, 0u);
+    }
+}
+
+// A range decoded twice gives the same speeds, whatever was decoded in between: a reset does
+// not carry the last speed into the next range's first samples.
+TEST_F(Decoder, ResetStartsTheSpeedsFromStandstill)
+{
+    const std::vector<Step> range = {{1000, 0, 0, 0, 0}, {1001, 0, 0, 0, 0}, {1002, 0, 0, 0, 0}};
+    std::vector<std::pair<float, float>> first;
+    c.ResetDecoder();
+    for (const Step& s : range) {
+        c.DecodeSample(Sample(s));
+        first.emplace_back(c.FrontSpeed, c.RearSpeed);
+    }
+    // Elsewhere in the log both wheels turn at 5 turns per second.
+    c.ResetDecoder();
+    for (const Step& s : {Step{5000, 0, 0, 0, 0}, Step{5001, 1, 2000, 1, 2000}, Step{5002, 2, 4000, 2, 4000}})
+        c.DecodeSample(Sample(s));
+    ASSERT_FLOAT_EQ(c.FrontSpeed, 5);
+
+    c.ResetDecoder();
+    EXPECT_EQ(c.FrontSpeed, 0);
+    EXPECT_EQ(c.RearSpeed, 0);
+    for (size_t i = 0; i < range.size(); ++i) {
+        c.DecodeSample(Sample(range[i]));
+        EXPECT_EQ(c.FrontSpeed, first[i].first) << i;
+        EXPECT_EQ(c.RearSpeed, first[i].second) << i;
     }
 }
 
@@ -117,8 +144,8 @@ TEST_F(Decoder, ZeroPeriodOrTeethDecodeWithoutFailure)
         rec.FrontTeeth = rec.RearTeeth = k.teeth;
         c.SetConfigRecord(rec);
         c.LogSetup.SamplePeriod = k.period;
-        c.FrontSpeed = c.RearSpeed = 5;
         c.ResetDecoder();
+        c.FrontSpeed = c.RearSpeed = 5;
         c.DecodeSample(Sample({1000, 0, 0, 0, 0}));
         c.DecodeSample(Sample({1001, 1, 2000, 1, 2000}));
         c.DecodeSample(Sample({1002, 1, 2000, 1, 2000}));

@@ -6,13 +6,17 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -85,7 +89,7 @@ TEST(ScriptedPrompter, AnswersInOrderAndFallsBackToTheSafeAnswer)
     EXPECT_EQ(p.Message(nullptr, QMessageBox::Question, "c", "t", QMessageBox::Yes | QMessageBox::No), QMessageBox::No);
     EXPECT_EQ(p.Message(nullptr, QMessageBox::Question, "c", "t", QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
         QMessageBox::Yes);
-    EXPECT_EQ(p.SaveFileName(nullptr, "Save", "x", ""), QString("/tmp/a.ZKTog"));
+    EXPECT_EQ(p.SaveFileName(nullptr, "Save", "x", "", ""), QString("/tmp/a.ZKTog"));
     EXPECT_EQ(p.OpenFileName(nullptr, "Open", "x", ""), std::nullopt);
     EXPECT_EQ(p.InputText(nullptr, "c", "p", ""), QString("42"));
     EXPECT_EQ(p.InputText(nullptr, "c", "p", ""), std::nullopt);
@@ -125,6 +129,65 @@ TEST(Prompter, TheRealMessageBoxReturnsTheButtonClicked)
     EXPECT_EQ(prompter.Message(nullptr, QMessageBox::Question, "c", "first\rsecond",
                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
         QMessageBox::No);
+}
+
+// Calls act with the modal widget of type T once it is shown, while the returned watch lives.
+template <typename T>
+std::unique_ptr<QTimer> WhenShown(std::function<void(T&)> act)
+{
+    auto watch = std::make_unique<QTimer>();
+    QTimer* timer = watch.get();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            act(*widget);
+        }
+    });
+    timer->start();
+    return watch;
+}
+
+// Types a name into the save dialog and answers a question about replacing a file with answer;
+// the question's text lands in question.
+std::unique_ptr<QTimer> TypeAndAnswer(const QString& typed, QMessageBox::StandardButton answer, QString& question)
+{
+    return WhenShown<QFileDialog>([=, &question](QFileDialog& dialog) {
+        auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(typed);
+        const auto boxWatch = WhenShown<QMessageBox>([=, &question](QMessageBox& box) {
+            question = box.text();
+            box.button(answer)->click();
+        });
+        static_cast<QDialog&>(dialog).accept();  // what its Save button does
+        // No goes back to the dialog, which the user then cancels.
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+}
+
+// The real save dialog, a name typed without its extension where the file with it exists: the
+// dialog asks about the whole name, and only Yes returns it.
+TEST(Prompter, TheRealSaveDialogAsksAboutTheNameWithItsDefaultSuffix)
+{
+    QTemporaryDir dir;
+    QFile earlier(dir.filePath("ride.ZKTog"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+    TPrompter prompter;
+    const QString filter = "Log files (*.ZKTog);;All files (*)";
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString question;
+        const auto watch = TypeAndAnswer("ride", answer, question);
+        const std::optional<QString> chosen = prompter.SaveFileName(nullptr, "Save", dir.path(), filter, "ZKTog");
+        EXPECT_EQ(question, "ride.ZKTog already exists.\nDo you want to replace it?");
+        EXPECT_EQ(chosen, answer == QMessageBox::Yes ? std::optional(dir.filePath("ride.ZKTog")) : std::nullopt);
+    }
+    QString question;
+    const auto watch = TypeAndAnswer("new", QMessageBox::No, question);
+    EXPECT_EQ(prompter.SaveFileName(nullptr, "Save", dir.path(), filter, "ZKTog"), dir.filePath("new.ZKTog"));
+    EXPECT_TRUE(question.isEmpty());
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Diagnostics.h"
+#include "EndedProcess.h"
 
 namespace zkt {
 namespace {
@@ -186,12 +187,26 @@ TEST_F(ViewerLink, StaleOrMissingEndpointIsNoViewer)
     EXPECT_TRUE(received.empty());
 }
 
-// Writes raw bytes to the endpoint and reads the answer; the connection's fate in closed.
+// An id is alive while its process runs; 0 and ids beyond the process ids (which kill() would
+// take for process groups, -1 for every process) never are.
+TEST(EndpointAlive, OnlyARunningProcessIsAlive)
+{
+    const std::pair<uint32_t, bool> cases[] = {{OwnEndpointId(), true},
+                                               {0u, false},
+                                               {test::EndedProcessId(), false},
+                                               {0xFFFFFFFFu, false},
+                                               {0x80000000u, false}};
+    for (const auto& [id, alive] : cases)
+        EXPECT_EQ(EndpointAlive(id), alive) << id;
+}
+
+// Writes raw bytes to the endpoint in one write and reads answers until answerBytes came; the
+// connection's fate in closed.
 struct TRawResult {
     std::string Answer;
     bool Closed = false;
 };
-TRawResult SendRaw(uint32_t window, const std::string& bytes)
+TRawResult SendRaw(uint32_t window, const std::string& bytes, qint64 answerBytes = 4)
 {
     TRawResult result;
     QLocalSocket socket;
@@ -200,7 +215,8 @@ TRawResult SendRaw(uint32_t window, const std::string& bytes)
         return result;
     socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
     const QDeadlineTimer deadline(20000);
-    while (socket.bytesAvailable() < 4 && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
+    while (socket.bytesAvailable() < answerBytes && socket.state() == QLocalSocket::ConnectedState &&
+           !deadline.hasExpired())
         socket.waitForReadyRead(100);
     result.Answer = socket.readAll().toStdString();
     result.Closed = socket.state() != QLocalSocket::ConnectedState;
@@ -237,6 +253,23 @@ TEST_F(ViewerLink, UnknownFramesAreAnsweredButNotHandled)
     EXPECT_EQ(ignored.Answer, std::string(4, '\0'));
     EXPECT_TRUE(received.empty());
     EXPECT_EQ(shows, 0);
+}
+
+// Two whole frames that arrive together are each handled, in order, and each answered.
+TEST_F(ViewerLink, TwoFramesInOneReadAreEachHandledAndAnswered)
+{
+    const std::string one = std::string("ZKT2cr0\0", 8);
+    const std::string two(44, '\x5A');
+    const TRawResult result = WhileServing([&] {
+        return SendRaw(endpoint.Id(),
+                       Frame(kCopyDataMessage, 27190, 8, one) + Frame(kCopyDataMessage, 31316, 44, two), 8);
+    });
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].DwData, 27190u);
+    EXPECT_EQ(received[0].Bytes, one);
+    EXPECT_EQ(received[1].DwData, 31316u);
+    EXPECT_EQ(received[1].Bytes, two);
+    EXPECT_EQ(result.Answer, std::string("\x01\0\0\0\x01\0\0\0", 8));
 }
 
 // The viewer's handler fails (a definition that does not load): the tool gets its answer, and the

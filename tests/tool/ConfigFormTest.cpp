@@ -160,6 +160,27 @@ TEST_F(ConfigFormTest, OkWithoutAChangeAndCancelAfterChangesWriteNothing)
     EXPECT_EQ(std::memcmp(&before, &Controller().Config, sizeof before), 0);
 }
 
+// The travel edits show whole millimetres; a travel the user leaves alone is written back with
+// the fraction it was loaded with, one the user changes as the whole millimetres chosen.
+TEST_F(ConfigFormTest, AnUnchangedTravelIsWrittenBackExactlyAsLoaded)
+{
+    OpenConnected();
+    TConfigRecord record = Controller().Config;
+    record.FrontTravel = 0.2545f;
+    record.RearTravel = 0.1505f;
+    Controller().SetConfigRecord(record);  // burnt at once: the logger holds it too
+    EXPECT_TRUE(ExecuteWith([](QDialog& dialog) {
+        EXPECT_EQ(In<QSpinBox>(dialog, "edFrontTravel")->value(), 255);  // 254.50000x in single precision
+        EXPECT_EQ(In<QSpinBox>(dialog, "edRearTravel")->value(), 150);
+        SetSpin(dialog, "edFrontTravel", 200);
+        SetSpin(dialog, "edNFront", 8);
+        return ClickOk(dialog);
+    }));
+    EXPECT_EQ(+Controller().Config.FrontTravel, 0.2f);
+    EXPECT_EQ(+Controller().Config.RearTravel, 0.1505f);
+    EXPECT_EQ(+LoggerRecord().RearTravel, 0.1505f);
+}
+
 TEST_F(ConfigFormTest, RecordButtonsAndACalibrationClickTakeTheLiveReadings)
 {
     OpenConnected();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -43,8 +44,9 @@ void ExpectSameValues(const TConfigValues& a, const TConfigValues& b)
     EXPECT_EQ(a.NRear, b.NRear);
     EXPECT_EQ(a.FrontDiameter, b.FrontDiameter);
     EXPECT_EQ(a.RearDiameter, b.RearDiameter);
-    EXPECT_EQ(a.FrontTravel, b.FrontTravel);
-    EXPECT_EQ(a.RearTravel, b.RearTravel);
+    // Travels as the edits show them: a reloaded one holds its metres' single-precision fraction.
+    EXPECT_EQ(ShownValue(a.FrontTravel), ShownValue(b.FrontTravel));
+    EXPECT_EQ(ShownValue(a.RearTravel), ShownValue(b.RearTravel));
     EXPECT_EQ(a.FrontFullRaw, b.FrontFullRaw);
     EXPECT_EQ(a.RearFullRaw, b.RearFullRaw);
     EXPECT_EQ(std::memcmp(a.AccelCal, b.AccelCal, sizeof a.AccelCal), 0);
@@ -107,8 +109,8 @@ TEST(LoadConfigValues, FlagsWheelsTravelAndCalibrationFromTheRecords)
         EXPECT_EQ(v.NRear, 30);
         EXPECT_EQ(v.FrontDiameter, 26);  // 2.1 / 3.1416 / 0.0254 = 26.3
         EXPECT_EQ(v.RearDiameter, 29);
-        EXPECT_EQ(v.FrontTravel, 120);
-        EXPECT_EQ(v.RearTravel, 150);
+        EXPECT_EQ(ShownValue(v.FrontTravel), 120);
+        EXPECT_EQ(ShownValue(v.RearTravel), 150);
         EXPECT_EQ(v.FrontFullRaw, 957);
         EXPECT_EQ(v.RearFullRaw, 12);
         EXPECT_EQ(v.AccelCal[1][3], 333);
@@ -124,7 +126,24 @@ TEST(LoadConfigValues, ADamagedRecordGivesZerosInsteadOfFailing)
     const TConfigValues v = LoadConfigValues(config, kDefaultLogSetup);
     EXPECT_EQ(v.FrontDiameter, 0);
     EXPECT_EQ(v.RearDiameter, 0);
-    EXPECT_EQ(v.FrontTravel, 0);
+    EXPECT_EQ(ShownValue(v.FrontTravel), 0);
+}
+
+// A travel the user did not change is written back exactly as it was loaded, fraction and all,
+// also one that makes no sense: the record is the logger's own.
+TEST(SaveConfigValues, ALoadedTravelIsWrittenBackAsItWasLoaded)
+{
+    for (float metres : {0.1505f, 0.12f, 0.2545f, 0.0f, 0.0001f, 1e30f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(metres);
+        TConfigRecord config{};
+        config.FrontTeeth = config.RearTeeth = 8;
+        config.FrontCircumference = config.RearCircumference = SavedCircumference(26);
+        config.FrontTravel = metres;
+        config.RearTravel = metres;
+        const TConfigRecords saved = SaveConfigValues(LoadConfigValues(config, kDefaultLogSetup), kDefaultLogSetup);
+        EXPECT_EQ(std::bit_cast<uint32_t>(+saved.Config.FrontTravel), std::bit_cast<uint32_t>(metres));
+        EXPECT_EQ(std::bit_cast<uint32_t>(+saved.Config.RearTravel), std::bit_cast<uint32_t>(metres));
+    }
 }
 
 struct TSaveRateCase {

@@ -48,9 +48,7 @@ protected:
     // One session of one run of records in the logger's memory.
     TSimLogMemory LoadOneRun(int records)
     {
-        TSimLogMemory memory(1);
-        memory.StartSession();
-        memory.AddRun(records);
+        TSimLogMemory memory = TSimLogMemory::OneRun(records);
         Load(memory);
         return memory;
     }
@@ -129,6 +127,35 @@ TEST_P(LogDownloadFormTest, DownloadsIntoTheFileErasesAndStartsTheViewerOnIt)
     EXPECT_EQ(sim.Erasures(), 1);
     EXPECT_EQ(ViewerArguments(), file + "|");  // the file name is the one argument
     EXPECT_FALSE(link.CommThread->IsPaused());
+}
+
+// The name typed without its extension where that file exists: the dialog asks about the name
+// the file really gets, and the earlier file, which may hold notes and video syncs saved since,
+// is replaced only when the answer is Yes.
+TEST_P(LogDownloadFormTest, AnExistingLogIsReplacedOnlyAfterTheDialogsQuestionIsAnsweredYes)
+{
+    const TSimLogMemory memory = LoadOneRun(200);
+    ASSERT_TRUE(Connect());
+    const std::string file = dir.File("ride.ZKTog");
+    WriteFileBytes(file, "earlier");
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        prompter.AnswerDialog([&](QDialog& d) {
+            Child<QRadioButton>(d, "rgAutoEraseItem1")->click();
+            Child<QPushButton>(d, "btnProceed")->click();
+            return d.result();
+        });
+        prompter.AnswerFile(QString::fromStdString(dir.File("ride")));
+        prompter.AnswerMessage(answer);
+        Run();
+        if (answer == QMessageBox::No) {
+            EXPECT_TRUE(ReadFileBytes(file) == "earlier") << "replaced unasked";
+            EXPECT_FALSE(std::filesystem::exists(marker));
+        }
+    }
+    EXPECT_EQ(prompter.Messages(), std::vector<QString>(2, "ride.ZKTog already exists.\nDo you want to replace it?"));
+    EXPECT_TRUE(SameSamples(FileSamples(file), memory.Held()));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("ride")));
+    EXPECT_EQ(ViewerArguments(), file + "|");
 }
 
 TEST_P(LogDownloadFormTest, CancelledSaveWritesErasesAndStartsNothing)

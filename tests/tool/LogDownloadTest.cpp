@@ -326,10 +326,7 @@ TEST_P(LogDownloadTest, StopAfterTheFirstPageKeepsTheNewestAndErasesNothing)
 
 TEST_P(LogDownloadTest, TimeOutMidDownloadLeavesAccessAndResumesPolling)
 {
-    TSimLogMemory memory(1);
-    memory.StartSession();
-    memory.AddRun(800);
-    Load(memory);
+    Load(TSimLogMemory::OneRun(800));
     ASSERT_TRUE(Connect());
     {
         TLogDownload download(link);
@@ -357,6 +354,124 @@ TEST_P(LogDownloadTest, TimeOutMidDownloadLeavesAccessAndResumesPolling)
     }  // the session ends with its window
     EXPECT_EQ(sim.CommandsOf(cmdEndLogAccess).size(), 1u);
     ExpectPollingResumed();
+}
+
+// A time-out during a download with the link gone both ways: the end of log access is lost as
+// well. When the logger answers again, log access is ended before anything else.
+TEST_P(LogDownloadTest, LogAccessLostWithTheLinkIsEndedFirstWhenItComesBack)
+{
+    Load(TSimLogMemory::OneRun(800));
+    ASSERT_TRUE(Connect());
+    {
+        TLogDownload download(link);
+        int pages = 0;
+        EXPECT_THROW(download.Download(true,
+                                       [&](const TDownloadProgress&) {
+                                           if (++pages == 2)
+                                               sim.SetFaults({.Silent = true, .Deaf = true});
+                                           return true;
+                                       }),
+                     ETimeOutError);
+        EXPECT_THROW(download.Finish(), ETimeOutError);
+    }
+    EXPECT_TRUE(sim.InLogAccess());
+    ASSERT_TRUE(PumpUntil([&] { return !controller.Connected; }));
+    PumpFor(300ms);
+    sim.ClearCommands();
+    sim.SetFaults({});
+    ASSERT_TRUE(PumpUntil([&] { return controller.Connected && !sim.CommandsOf(cmdReadLiveBlock).empty(); }));
+    EXPECT_FALSE(sim.InLogAccess());
+    const std::string trace = CommandTrace(sim);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace[0], static_cast<char>(cmdEndLogAccess)) << testing::PrintToString(trace.substr(0, 4));
+}
+
+// The logger takes the begin of log access but its echo comes too late: the session cannot tell
+// and ends log access all the same.
+TEST_P(LogDownloadTest, BeginOfLogAccessWithALateEchoIsEndedAllTheSame)
+{
+    ASSERT_TRUE(Connect());
+    sim.SetFaults({.EchoDelayMs = {{cmdBeginLogAccess, 800}}});
+    EXPECT_THROW(TLogDownload download(link), ETimeOutError);
+    EXPECT_FALSE(sim.InLogAccess());
+    EXPECT_FALSE(link.LogAccessOpen);
+    sim.SetFaults({});
+    ExpectPollingResumed();
+}
+
+// The logger echoes an erase only once its memory is blank, which takes far longer than the read
+// time-out; an erase that never comes back says that the file is saved.
+TEST_P(LogDownloadTest, EraseIsAwaitedLongerThanTheReadTimeOut)
+{
+    Load(TSimLogMemory::OneRun(300));
+    ASSERT_TRUE(Connect());
+    TLogDownload download(link);
+    download.Download(true, [](const TDownloadProgress&) { return true; });
+    download.Finish();
+
+    sim.SetFaults({.EchoDelayMs = {{cmdEraseLog, 1500}}});
+    download.Save(dir.File("erased.ZKTog"), true);
+    EXPECT_EQ(sim.Erasures(), 1);
+    EXPECT_EQ(channel->GetReadTimeout(), 500);
+
+    sim.SetFaults({.DropEcho = {cmdEraseLog}});
+    download.EraseTimeout = 1000;  // not the minute a real logger is given
+    const std::string file = dir.File("kept.ZKTog");
+    try {
+        download.Save(file, true);
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.what(), "The log file is saved, but erasing the logged data failed: " + served->TimeoutText());
+    }
+    EXPECT_EQ(ReadFileBytes(file), ReadFileBytes(dir.File("erased.ZKTog")));
+    EXPECT_EQ(channel->GetReadTimeout(), 500);
+    sim.SetFaults({});
+    ExpectPollingResumed();
+}
+
+// The older-data scan reads the first tick of each page after the write page until one is
+// unwritten or later than the device tick, both compared as signed numbers: it reads exactly
+// those ticks and no more.
+TEST_P(LogDownloadTest, OlderDataScanReadsExactlyTheTicksItNeeds)
+{
+    struct Case {
+        const char* name;
+        uint32_t deviceTick;
+        std::vector<uint32_t> firstTicks;  // of pages 1, 2, ...; the rest are unwritten
+        int tickReads;
+        bool older;
+    };
+    const Case cases[] = {
+        {"no device tick: the next page decides", 0xFFFFFFFF, {100, 200, 300}, 1, true},
+        {"a device tick above 2^31 is negative", 0x80000010, {100, 200, 300}, 1, true},
+        {"ticks above 2^31 are not later", 5000, {0x90000000, 0x90000100}, 3, false},
+        {"passed over until a later one", 5000, {1000, 2000, 6000, 7000}, 3, true},
+        {"passed over to an unwritten page", 5000, {1000, 2000}, 3, false},
+        {"passed over to the end of the memory", 5000, std::vector<uint32_t>(511, 1000), 511, true},
+    };
+    ASSERT_TRUE(Connect());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Ten records in page 0, and the current session empty, so that only the scan reads ticks.
+        std::string bytes(512 * 4096, '\xFF');
+        const auto putTick = [&](size_t at, uint32_t tick) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + i] = static_cast<char>(tick >> (8 * i));
+        };
+        for (size_t r = 0; r < 10; ++r)
+            putTick(r * 22, static_cast<uint32_t>(10 + r));
+        for (size_t page = 1; page <= c.firstTicks.size(); ++page)
+            putTick(page * 4096, c.firstTicks[page - 1]);
+        sim.SetLogMemory(bytes);
+        sim.SetLogStatus({.WriteAddress = 220, .SessionStart = 220, .DeviceTick = c.deviceTick});
+        sim.ClearCommands();
+        TLogDownload download(link);
+        size_t tickReads = 0;
+        for (const TSimCommand& command : sim.CommandsOf(cmdReadLog))
+            tickReads += command.Params.substr(4) == std::string("\x04\x00", 2) ? 1 : 0;
+        EXPECT_EQ(tickReads, static_cast<size_t>(c.tickReads));
+        EXPECT_EQ(download.LoggedBytes, c.older ? 512u * 4096 : 220u);
+    }
 }
 
 TEST_P(LogDownloadTest, RefusedFastTransferSwitchesBackAndLeavesTheSessionUsable)

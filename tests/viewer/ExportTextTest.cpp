@@ -61,6 +61,9 @@ TEST_F(ExportTextTest, DecimalCommaKeepsTabsAndNeedsNoQuotes)
     EXPECT_EQ(rows[2], (std::vector<std::string>{"12,340", "12,3", "1234"}));
     EXPECT_EQ(rows[3], (std::vector<std::string>{"12345,680", "1E8", "0"}));
     EXPECT_EQ(ExportText(Table(2, 2)).find("\"12"), std::string::npos);
+    // The exponent form takes the separator too.
+    EXPECT_EQ(ExportNumber(12345678, 2), "1,234568E7");
+    EXPECT_EQ(ExportNumber(-98765432.1, 0), "-9,876543E7");
 }
 
 TEST_F(ExportTextTest, RangesWriteOnlyTheirSamplesAndAnEmptyRangeOnlyTheHeader)

@@ -74,10 +74,7 @@ TEST_F(RunDisplayTest, ChannelValuesAreTheControllersBitForBit)
     const TDisplayArray layout = {{1, 1, {}},  {2, 1, {}},  {3, 1, {}},  {4, 12, {}}, {4, 13, {}},
                                   {5, 14, {}}, {6, 2, {}},  {6, 16, {}}, {6, 17, {}}, {7, 2, {}},
                                   {7, 0, {}},  {8, 11, {}}, {8, 2, {}},  {13, 1, {}}};
-    // The first sample after a reset keeps the speeds it finds: both passes start from 0.
-    Controller.FrontSpeed = Controller.RearSpeed = 0;
     const TRunView view = ComputeRun(Store, Controller, layout, Config, 0);
-    Controller.FrontSpeed = Controller.RearSpeed = 0;
     Controller.ResetDecoder();
     for (int32_t i = 0; i < view.ShownCount; ++i) {
         Controller.DecodeSample(Store.Samples[i]);
@@ -88,6 +85,38 @@ TEST_F(RunDisplayTest, ChannelValuesAreTheControllersBitForBit)
             ASSERT_EQ(std::memcmp(&expected, &view.Values[c][i], sizeof expected), 0) << "channel " << c << " sample " << i;
         }
     }
+}
+
+// A range's values depend on that range alone: a run shown again after the cursor decoded a
+// sample of fast riding elsewhere, and a channel recomputed then, equal the first display.
+TEST_F(RunDisplayTest, ARangeGivesTheSameValuesWhateverWasDecodedBefore)
+{
+    const TDisplayArray layout = {{epFrontSpeed, euKmh, {}}, {epRearSpeed, euTps, {}}, {epFrontTravel, euTravelPercent, {}}};
+    const TRunView first = ComputeRun(Store, Controller, layout, Config, 1);
+    ASSERT_EQ(first.FrontSpeed[0], 0);
+
+    auto decodeElsewhere = [&] {
+        Controller.ResetDecoder();
+        for (int32_t i = 3000; i < 3100; ++i)
+            Controller.DecodeSample(Store.Samples[i]);
+        ASSERT_GT(Controller.FrontSpeed, 1);
+    };
+    decodeElsewhere();
+    const TRunView again = ComputeRun(Store, Controller, layout, Config, 1);
+    EXPECT_EQ(again.Values, first.Values);
+    EXPECT_EQ(again.FrontSpeed, first.FrontSpeed);
+    EXPECT_EQ(again.RearSpeed, first.RearSpeed);
+    EXPECT_EQ(again.FrontVelocity, first.FrontVelocity);
+    EXPECT_EQ(again.RearVelocity, first.RearVelocity);
+    EXPECT_EQ(again.FrontDiscarded, first.FrontDiscarded);
+    EXPECT_EQ(again.RearDiscarded, first.RearDiscarded);
+    EXPECT_EQ(again.Events.FrontLocks, first.Events.FrontLocks);
+    EXPECT_EQ(again.Events.RearLocks, first.Events.RearLocks);
+    EXPECT_EQ(again.Events.FrontBottoms, first.Events.FrontBottoms);
+    EXPECT_EQ(again.Events.RearBottoms, first.Events.RearBottoms);
+
+    decodeElsewhere();
+    EXPECT_EQ(ComputeChannel(Store, Controller, layout[0], first.FirstSample, first.ShownCount), first.Values[0]);
 }
 
 TEST_F(RunDisplayTest, ValuesSpeedsAndVelocities)

@@ -12,11 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "ECMSChart.h"
+#include "EndedProcess.h"
 #include "StripChannel.h"
 #include "StripCursor.h"
 #include "KvGlobals.h"
@@ -349,6 +354,7 @@ TEST_F(ViewLogFormTest, LiveHandOverThroughTheViewerLink)
     const std::string name = "/zkt-viewer-test-" + std::to_string(::getpid());
     std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
     ASSERT_NE(block, nullptr);
+    block->SetToolWindow(OwnEndpointId());  // this test is the tool
     TfrmViewLog window({"-ls"}, name);
     EXPECT_EQ(window.windowTitle(), "ZKTView 1.2 - Live");
     ASSERT_NE(block->ViewerWindow(), 0u);
@@ -379,6 +385,133 @@ TEST_F(ViewLogFormTest, LiveHandOverThroughTheViewerLink)
     EXPECT_EQ(block->ViewerWindow(), 0u);
 }
 
+// Only the tool makes and removes the link block: a viewer that closes leaves it to the tool.
+TEST_F(ViewLogFormTest, ClosingAViewerLeavesTheToolsBlock)
+{
+    const std::string name = "/zkt-viewer-test-close-" + std::to_string(::getpid());
+    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    ASSERT_NE(block, nullptr);
+    block->SetToolWindow(OwnEndpointId());
+    {
+        TfrmViewLog window({"-ls"}, name);
+        ASSERT_TRUE(window.LiveMode());
+        window.close();
+    }
+    {
+        TfrmViewLog destroyedOpen({"-ls"}, name);
+        ASSERT_TRUE(destroyedOpen.LiveMode());
+    }
+    EXPECT_NE(TViewerLinkBlock::Open(name), nullptr);
+    EXPECT_EQ(block->ToolWindow(), OwnEndpointId());
+    EXPECT_EQ(block->ViewerWindow(), 0u);
+}
+
+// A link block whose tool field names no running process was left by a tool that ended: no
+// recording can come, so the viewer says so and does not go live.
+TEST_F(ViewLogFormTest, ABlockOfAToolThatEndedShowsTheChannelError)
+{
+    const std::string name = "/zkt-viewer-test-ended-" + std::to_string(::getpid());
+    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    ASSERT_NE(block, nullptr);
+    const std::pair<const char*, uint32_t> tools[] = {
+        {"no tool", 0u}, {"a tool that ended", test::EndedProcessId()}, {"not a process id", 0xFFFFFFFFu}};
+    for (const auto& [what, tool] : tools) {
+        SCOPED_TRACE(what);
+        block->SetToolWindow(tool);
+        const size_t shown = Prompts.Messages().size();
+        TfrmViewLog window({"-ls"}, name);
+        ASSERT_EQ(Prompts.Messages().size(), shown + 1);
+        EXPECT_EQ(Prompts.Messages().back(), "Error creating communication channel");
+        EXPECT_EQ(window.windowTitle(), "ZKTView 1.2");
+        EXPECT_FALSE(window.LiveMode());
+        EXPECT_EQ(block->ViewerWindow(), 0u);
+    }
+}
+
+// Sets an environment variable while it lives.
+class TEnvironmentOverride {
+public:
+    TEnvironmentOverride(const char* name, const std::string& value) : Name(name)
+    {
+        if (const char* old = std::getenv(name))
+            Old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~TEnvironmentOverride()
+    {
+        if (Old)
+            setenv(Name, Old->c_str(), 1);
+        else
+            unsetenv(Name);
+    }
+    TEnvironmentOverride(const TEnvironmentOverride&) = delete;
+    TEnvironmentOverride& operator=(const TEnvironmentOverride&) = delete;
+
+private:
+    const char* Name;
+    std::optional<std::string> Old;
+};
+
+// The viewer's socket cannot listen (here its path is longer than a local socket's address
+// takes): the tool could never reach it, so the viewer says so and publishes nothing.
+TEST_F(ViewLogFormTest, AnEndpointThatCannotListenShowsTheChannelError)
+{
+    const std::string name = "/zkt-viewer-test-listen-" + std::to_string(::getpid());
+    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    ASSERT_NE(block, nullptr);
+    block->SetToolWindow(OwnEndpointId());
+    const std::string longFolder = Dir.File(std::string(60, 'a') + "/" + std::string(60, 'b'));
+    std::filesystem::create_directories(longFolder);
+    TEnvironmentOverride tmp("TMPDIR", longFolder);
+    TfrmViewLog window({"-ls"}, name);
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0], "Error creating communication channel");
+    EXPECT_EQ(window.windowTitle(), "ZKTView 1.2");
+    EXPECT_FALSE(window.LiveMode());
+    EXPECT_EQ(block->ViewerWindow(), 0u);
+}
+
+// "Goto main window" (and the tool's show message) brings the window forward as it was: a
+// maximised one stays maximised, a minimised one comes back to its state before.
+TEST_F(ViewLogFormTest, GotoMainKeepsAMaximisedWindowMaximised)
+{
+    TfrmViewLog window;
+    QAction* gotoMain = Action(window, "actGotoMain");
+    window.showMaximized();
+    gotoMain->trigger();
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_TRUE(window.isVisible());
+
+    window.showMinimized();
+    gotoMain->trigger();
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isMaximized());
+
+    window.showNormal();
+    window.hide();
+    gotoMain->trigger();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMaximized());
+}
+
+// A log named by a relative path (as a command line gives it) is shown and remembered by its
+// path from the root, so that the history finds it from any folder.
+TEST_F(ViewLogFormTest, ARelativePathIsShownAndRememberedFromTheRoot)
+{
+    const std::string path = WriteLog("ride.ZKTog");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(Dir.Path());
+    {
+        TfrmViewLog window({"ride.ZKTog"});
+        std::filesystem::current_path(before);
+        EXPECT_EQ(window.statusBar()->currentMessage(), QString::fromStdString(path));
+        EXPECT_EQ(window.Doc.FileName, path);
+        window.close();
+    }
+    std::filesystem::current_path(before);
+    EXPECT_EQ(SettingsIni->ReadString("History", "0", ""), path);
+}
+
 // The default chart layout comes before the definition is read, so the chart's channels match
 // it also when the definition is refused.
 TEST_F(ViewLogFormTest, ARefusedDefinitionLeavesTheChannelsMatchingTheLayout)
@@ -405,6 +538,53 @@ TEST_F(ViewLogFormTest, LiveModeWithoutTheToolsBlockShowsTheChannelError)
     ASSERT_EQ(Prompts.Messages().size(), 2u);
     EXPECT_TRUE(Prompts.Messages()[1].contains("-LS")) << Prompts.Messages()[1].toStdString();
     EXPECT_FALSE(other.LiveMode());
+}
+
+// What a display of a range leaves in the window: the chart's arrays, the speeds and velocities,
+// the four event lists and the decoder's discard counts.
+struct TShownRange {
+    std::vector<double> X;
+    std::vector<std::vector<float>> Channels;
+    std::vector<float> FrontSpeed, RearSpeed, FrontVelocity, RearVelocity;
+    TEventArray FrontLocks, RearLocks, FrontBottoms, RearBottoms;
+    QString Discarded;
+    bool operator==(const TShownRange&) const = default;
+
+    explicit TShownRange(const TfrmViewLog& window)
+        : FrontSpeed(window.FrontSpeed), RearSpeed(window.RearSpeed), FrontVelocity(window.FrontVelocity),
+          RearVelocity(window.RearVelocity), FrontLocks(window.FrontLocks), RearLocks(window.RearLocks),
+          FrontBottoms(window.FrontBottoms), RearBottoms(window.RearBottoms),
+          Discarded(window.findChild<QLabel*>("lblDiscardedTriggers")->text())
+    {
+        for (int32_t i = 0; i < window.scLog->XCount(); ++i)
+            X.push_back(window.scLog->XValues(i));
+        for (int32_t c = 0; c < window.scLog->ChannelCount(); ++c)
+            Channels.push_back(window.scLog->Channels(c)->Values());
+    }
+};
+
+// A run shown again, after the cursor decoded other samples or another run was shown, gives the
+// values and events of its first display: what a change of analysis settings does.
+TEST_F(ViewLogFormTest, ARunShownAgainEqualsItsFirstDisplay)
+{
+    const std::pair<const char*, std::string> logs[] = {{"demo log", ZKT_DEMO_LOG},
+                                                        {"riding log", WriteLog("ride.ZKTog")}};
+    for (const auto& [name, path] : logs) {
+        SCOPED_TRACE(name);
+        TfrmViewLog window({QString::fromStdString(path)});
+        ASSERT_EQ(window.RunCode, 0);
+        ASSERT_GT(window.Doc.Store->RunCount(), 1);
+        const TShownRange first(window);
+
+        window.scLog->Cursors(0).SetIndex(window.scLog->XCount() / 2);
+        window.ShowRun(0);
+        EXPECT_TRUE(TShownRange(window) == first) << "after a cursor move";
+
+        window.ShowRun(1);
+        window.scLog->Cursors(0).SetIndex(window.scLog->XCount() / 3);
+        window.ShowRun(0);
+        EXPECT_TRUE(TShownRange(window) == first) << "after another run";
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "LogFileBuilder.h"
 #include "RunDisplay.h"
 #include "TempDir.h"
@@ -129,6 +131,28 @@ TEST_F(ViewLogModelTest, FailedOpenForgetsTheFileAndAMissingFileChangesNothing)
     EXPECT_EQ(Model.Store, nullptr);
     EXPECT_THROW(Model.SaveLogFile(""), Exception);
     EXPECT_EQ(test::ReadFileBytes(good), ToolFile().Str());
+}
+
+// A file opened by a relative path (as a command line gives it) is kept by its path from the
+// root, so that the history still finds it from another folder.
+TEST_F(ViewLogModelTest, RelativePathsAreKeptFromTheRoot)
+{
+    std::filesystem::create_directory(Dir.File("logs"));
+    const std::string path = Write("logs/ride.ZKTog", ToolFile());
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(Dir.Path());
+    Model.OpenLogFile("logs/ride.ZKTog");
+    const std::string fileName = Model.FileName;
+    Model.OpenLogFile("./logs/./ride.ZKTog");
+    const std::vector<std::string> history = Model.History;
+    std::filesystem::current_path("/");
+    TViewLogModel other;
+    EXPECT_NO_THROW(other.OpenLogFile(history[0]));
+    std::filesystem::current_path(before);
+
+    EXPECT_EQ(fileName, path);
+    EXPECT_EQ(Model.FileName, path);
+    EXPECT_EQ(history, std::vector<std::string>{path});
 }
 
 TEST_F(ViewLogModelTest, SaveWithoutAFileNameFailsWithTheCreationError)
