@@ -146,6 +146,12 @@ void TControllerLink::SetActive(bool value)
         StartPolling();
 }
 
+void TControllerLink::Connect()
+{
+    if (Comm)
+        StartPolling();
+}
+
 void TControllerLink::PauseComm()
 {
     if (CommThread)

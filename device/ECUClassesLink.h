@@ -68,6 +68,9 @@ public:
     // Polling.
     void SetComm(ICommChannelPtr channel);
     void SetActive(bool value);
+    // Starts the connection attempts once, whatever the active flag: an inactive controller
+    // connects and stops again at the next connection loss.
+    void Connect();
     void PauseComm();
     void ResumeComm();
 

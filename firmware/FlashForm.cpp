@@ -1,7 +1,6 @@
 #include "FlashForm.h"
 
 #include <algorithm>
-#include <optional>
 
 #include <QApplication>
 #include <QEvent>
@@ -17,18 +16,15 @@
 #include <QVBoxLayout>
 
 #include "AppErrorBox.h"
-#include "EcuCommands.h"
+#include "HexParser.h"
 #include "KvGlobals.h"
 #include "Prompter.h"
-#include "Streams.h"
 
 namespace zkt {
 
 namespace {
 
 constexpr int kProbeIntervalMs = 500;
-constexpr int kRunReadTimeoutMs = 2000;
-constexpr int kSwitchAttempts = 3;
 
 // A hidden widget keeps its place, so that showing it moves nothing.
 template <typename W>
@@ -54,18 +50,12 @@ QPushButton* Button(const QString& text, const char* name)
     return button;
 }
 
-std::vector<std::string> ReadLines(const std::string& fileName)
-{
-    TFileStream file(fileName, TFileStream::Mode::OpenRead);
-    std::string text(static_cast<size_t>(file.Size()), '\0');
-    file.ReadBuffer(text.data(), text.size());
-    return SplitLines(text);
-}
-
 }  // namespace
 
-TfrmFlash::TfrmFlash(ICommChannelPtr comm, QWidget* parent) : QDialog(parent), Comm(std::move(comm))
+TfrmFlash::TfrmFlash(ICommChannelPtr comm, QWidget* parent) : QDialog(parent)
 {
+    if (comm)
+        Update.emplace(std::move(comm));
     setObjectName("frmFlash");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Trelwin - Firmware Update Utility v1.2");
@@ -161,7 +151,7 @@ void TfrmFlash::FormCreate()
 {
     if (SettingsIni)
         lblFileName->setText(QString::fromStdString(SettingsIni->ReadString("Flash", "File", "")));
-    lblConnectId->setText(Comm ? "Looking for the logger on " + PortName() : "No communication channel");
+    lblConnectId->setText(Update ? "Looking for the logger on " + PortName() : "No communication channel");
     timConnect->start();
 }
 
@@ -193,32 +183,29 @@ bool TfrmFlash::eventFilter(QObject* watched, QEvent* event)
 
 QString TfrmFlash::PortName() const
 {
-    return QString::fromStdString(Comm->GetPortName());
-}
-
-void TfrmFlash::FlushInput()
-{
-    DrainInput(*Comm);
+    return QString::fromStdString(Update->Comm()->GetPortName());
 }
 
 void TfrmFlash::timConnectTimer()
 {
-    if (!isEnabled() || !Comm)
+    if (!isEnabled() || !Update)
         return;
-    try {
-        const std::string reply = RequestIdentification(*Comm);
-        lblConnectId->setText(QString::fromStdString(Cp1252ToUtf8(reply)) + " on " + PortName());
-        InBootloader = BootloaderEraseMode(reply) != 0;
-        IdReply = reply;
+    Update->Probe();
+    ShowProbe();
+}
+
+void TfrmFlash::ShowProbe()
+{
+    if (Update->Answered()) {
+        lblConnectId->setText(QString::fromStdString(Cp1252ToUtf8(Update->LastProbe())) + " on " + PortName());
         lblConnectedFlash->setVisible(!lblConnectedFlash->isVisible());
         btnProgramFlash->setEnabled(!lblFileName->text().isEmpty());
-    } catch (const std::exception&) {
-        InBootloader = false;
+    } else {
         lblConnectedFlash->hide();
         lblConnectId->setText("No Ecu on " + PortName());
         btnProgramFlash->setEnabled(false);
     }
-    lblID->setVisible(InBootloader);
+    lblID->setVisible(Update->InBootloader());
 }
 
 void TfrmFlash::btnSelectFileClick()
@@ -231,27 +218,20 @@ void TfrmFlash::btnSelectFileClick()
     if (!fileName)
         return;
     lblFileName->setText(QFileInfo(*fileName).absoluteFilePath());
-    btnProgramFlash->setEnabled(InBootloader);
+    btnProgramFlash->setEnabled(Update && Update->InBootloader());
 }
 
 void TfrmFlash::lblIDClick()
 {
-    FlushInput();
-    const uint8_t cmd = bootReadId;
-    Comm->Write(&cmd, 1, false);
-    uint8_t id[8];
-    Comm->Read(id, sizeof id);
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = value << 8 | id[i];
-    lblID->setText(QString("%1").arg(value, 16, 16, QChar('0')).toUpper());
-    ReadEcho(*Comm, bootReadId);
+    const TBootloaderId id = Update->ReadBootloaderId();
+    lblID->setText(QString("%1").arg(id.Value, 16, 16, QChar('0')).toUpper());
+    if (!id.EchoRight)
+        BootloaderError();
 }
 
 void TfrmFlash::btnUserBootClick()
 {
-    const uint8_t cmd = bootSwitch;
-    Comm->Write(&cmd, 1, false);
+    Update->SwitchMode();
 }
 
 void TfrmFlash::Log(const QString& text)
@@ -265,80 +245,65 @@ void TfrmFlash::Log(const QString& text)
     memoLog->repaint();
 }
 
-bool TfrmFlash::EnterBootloader()
-{
-    Log("Connecting to NRV BootLoader...");
-    for (int attempt = 0; attempt < kSwitchAttempts; ++attempt) {
-        // A probe without an answer disabled "Program": the switch may be under way already.
-        if (btnProgramFlash->isEnabled())
-            btnUserBootClick();
-        timConnectTimer();
-        if (InBootloader) {
-            Log(" Done\r");
-            return true;
-        }
-    }
-    Log("\r Error: cannot enter BootLoader mode\r");
-    return false;
-}
-
 void TfrmFlash::btnProgramFlashClick()
 {
-    if (!Comm)
+    if (!Update)
         return;
-    FlushInput();
     memoLog->clear();
-    Comm->SetReadTimeout(kRunReadTimeoutMs);
-    // The whole file is read and checked while the logger still runs what it ran, so that a
-    // refused file changes nothing on it.
-    Tp33CodeRows rows;
+    const QString fileName = lblFileName->text();
     try {
-        rows.LoadFromStrings(ReadLines(lblFileName->text().toStdString()));
+        const TFlashResult result = Update->Program(fileName.toStdString(), [&](const TFlashProgress& progress) {
+            ShowProgress(progress, fileName);
+            return true;
+        });
+        if (result == TFlashResult::NoBootloader)
+            Log("\r Error: cannot enter BootLoader mode\r");
     } catch (const std::exception& e) {
-        Log("\rError: " + QString::fromStdString(e.what()));
-        return;
-    }
-    if (!InBootloader && !EnterBootloader())
-        return;
-    rows.EraseMode = BootloaderEraseMode(IdReply);
-    lblProgramProgress->setText("Programming...");
-    Log("Programming...");
-    SetRunning(true);
-    try {
-        ProgramAndVerify(rows);
-    } catch (const std::exception& e) {
-        // The logger stays in its bootloader, where the next probe finds it.
+        // A refused file left the logger as it was; a failed run leaves it in its bootloader,
+        // where the next probe finds it.
         Log("\rError: " + QString::fromStdString(e.what()));
     }
-    SetRunning(false);
+    if (running_)
+        SetRunning(false);
     if (closeRequested_)
         done(QDialog::Rejected);
 }
 
-void TfrmFlash::ProgramAndVerify(Tp33CodeRows& rows)
+void TfrmFlash::ShowProgress(const TFlashProgress& progress, const QString& fileName)
 {
-    QApplication::processEvents();
-    for (int i = 0; i < rows.RowCount(); ++i) {
-        rows.ProgramRow(*Comm, i);
-        pbProgress->setValue(i * 100 / rows.RowCount());
-        QApplication::processEvents();
+    switch (progress.Stage) {
+    case TFlashStage::Connecting:
+        Log("Connecting to NRV BootLoader...");
+        return;
+    case TFlashStage::Probed:
+        ShowProbe();
+        return;
+    case TFlashStage::Connected:
+    case TFlashStage::SwitchedBack:
+        Log(" Done\r");
+        return;
+    case TFlashStage::Programming:
+        lblProgramProgress->setText("Programming...");
+        Log("Programming...");
+        SetRunning(true);
+        break;
+    case TFlashStage::RowProgrammed:
+    case TFlashStage::RowVerified:
+        pbProgress->setValue(progress.Percent);
+        break;
+    case TFlashStage::Verifying:
+        Log(" Done\r");
+        lblProgramProgress->setText("Verifying...");
+        Log("Verifying...");
+        break;
+    case TFlashStage::SwitchingBack:
+        Log(" Done\r");
+        Log("\rSuccessfully programmed unit with file \"" + QFileInfo(fileName).fileName() + "\"");
+        Log("\rSwitching to user application...");
+        break;
     }
-    Log(" Done\r");
-    lblProgramProgress->setText("Verifying...");
-    Log("Verifying...");
+    // The window stays responsive between the rows.
     QApplication::processEvents();
-    for (int i = 0; i < rows.RowCount(); ++i) {
-        rows.VerifyRow(*Comm, i);
-        pbProgress->setValue(i * 100 / rows.RowCount());
-        QApplication::processEvents();
-    }
-    Log(" Done\r");
-    Log("\rSuccessfully programmed unit with file \"" + QFileInfo(lblFileName->text()).fileName() + "\"");
-    Log("\rSwitching to user application...");
-    QApplication::processEvents();
-    btnUserBootClick();
-    timConnectTimer();
-    Log(" Done\r");
 }
 
 void TfrmFlash::SetRunning(bool running)

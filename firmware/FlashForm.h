@@ -1,16 +1,15 @@
 #pragma once
 // The firmware update window: probes the logger every 500 ms to show whether its application or
-// its bootloader answers, and on "Program" switches the logger into the bootloader, writes every
-// row of the chosen Intel HEX file, reads them back for comparison and switches the logger back
-// to its application, logging each step. Everything runs on the user-interface thread while the
-// caller keeps the polling thread paused, so the window is the only user of the transport.
+// its bootloader answers, and on "Program" has the firmware update (TFirmwareUpdate) program the
+// chosen Intel HEX file, logging each step. Everything runs on the user-interface thread while
+// the caller keeps the polling thread paused, so the window is the only user of the transport.
 
 #include <QDialog>
 #include <QString>
 
-#include <string>
+#include <optional>
 
-#include "HexParser.h"
+#include "FirmwareUpdate.h"
 #include "rcComm.h"
 
 class QLabel;
@@ -41,8 +40,6 @@ public:
     void lblIDClick();
     // Switches the logger between application and bootloader; nothing answers.
     void btnUserBootClick();
-    // Drops the bytes waiting on the transport.
-    void FlushInput();
 
 protected:
     // Closing waits for a running programming run to end.
@@ -55,9 +52,10 @@ private:
     void FormClose();
     // Appends text to the log; a carriage return ends a line.
     void Log(const QString& text);
-    // Up to 3 attempts; false when the bootloader does not answer.
-    bool EnterBootloader();
-    void ProgramAndVerify(Tp33CodeRows& rows);
+    // Shows what the last probe found.
+    void ShowProbe();
+    // Shows and logs a stage of the programming run of fileName; never stops the run.
+    void ShowProgress(const TFlashProgress& progress, const QString& fileName);
     void SetRunning(bool running);
     QString PortName() const;
 
@@ -73,9 +71,7 @@ private:
     QPushButton* BitBtn1;
     QTimer* timConnect;
 
-    ICommChannelPtr Comm;
-    std::string IdReply;  // the last identification text a probe read
-    bool InBootloader = false;
+    std::optional<TFirmwareUpdate> Update;  // none when the tool has no transport
     bool running_ = false;
     bool closeRequested_ = false;  // during a run: close when it ends
 };

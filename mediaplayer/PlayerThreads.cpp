@@ -61,6 +61,12 @@ TClientWaitThread::TClientWaitThread(TMPlayer& AOwner)
     });
 }
 
+void TClientWaitThread::Kill()
+{
+    Killed = true;
+    FProcess->kill();
+}
+
 void TClientWaitThread::EndSilently()
 {
     FProcess->disconnect();
@@ -80,6 +86,10 @@ void TClientWaitThread::ProcessEnded()
     Owner.WaitThread = nullptr;
     Owner.Reader = nullptr;
     try {
+        // A player that ends of itself before it opened the media could not play it (a file
+        // of another kind, say), though it never said "Failed to open".
+        if (Owner.QuitPending && !Killed && !Owner.MediaOpened && !Owner.FFailedOpen)
+            Owner.DoFailedOpen();
         Owner.DoPlayEnd();
     } catch (const std::exception& e) {
         ShowException(e);

@@ -37,6 +37,8 @@ public:
     explicit TClientWaitThread(TMPlayer& AOwner);
 
     QProcess& Process() { return *FProcess; }
+    // Ends the player on the control's behalf.
+    void Kill();
     // Kills the process and waits for it (bounded), with every signal of the run cut first.
     void EndSilently();
 
@@ -45,6 +47,7 @@ private:
 
     TMPlayer& Owner;
     QProcess* FProcess;
+    bool Killed = false;  // the control ended the player
 };
 
 }  // namespace zkt

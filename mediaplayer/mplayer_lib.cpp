@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <xcb/xcb.h>
+
 #include "PlayerThreads.h"
 #include "logfrm.h"
 #include "propfrm.h"
@@ -26,7 +28,10 @@ namespace zkt {
 namespace {
 
 // The colour the panel shows where no video is drawn (the player's colour key).
-const QColor PanelColor(0x10, 0x10, 0x10);
+constexpr uint32_t ColourKey = 0x101010;
+const QColor PanelColor(ColourKey);
+// A resize of a paused picture is redrawn once the resizing has paused this long.
+constexpr int RedrawDelayMs = 100;
 
 uint32_t TickCount()
 {
@@ -43,7 +48,15 @@ void ServeEvents(int Ms)
     loop.exec();
 }
 
-// The window the player draws into: Qt never paints it, so the player's picture stays.
+// Under X11 the player draws into the panel's native window; elsewhere it decodes without a picture.
+bool DrawsOnScreen()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The window the player draws into: Qt never paints it, so the player's picture stays. Where the
+// player has drawn nothing yet (a part just uncovered or added by a resize) the X server fills
+// it with the colour key, never with what the screen showed there before.
 class TVideoWindow : public QWidget {
 public:
     explicit TVideoWindow(QWidget* Parent) : QWidget(Parent)
@@ -59,13 +72,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {}
-};
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::WinIdChange && DrawsOnScreen())
+            SetKeyBackground();
+        return QWidget::event(e);
+    }
 
-// Under X11 the player draws into the panel's native window; elsewhere it decodes without a picture.
-bool DrawsOnScreen()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
+private:
+    void SetKeyBackground()
+    {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !internalWinId())
+            return;
+        const uint32_t pixel = ColourKey;
+        xcb_change_window_attributes(x11->connection(), static_cast<xcb_window_t>(internalWinId()), XCB_CW_BACK_PIXEL,
+                                     &pixel);
+        xcb_flush(x11->connection());
+    }
+};
 
 // An answer line "<Key>=<value>": its key compared upper-cased, the value trimmed.
 bool AnswerValue(const QString& Line, QLatin1String Key, QString& Value)
@@ -103,6 +128,11 @@ TMPlayer::TMPlayer(QWidget* Parent)
     connect(Timer, &QTimer::timeout, this, &TMPlayer::TimerTick);
     VideoWindow = new TVideoWindow(this);
     VideoWindow->hide();
+    VideoWindow->installEventFilter(this);
+    RedrawTimer = new QTimer(this);
+    RedrawTimer->setSingleShot(true);
+    RedrawTimer->setInterval(RedrawDelayMs);
+    connect(RedrawTimer, &QTimer::timeout, this, &TMPlayer::RedrawPaused);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(VideoWindow);
@@ -289,6 +319,7 @@ void TMPlayer::Open()
 
     FAudioDelay = 0;
     FFailedOpen = false;
+    MediaOpened = false;
     QuitPending = true;
     FFrameDrop = 0;
     FMute = false;
@@ -358,14 +389,17 @@ void TMPlayer::Close()
 void TMPlayer::Kill()
 {
     if (Active() && WaitThread)
-        WaitThread->Process().kill();
+        WaitThread->Kill();
     FProcessHandle = 0;
 }
 
+// The player has gone or stopped reading: an end the control did not ask for.
 void TMPlayer::PlayerUnreachable(TClientWaitThread& Run)
 {
-    if (&Run == WaitThread)
-        Kill();
+    if (&Run != WaitThread)
+        return;
+    Run.Process().kill();
+    FProcessHandle = 0;
 }
 
 // ---- the panel -------------------------------------------------------------------------------
@@ -391,7 +425,18 @@ bool TMPlayer::eventFilter(QObject* Watched, QEvent* e)
 {
     if (Watched == parentWidget() && e->type() == QEvent::Resize)
         FollowParent();
+    else if (Watched == VideoWindow && e->type() == QEvent::Resize)
+        RedrawTimer->start();
     return QWidget::eventFilter(Watched, e);
+}
+
+// A playing video draws its next frame at the window's new size; a paused one keeps the picture
+// at the size it was drawn (the X11 output scales only new frames), so the player is asked to
+// draw it again: a seek by nothing shows the picture anew and keeps it paused.
+void TMPlayer::RedrawPaused()
+{
+    if (Active() && FPaused && MediaOpened && DrawsOnScreen())
+        SendCommand(QStringLiteral("pausing_keep seek 0 0"));
 }
 
 void TMPlayer::paintEvent(QPaintEvent*)
@@ -600,6 +645,7 @@ void TMPlayer::ProcessLine(const QString& Line)
     } else if (NumberAnswer(Line, QLatin1String("ANS_VOLUME"), n)) {
         DoChangeVolume(n);
     } else if (Line.size() >= 17 && Line.left(17).toUpper() == QLatin1String("STARTING PLAYBACK")) {
+        MediaOpened = true;
         DoStartPlay();
     } else if (NumberAnswer(Line, QLatin1String("ANS_AUDIO_DELAY"), n)) {
         DoChangeAudioDelay(n);
@@ -610,7 +656,7 @@ void TMPlayer::ProcessLine(const QString& Line)
         FMediaProps->ParseLine(Line);
         if (OnLogAdd)
             OnLogAdd(*this);
-        if (TrimText(Line).size() >= 14 && Line.startsWith(QLatin1String("Failed to open")))
+        if (TrimText(Line).startsWith(QLatin1String("Failed to open")))
             DoFailedOpen();
     }
 }

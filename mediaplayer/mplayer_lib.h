@@ -224,6 +224,7 @@ private:
     void CheckMPlayerExists() const;
     QString MPlayerProgram() const;
     void TimerTick();
+    void RedrawPaused();
     // Fills the parent's client area (a parent given later too) while not a full-screen window.
     void FollowParent();
     // A command could not be written: the player cannot be driven any more.
@@ -237,6 +238,7 @@ private:
     int64_t FProcessHandle = 0;  // the running player's process id; 0 when none
     TClientWaitThread* WaitThread = nullptr;  // watcher of the current run
     bool FFailedOpen = false;
+    bool MediaOpened = false;  // the current run has started playing its media
     bool QuitPending = false;  // "quit" not yet sent to the current run
     uint8_t FFrameDrop = 0;
     std::unique_ptr<TfrmLog> FLogForm;
@@ -262,6 +264,7 @@ private:
     QTimer* Timer = nullptr;
     double FVolume = 10.0;
     QWidget* VideoWindow = nullptr;  // the native window the player draws into
+    QTimer* RedrawTimer = nullptr;   // a paused picture is drawn again after a resize
 };
 
 }  // namespace zkt

@@ -1,10 +1,10 @@
 #include "AppErrorBox.h"
 
+#include "ApplicationTitle.h"
 #include "Diagnostics.h"
 #include "Prompter.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMetaObject>
 #include <QThread>
 
@@ -14,7 +14,7 @@ namespace {
 
 void ShowErrorText(const QString& text)
 {
-    Prompter().Message(nullptr, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text);
+    Prompter().Message(nullptr, QMessageBox::Critical, ApplicationTitle(), text);
 }
 
 }  // namespace

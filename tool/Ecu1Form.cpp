@@ -2,26 +2,25 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenuBar>
-#include <QProgressBar>
-#include <QRadioButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "AppErrorBox.h"
+#include "ApplicationTitle.h"
 #include "CommPause.h"
 #include "ECUClassesLink.h"
 #include "Ecu1Widgets.h"
 #include "EcuInfoForm.h"
 #include "KvAbout.h"
 #include "KvGlobals.h"
+#include "LiveDisplayPanel.h"
 #include "Prompter.h"
+#include "RecordingPanel.h"
 #include "SrvrPorts.h"
-#include "ToolPictures.h"
+#include "ViewerHandOver.h"
 #include "ViewerLink.h"
 #include "rcComm.h"
 
@@ -29,7 +28,7 @@ namespace zkt {
 
 namespace {
 
-// Making a serial transport failed; the text says why.
+// Making a transport failed; the text says why.
 class ECommException : public Exception {
 public:
     using Exception::Exception;
@@ -37,80 +36,12 @@ public:
 
 constexpr int kDesignClientWidth = 593;
 constexpr int kToolsHeight = 38;
-constexpr int kDataLogWidth = 33;
-constexpr QSize kRunStateDesign(kDesignClientWidth - kDataLogWidth, 200);
 constexpr int kFontHeight = 14;
 constexpr int kReadTimeoutMs = 500;
 
 QString ToQ(const std::string& utf8)
 {
     return QString::fromStdString(utf8);
-}
-
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds)
-{
-    auto* label = Named(new QLabel(text, parent), name);
-    label->setGeometry(bounds);
-    return label;
-}
-
-// A label on a white ground with its text centred.
-QLabel* NewValueLabel(QWidget* parent, const char* name, const QRect& bounds)
-{
-    QLabel* label = NewLabel(parent, name, QString(), bounds);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
-    return label;
-}
-
-QRadioButton* NewRadio(QWidget* parent, const char* name, const QString& text, const QRect& bounds)
-{
-    auto* button = Named(new QRadioButton(text, parent), name);
-    button->setGeometry(bounds);
-    // The mark scales with the text; the button owns its style, so the style outlives it.
-    auto* style = new TFontScaledStyle(kFontHeight);
-    style->setParent(button);
-    button->setStyle(style);
-    return button;
-}
-
-// Runs handler whenever one of the buttons becomes the checked one, by the user or by the code.
-void OnClick(QObject* context, std::initializer_list<QRadioButton*> buttons, const std::function<void()>& handler)
-{
-    for (QRadioButton* button : buttons)
-        QObject::connect(button, &QRadioButton::toggled, context, GuardedSlot([handler](bool on) {
-                             if (on)
-                                 handler();
-                         }));
-}
-
-QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& title, const QRect& bounds)
-{
-    auto* group = Named(new QGroupBox(title, parent), name);
-    group->setGeometry(bounds);
-    return group;
-}
-
-QProgressBar* NewVerticalBar(QWidget* parent, const char* name, const QRect& bounds)
-{
-    auto* bar = Named(new QProgressBar(parent), name);
-    bar->setOrientation(Qt::Vertical);
-    bar->setRange(0, 100);
-    bar->setValue(0);
-    bar->setTextVisible(false);
-    bar->setGeometry(bounds);
-    return bar;
 }
 
 QAction* NewAction(QObject* parent, const char* name, const QString& caption)
@@ -146,11 +77,18 @@ QAction* AddItem(QMenu* menu, const char* name, const QString& caption, QAction*
     return item;
 }
 
-QToolButton* NewToolButton(QWidget* parent, const char* name)
+// The transport for a port name, not yet open, with the tool's read time-out: the USB transport
+// for "USB", else the serial port of that name. ECommException when it cannot be made.
+ICommChannelPtr CreateTransport(const std::string& port)
 {
-    auto* button = Named(new QToolButton(parent), name);
-    button->setAutoRaise(true);
-    return button;
+    ICommChannelPtr channel = CreateCommChannel(port == "USB" ? "HID" : "COM", port, "");
+    if (!channel)
+        throw ECommException("Cannot create a transport for " + port);
+    const std::string error = channel->GetLastError();
+    if (!error.empty())
+        throw ECommException(error);
+    channel->SetReadTimeout(kReadTimeoutMs);
+    return channel;
 }
 
 }  // namespace
@@ -187,10 +125,14 @@ void TfrmEcu1::CreateComponents()
     column->addWidget(CreateTools());
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    row->addWidget(CreateRunState(), 1);
-    row->addWidget(CreateDataLog());
+    panRunState = new TLiveDisplayPanel(kFontHeight);
+    panDataLog = new TRecordingPanel(Options.TickCount);
+    row->addWidget(panRunState, 1);
+    row->addWidget(panDataLog);
     column->addLayout(row, 1);
     setCentralWidget(client);
+    connect(panRunState, &TLiveDisplayPanel::unitChanged, this, GuardedSlot([this] { UnitChanged(); }));
+    connect(panDataLog, &TRecordingPanel::showRecorded, this, GuardedSlot([this] { btnShowRecordedClick(); }));
 
     StatusBar1 = Named(new TOwnerDrawStatusBar({180, 50}, this), "StatusBar1");
     StatusBar1->setToolTip(QStringLiteral("Click on this bar for information on currently online Ecu"));
@@ -202,7 +144,7 @@ void TfrmEcu1::CreateComponents()
     // The design client area: the live-value panel at its design size, whatever the menu bar
     // and the status bar take.
     resize(kDesignClientWidth, menuBar()->heightForWidth(kDesignClientWidth) + kToolsHeight
-                                   + kRunStateDesign.height() + StatusBar1->height());
+                                   + panRunState->height() + StatusBar1->height());
 }
 
 QWidget* TfrmEcu1::CreateTools()
@@ -226,132 +168,6 @@ QWidget* TfrmEcu1::CreateTools()
     row->addStretch(1);
     row->addWidget(btnOnLine);
     return panTools;
-}
-
-QWidget* TfrmEcu1::CreateRunState()
-{
-    auto* panel = Named(new TResizePanel([this] { panRunStateResize(); }), "panRunState");
-    panRunState = panel;
-    panRunState->resize(kRunStateDesign);
-    panRunState->setMinimumSize(1, 1);
-    Image1 = NewLabel(panRunState, "Image1", QString(), QRect(QPoint(0, 0), kRunStateDesign));
-    Image1->setPixmap(BackgroundPicture());
-    Image1->setScaledContents(true);
-    CreateSuspension(panRunState);
-    CreateSpeed(panRunState);
-    CreateAccel(panRunState);
-    CreateMisc(panRunState);
-    lblFlashAddr = NewLabel(panRunState, "lblFlashAddr", QString(), QRect(470, 180, 86, 18));
-    lblFlashAddr->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return panRunState;
-}
-
-void TfrmEcu1::CreateSuspension(QWidget* parent)
-{
-    gbSuspension = NewGroup(parent, "gbSuspension", QStringLiteral(" Suspension travel "), QRect(4, 4, 206, 190));
-    lblRearTravel = NewValueLabel(gbSuspension, "lblRearTravel", QRect(6, 24, 62, 20));
-    lblFrontTravel = NewValueLabel(gbSuspension, "lblFrontTravel", QRect(72, 24, 62, 20));
-    pgRearTravel = NewVerticalBar(gbSuspension, "pgRearTravel", QRect(25, 50, 24, 108));
-    pgFrontTravel = NewVerticalBar(gbSuspension, "pgFrontTravel", QRect(91, 50, 24, 108));
-    for (QProgressBar* gauge : {pgRearTravel, pgFrontTravel})
-        gauge->setStyleSheet(QStringLiteral("QProgressBar { background: white; border: 1px solid black; }"
-                                            "QProgressBar::chunk { background: #00A000; }"));
-    lblRearTravelPercent = NewLabel(gbSuspension, "lblRearTravelPercent", QString(), QRect(6, 162, 62, 20));
-    lblFrontTravelPercent = NewLabel(gbSuspension, "lblFrontTravelPercent", QString(), QRect(72, 162, 62, 20));
-    lblRearTravelPercent->setAlignment(Qt::AlignCenter);
-    lblFrontTravelPercent->setAlignment(Qt::AlignCenter);
-    rbTravelmm = NewRadio(gbSuspension, "rbTravelmm", QStringLiteral("mm"), QRect(128, 50, 74, 22));
-    rbTravelcm = NewRadio(gbSuspension, "rbTravelcm", QStringLiteral("cm"), QRect(128, 76, 74, 22));
-    rbTravelInches = NewRadio(gbSuspension, "rbTravelInches", QStringLiteral("inches"), QRect(128, 102, 74, 22));
-    rbTravelcm->setChecked(true);
-    OnClick(this, {rbTravelmm, rbTravelcm, rbTravelInches}, [this] { rbTravelmmClick(); });
-}
-
-void TfrmEcu1::CreateSpeed(QWidget* parent)
-{
-    gbSpeed = NewGroup(parent, "gbSpeed", QStringLiteral(" Wheel speed"), QRect(214, 4, 176, 90));
-    lblFrontSpeed = NewValueLabel(gbSpeed, "lblFrontSpeed", QRect(8, 26, 94, 22));
-    lblRearSpeed = NewValueLabel(gbSpeed, "lblRearSpeed", QRect(8, 56, 94, 22));
-    rbKmh = NewRadio(gbSpeed, "rbKmh", QStringLiteral("km/h"), QRect(106, 20, 66, 22));
-    rbMih = NewRadio(gbSpeed, "rbMih", QStringLiteral("mi/h"), QRect(106, 42, 66, 22));
-    rbTps = NewRadio(gbSpeed, "rbTps", QStringLiteral("tps"), QRect(106, 64, 66, 22));
-    rbKmh->setChecked(true);
-    OnClick(this, {rbKmh, rbMih, rbTps}, [this] { rbTpsClick(); });
-}
-
-void TfrmEcu1::CreateAccel(QWidget* parent)
-{
-    gbAccel = NewGroup(parent, "gbAccel", QStringLiteral(" Accel (g) "), QRect(214, 98, 176, 96));
-    NewLabel(gbAccel, "Label1", QStringLiteral("Vertical"), QRect(8, 24, 64, 20));
-    NewLabel(gbAccel, "Label2", QStringLiteral("Frontal"), QRect(8, 48, 64, 20));
-    NewLabel(gbAccel, "Label3", QStringLiteral("Lateral"), QRect(8, 72, 64, 20));
-    lblVerticalAccel = NewValueLabel(gbAccel, "lblVerticalAccel", QRect(76, 24, 92, 20));
-    lblFrontAccel = NewValueLabel(gbAccel, "lblFrontAccel", QRect(76, 48, 92, 20));
-    lblLateralAccel = NewValueLabel(gbAccel, "lblLateralAccel", QRect(76, 72, 92, 20));
-}
-
-void TfrmEcu1::CreateMisc(QWidget* parent)
-{
-    gbMisc = NewGroup(parent, "gbMisc", QString(), QRect(394, 4, 162, 172));
-    pgBattery = NewVerticalBar(gbMisc, "pgBattery", QRect(8, 12, 16, 44));
-    lblBattery = NewLabel(gbMisc, "lblBattery", QString(), QRect(30, 10, 128, 48));
-    lblBattery->setWordWrap(true);
-    lblLoggerPointer = NewLabel(gbMisc, "lblLoggerPointer", QStringLiteral("=>"), QRect(6, 62, 22, 18));
-    const char* names[] = {"lblLoggerStopped", "lblLoggerPrePostLogging", "lblLoggerLogging", "lblLoggerFull"};
-    const char* texts[] = {"stopped", "pre/post logging", "logging", "full"};
-    QLabel* list[4];
-    for (int i = 0; i < 4; ++i) {
-        list[i] = NewLabel(gbMisc, names[i], QLatin1String(texts[i]), QRect(30, 62 + 18 * i, 126, 18));
-        QPalette palette = list[i]->palette();
-        palette.setColor(QPalette::Window, QColor(0, 0, 255));
-        list[i]->setPalette(palette);
-    }
-    lblLoggerStopped = list[0];
-    lblLoggerPrePostLogging = list[1];
-    lblLoggerLogging = list[2];
-    lblLoggerFull = list[3];
-    // The pointer starts at "stopped", shown as the current state.
-    lblLoggerStopped->setAutoFillBackground(true);
-    QPalette current = lblLoggerStopped->palette();
-    current.setColor(QPalette::WindowText, Qt::white);
-    lblLoggerStopped->setPalette(current);
-    lblLogger = NewLabel(gbMisc, "lblLogger", QString(), QRect(6, 136, 152, 34));
-    lblLogger->setWordWrap(true);
-}
-
-QWidget* TfrmEcu1::CreateDataLog()
-{
-    panDataLog = Named(new QWidget, "panDataLog");
-    panDataLog->setFixedWidth(kDataLogWidth);
-    QFont small = font();
-    small.setPixelSize(10);
-    panDataLog->setFont(small);
-    auto* column = new QVBoxLayout(panDataLog);
-    column->setContentsMargins(1, 4, 1, 4);
-    column->setSpacing(4);
-    shpRun = Named(new TShape(QColor(0, 200, 0), panDataLog), "shpRun");
-    shpRun->setFixedSize(14, 14);
-    btnShowRecorded = NewToolButton(panDataLog, "btnShowRecorded");
-    btnShowRecorded->setIcon(ViewRecordedGlyph());
-    btnShowRecorded->setIconSize(QSize(22, 22));
-    btnShowRecorded->setToolTip(QStringLiteral("View recorded data graphically"));
-    btnClearLog = NewToolButton(panDataLog, "btnClearLog");
-    btnClearLog->setText(QStringLiteral("Clear"));
-    btnRecord = NewToolButton(panDataLog, "btnRecord");
-    btnRecord->setToolTip(QStringLiteral("Log running data"));
-    btnRecord->setCheckable(true);
-    btnRecord->setChecked(true);  // recording is always on
-    btnRecord->setEnabled(false);
-    btnRecord->hide();
-    column->addWidget(shpRun, 0, Qt::AlignHCenter);
-    column->addWidget(btnShowRecorded, 0, Qt::AlignHCenter);
-    column->addWidget(btnClearLog, 0, Qt::AlignHCenter);
-    column->addWidget(btnRecord, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    connect(btnShowRecorded, &QToolButton::clicked, this, GuardedSlot([this] { btnShowRecordedClick(); }));
-    connect(btnClearLog, &QToolButton::clicked, this, GuardedSlot([this] { btnClearLogClick(); }));
-    connect(btnRecord, &QToolButton::clicked, this, GuardedSlot([this] { btnRecordClick(); }));
-    return panDataLog;
 }
 
 void TfrmEcu1::CreateActions()
@@ -382,6 +198,7 @@ void TfrmEcu1::CreateActions()
     connect(actFirmwareUpdate, &QAction::triggered, this, GuardedSlot([this] { actFirmwareUpdateExecute(); }));
     connect(actSelectComm, &QAction::triggered, this, GuardedSlot([this] { actSelectCommExecute(); }));
     connect(actAutoConnect, &QAction::triggered, this, GuardedSlot([this] { actAutoConnectExecute(); }));
+    connect(actOnLine, &QAction::triggered, this, GuardedSlot([this] { actOnLineExecute(); }));
 }
 
 void TfrmEcu1::CreateMenus()
@@ -419,20 +236,16 @@ void TfrmEcu1::CreateMenus()
 void TfrmEcu1::FormCreate()
 {
     setWindowTitle(QStringLiteral("ZKT v1.2"));
-    DesignFontHeight = kFontHeight;
-    Layout.StoreLayout(panRunState, DesignFontHeight, {Image1});
-    StateLabels = {lblLoggerStopped, lblLoggerPrePostLogging, lblLoggerLogging, lblLoggerPrePostLogging,
-                   lblLoggerFull};
 
     controller_ = std::make_unique<TController>();
     controller_->AddListener(this);
     GlobalController = controller_.get();
 
-    recordBuffer_ = std::make_unique<TDataLogDynArray>();
-    btnRecordClick();
-    CreateLinkBlock();
+    HandOver = std::make_unique<TViewerHandOver>(
+        Options.LinkBlockName.empty() ? TViewerLinkBlock::DefaultName() : Options.LinkBlockName, Options.TickCount,
+        ViewerProgram());
     RestorePlacement();
-    RestoreUnits();
+    panRunState->RestoreUnits();
 
     std::string port = SettingsIni->ReadString("Comm", "SerialPort", "USB");
     if (port.empty()) {
@@ -440,10 +253,15 @@ void TfrmEcu1::FormCreate()
         if (!port.empty())
             SettingsIni->WriteString("Comm", "SerialPort", port);
     }
-    if (!port.empty())
-        CreateTransport(port);
-    if (GlobalComm)
-        GlobalComm->SetReadTimeout(kReadTimeoutMs);
+    if (!port.empty()) {
+        try {
+            GlobalComm = CreateTransport(port);
+        } catch (const std::exception& e) {
+            Prompter().Message(this, QMessageBox::Critical, ApplicationTitle(),
+                               "Problem setting up communication channel on " + ToQ(port) + ":\r" + ToQ(e.what()));
+            GlobalComm = nullptr;
+        }
+    }
     TControllerLink& link = LinkOf(*controller_);
     link.SetComm(GlobalComm);
     link.SetActive(true);
@@ -470,22 +288,6 @@ void TfrmEcu1::RestorePlacement()
         setWindowState(Qt::WindowMaximized);
 }
 
-void TfrmEcu1::RestoreUnits()
-{
-    switch (SettingsIni->ReadInteger("DisplayUnits", "SuspensionTravel", euCm)) {
-    case euMm: rbTravelmm->setChecked(true); break;
-    case euCm: rbTravelcm->setChecked(true); break;
-    case euInch: rbTravelInches->setChecked(true); break;
-    default: break;
-    }
-    switch (SettingsIni->ReadInteger("DisplayUnits", "Speed", euKmh)) {
-    case euTps: rbTps->setChecked(true); break;
-    case euKmh: rbKmh->setChecked(true); break;
-    case euMph: rbMih->setChecked(true); break;
-    default: break;
-    }
-}
-
 QString TfrmEcu1::AskPort(const QString& current)
 {
     TfrmSelectComm dialog(this);
@@ -493,23 +295,6 @@ QString TfrmEcu1::AskPort(const QString& current)
     if (Prompter().ShowModal(dialog) != QDialog::Accepted)
         return QString();
     return dialog.SelectedPort();
-}
-
-void TfrmEcu1::CreateTransport(const std::string& port)
-{
-    if (port == "USB") {
-        GlobalComm = CreateCommChannel("HID", port, "");
-        return;
-    }
-    try {
-        GlobalComm = CreateCommChannel("COM", port, "");
-        if (GlobalComm && !GlobalComm->GetLastError().empty())
-            throw ECommException(GlobalComm->GetLastError());
-    } catch (const std::exception& e) {
-        Prompter().Message(this, QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
-                           "Problem setting up communication channel on " + ToQ(port) + ":\r" + ToQ(e.what()));
-        GlobalComm = nullptr;
-    }
 }
 
 void TfrmEcu1::closeEvent(QCloseEvent* event)
@@ -528,15 +313,13 @@ void TfrmEcu1::FormClose()
     SettingsIni->WriteInteger("Main", "State", isMinimized() ? 1 : isMaximized() ? 2 : 0);
     SettingsIni->WriteInteger("Main", "Left", normal.x());
     SettingsIni->WriteInteger("Main", "Top", normal.y());
-    SettingsIni->WriteInteger("DisplayUnits", "SuspensionTravel", GetTravelUnit());
-    SettingsIni->WriteInteger("DisplayUnits", "Speed", GetSpeedUnit());
+    panRunState->StoreUnits();
 
     controller_->RemoveListener(this);
     controller_.reset();
     // Nothing may reach the controller through the global once it is gone.
     GlobalController = nullptr;
-    recordBuffer_.reset();
-    CloseLinkBlock();
+    HandOver.reset();
 }
 
 // ---- Actions ----
@@ -581,12 +364,7 @@ void TfrmEcu1::actSelectCommExecute()
             TControllerLink& link = LinkOf(*GlobalController);
             GlobalComm = nullptr;
             link.SetComm(nullptr);
-            GlobalComm = CreateCommChannel(port == "USB" ? "HID" : "COM", port, "");
-            if (!GlobalComm)
-                throw Exception("Cannot create a transport for " + port);
-            if (!GlobalComm->GetLastError().empty())
-                throw Exception(GlobalComm->GetLastError());
-            GlobalComm->SetReadTimeout(kReadTimeoutMs);
+            GlobalComm = CreateTransport(port);
             link.SetComm(GlobalComm);
         }
     } catch (...) {
@@ -601,6 +379,13 @@ void TfrmEcu1::actAutoConnectExecute()
     const bool on = actAutoConnect->isChecked();
     actOnLine->setVisible(!on);
     LinkOf(*controller_).SetActive(on);
+    ShowConnectButton();
+}
+
+void TfrmEcu1::actOnLineExecute()
+{
+    LinkOf(*controller_).Connect();
+    ShowConnectButton();
 }
 
 void TfrmEcu1::mnuExitClick()
@@ -612,12 +397,6 @@ void TfrmEcu1::AboutKovant1Click()
 {
     TAboutBox box(this);
     Prompter().ShowModal(box);
-}
-
-void TfrmEcu1::panRunStateResize()
-{
-    Image1->setGeometry(panRunState->rect());
-    Layout.Resize();
 }
 
 }  // namespace zkt

@@ -1,16 +1,17 @@
 #pragma once
-// The configuration tool's main window: it owns the program's one controller and the recording
-// buffer, creates the transport the settings name, shows the logger's live values and hands the
-// recording to the viewer.
+// The configuration tool's main window: it owns the program's one controller, creates the
+// transport the settings name, shows the logger's live values and hands the recording to the
+// viewer.
 //
+// The window holds the tool bar, the menus and actions, the status bar and the connection; its
+// panels hold the rest: the live-value panel (LiveDisplayPanel) and the recording tools
+// (RecordingPanel), with the hand-over to the viewer in ViewerHandOver.
 // Ecu1Form.cpp builds the window and holds its creation, closing, menus and actions;
-// Ecu1FormLive.cpp the live display; Ecu1FormRecord.cpp the recording and the hand-over;
-// Ecu1FormWindows.cpp opens the secondary windows.
+// Ecu1FormLive.cpp the controller's notifications; Ecu1FormWindows.cpp opens the secondary windows.
 
 #include <QMainWindow>
 #include <QString>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,21 +19,16 @@
 #include "DataLogDynArray.h"
 #include "ECUClasses.h"
 #include "EcuCommThread.h"
-#include "ProportionalLayout.h"
 
 class QAction;
-class QGroupBox;
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QRadioButton;
 class QToolButton;
 
 namespace zkt {
 
-class TViewerLinkBlock;
-class TShape;
+class TLiveDisplayPanel;
 class TOwnerDrawStatusBar;
+class TRecordingPanel;
+class TViewerHandOver;
 
 // What the window takes from its surroundings; tests replace it.
 struct TEcu1Options {
@@ -55,12 +51,7 @@ public:
     uint32_t GetViewerWindow();
 
     TController* Controller() const { return controller_.get(); }
-    const TDataLogDynArray* RecordBuffer() const { return recordBuffer_.get(); }
-
-    // How long the hand-over waits for a viewer it started, in milliseconds, and how long it
-    // sleeps between looks.
-    static constexpr uint32_t kViewerWaitMs = 10000;
-    static constexpr int kViewerLookMs = 10;
+    const TDataLogDynArray* RecordBuffer() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,12 +60,6 @@ private:
     // Building the window.
     void CreateComponents();
     QWidget* CreateTools();
-    QWidget* CreateRunState();
-    QWidget* CreateDataLog();
-    void CreateSuspension(QWidget* parent);
-    void CreateSpeed(QWidget* parent);
-    void CreateAccel(QWidget* parent);
-    void CreateMisc(QWidget* parent);
     void CreateActions();
     void CreateMenus();
 
@@ -82,9 +67,7 @@ private:
     void FormCreate();
     void FormClose();
     void RestorePlacement();
-    void RestoreUnits();
     QString AskPort(const QString& current);
-    void CreateTransport(const std::string& port);
 
     // Actions.
     void actConfigClick();
@@ -94,9 +77,9 @@ private:
     void actFirmwareUpdateExecute();
     void actSelectCommExecute();
     void actAutoConnectExecute();
+    void actOnLineExecute();
     void mnuExitClick();
     void AboutKovant1Click();
-    void panRunStateResize();
 
     // The secondary windows, filled in by their own modules.
     void ShowConfigDialog();
@@ -104,81 +87,27 @@ private:
     void ShowLogDownload();
     void ShowFirmwareUpdate();
 
-    // Live display.
+    // The controller's notifications and the window's own.
     void LiveValuesChanged();
     void ConnectionChanged();
-    void ShowLoggerMemory();
-    void ShowLoggingState();
-    void rbTpsClick();
-    void rbTravelmmClick();
+    void ShowConnectButton();
+    void UnitChanged();
     void StatusBar1Click();
-
-    // Recording and hand-over.
-    void CreateLinkBlock();
-    void CloseLinkBlock();
-    void btnRecordClick();
-    void btnClearLogClick();
-    void RecordLiveSample();
     void btnShowRecordedClick();
-    void SendControllerDefinition();
-    void StartViewer();
     // The viewer program: ZKTView in the tool's own folder unless the options name another.
     QString ViewerProgram() const;
 
     TEcu1Options Options;
     std::unique_ptr<TController> controller_;
-    std::unique_ptr<TDataLogDynArray> recordBuffer_;
-    bool Recording = false;
-    uint32_t RecordStart = 0;    // tick count (ms) at which the recording's time base starts
-    uint32_t ViewerHandle = 0;   // the viewer's endpoint id as last read from the link block
-    std::unique_ptr<TViewerLinkBlock> LinkView;  // nullptr when it could not be made
-    std::array<QLabel*, 5> StateLabels{};
-    int DesignFontHeight = 0;    // pixels
-    bool DisplayReady = false;   // the live display has run once
-    bool Closed = false;         // FormClose has run
-    TProportionalLayout Layout;
+    std::unique_ptr<TViewerHandOver> HandOver;  // the viewer link block lives with it
+    bool Closed = false;  // FormClose has run
 
     // Components.
     QWidget* panTools = nullptr;
     QToolButton* SpeedButton2 = nullptr;
     QToolButton* btnOnLine = nullptr;
-    QWidget* panRunState = nullptr;
-    QLabel* Image1 = nullptr;
-    QGroupBox* gbSuspension = nullptr;
-    QGroupBox* gbSpeed = nullptr;
-    QGroupBox* gbAccel = nullptr;
-    QGroupBox* gbMisc = nullptr;
-    QLabel* lblRearTravel = nullptr;
-    QLabel* lblFrontTravel = nullptr;
-    QProgressBar* pgRearTravel = nullptr;
-    QProgressBar* pgFrontTravel = nullptr;
-    QLabel* lblRearTravelPercent = nullptr;
-    QLabel* lblFrontTravelPercent = nullptr;
-    QRadioButton* rbTravelmm = nullptr;
-    QRadioButton* rbTravelcm = nullptr;
-    QRadioButton* rbTravelInches = nullptr;
-    QLabel* lblFrontSpeed = nullptr;
-    QLabel* lblRearSpeed = nullptr;
-    QRadioButton* rbKmh = nullptr;
-    QRadioButton* rbMih = nullptr;
-    QRadioButton* rbTps = nullptr;
-    QLabel* lblVerticalAccel = nullptr;
-    QLabel* lblFrontAccel = nullptr;
-    QLabel* lblLateralAccel = nullptr;
-    QProgressBar* pgBattery = nullptr;
-    QLabel* lblBattery = nullptr;
-    QLabel* lblLoggerStopped = nullptr;
-    QLabel* lblLoggerPrePostLogging = nullptr;
-    QLabel* lblLoggerLogging = nullptr;
-    QLabel* lblLoggerFull = nullptr;
-    QLabel* lblLoggerPointer = nullptr;
-    QLabel* lblLogger = nullptr;
-    QLabel* lblFlashAddr = nullptr;
-    QWidget* panDataLog = nullptr;
-    TShape* shpRun = nullptr;
-    QToolButton* btnShowRecorded = nullptr;
-    QToolButton* btnClearLog = nullptr;
-    QToolButton* btnRecord = nullptr;
+    TLiveDisplayPanel* panRunState = nullptr;
+    TRecordingPanel* panDataLog = nullptr;
     TOwnerDrawStatusBar* StatusBar1 = nullptr;
 
     QAction* actConfig = nullptr;

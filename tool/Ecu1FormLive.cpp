@@ -1,53 +1,31 @@
-// The main window's live display: gauges, labels, state list and status bar, run by the
-// controller's notifications on the user-interface thread.
+// The main window's part in the controller's notifications: the live values go to the panels,
+// the connection to the menus, the Connect button and the status bar; and the recording goes to
+// the viewer.
 #include "Ecu1Form.h"
 
 #include <QAction>
-#include <QLabel>
-#include <QProgressBar>
-#include <QRadioButton>
-
-#include <cstdio>
 
 #include "ECUClassesLink.h"
 #include "Ecu1Widgets.h"
-#include "EcuInfoForm.h"
-#include "LiveTexts.h"
-#include "Prompter.h"
+#include "LiveDisplayPanel.h"
+#include "RecordingPanel.h"
+#include "ViewerHandOver.h"
 
 namespace zkt {
 
-namespace {
-
-QString Text(TController& controller, uint8_t param, uint8_t unitCode)
-{
-    std::string text;
-    controller.ParamText(param, unitCode, text);
-    return QString::fromStdString(Cp1252ToUtf8(text));
-}
-
-void SetLabelHighlight(QLabel* label, bool on)
-{
-    label->setAutoFillBackground(on);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, on ? Qt::white : Qt::black);
-    label->setPalette(palette);
-}
-
-}  // namespace
-
 uint8_t TfrmEcu1::GetTravelUnit() const
 {
-    if (rbTravelInches->isChecked())
-        return euInch;
-    return rbTravelmm->isChecked() ? euMm : euCm;
+    return panRunState->GetTravelUnit();
 }
 
 uint8_t TfrmEcu1::GetSpeedUnit() const
 {
-    if (rbTps->isChecked())
-        return euTps;
-    return rbMih->isChecked() ? euMph : euKmh;
+    return panRunState->GetSpeedUnit();
+}
+
+const TDataLogDynArray* TfrmEcu1::RecordBuffer() const
+{
+    return &panDataLog->RecordBuffer();
 }
 
 void TfrmEcu1::ControllerChanged(TController&, uint8_t flags)
@@ -62,60 +40,9 @@ void TfrmEcu1::ControllerChanged(TController&, uint8_t flags)
 
 void TfrmEcu1::LiveValuesChanged()
 {
-    TController& c = *controller_;
-    shpRun->setHidden(!shpRun->isHidden());
-
-    const uint8_t travelUnit = GetTravelUnit();
-    lblFrontTravel->setText(Text(c, epFrontTravel, travelUnit));
-    lblRearTravel->setText(Text(c, epRearTravel, travelUnit));
-    const float rearPercent = c.ParamValue(epRearTravel, euTravelPercent);
-    const float frontPercent = c.ParamValue(epFrontTravel, euTravelPercent);
-    pgRearTravel->setValue(TravelGaugePosition(rearPercent));
-    pgFrontTravel->setValue(TravelGaugePosition(frontPercent));
-    lblFrontTravelPercent->setText(QString::fromStdString(TravelPercentText(frontPercent)));
-    lblRearTravelPercent->setText(QString::fromStdString(TravelPercentText(rearPercent)));
-
-    const uint8_t speedUnit = GetSpeedUnit();
-    lblFrontSpeed->setText(Text(c, epFrontSpeed, speedUnit));
-    lblRearSpeed->setText(Text(c, epRearSpeed, speedUnit));
-
-    lblVerticalAccel->setText(Text(c, epVerticalAccel, euG));
-    lblFrontAccel->setText(Text(c, epFrontAccel, euG));
-    lblLateralAccel->setText(Text(c, epLateralAccel, euG));
-
-    const int battery = BatteryPercent(c.ParamValue(epBatteryVolt, euTravelPercent));
-    pgBattery->setValue(battery);
-    lblBattery->setText(QStringLiteral("%1%, %2 remaining")
-                            .arg(battery)
-                            .arg(QString::fromStdString(FormatBatteryTime(static_cast<float>(battery)))));
-
-    ShowLoggerMemory();
-    ShowLoggingState();
-    lblFlashAddr->setText(QStringLiteral("%1").arg(c.Live.LogAddress, 8, 16, QLatin1Char('0')).toUpper());
-    DisplayReady = true;
-    if (Recording)
-        RecordLiveSample();
-}
-
-void TfrmEcu1::ShowLoggerMemory()
-{
-    const TController& c = *controller_;
-    lblLogger->setText(QString::fromStdString(LoggerMemoryText(c.LogCapacity, c.Live, c.LogSetup.SamplePeriod)));
-}
-
-void TfrmEcu1::ShowLoggingState()
-{
-    const int state = controller_->Live.LoggingState;
-    // A state outside the list leaves the pointer where it is.
-    if (state < 0 || state >= static_cast<int>(StateLabels.size()))
-        return;
-    QLabel* label = StateLabels[static_cast<size_t>(state)];
-    if (label->y() == lblLoggerPointer->y())
-        return;
-    for (QLabel* entry : StateLabels)
-        SetLabelHighlight(entry, false);
-    SetLabelHighlight(label, true);
-    lblLoggerPointer->move(lblLoggerPointer->x(), label->y());
+    panDataLog->Blink();
+    panRunState->ShowLiveValues(*controller_);
+    panDataLog->RecordLiveSample(*controller_);
 }
 
 void TfrmEcu1::ConnectionChanged()
@@ -125,7 +52,8 @@ void TfrmEcu1::ConnectionChanged()
     for (QAction* action : {IOTests1, actEcuInfo, actLoggedData, actConfig})
         action->setEnabled(connected);
     actFirmwareUpdate->setEnabled(true);
-    shpRun->setVisible(connected);
+    panDataLog->ShowConnected(connected);
+    ShowConnectButton();
     const ICommChannelPtr comm = LinkOf(c).Comm;
     if (connected) {
         StatusBar1->SetPanelText(0, QString::fromStdString(Cp1252ToUtf8(c.IdString) + " on " + comm->GetPortName()));
@@ -133,30 +61,40 @@ void TfrmEcu1::ConnectionChanged()
         return;
     }
     StatusBar1->setCursor(Qt::ArrowCursor);
-    if (!comm) {
+    if (!comm)
         StatusBar1->SetPanelText(0, QStringLiteral("No communication port defined"));
-        actOnLine->setChecked(false);
-        actOnLine->setEnabled(false);
-    } else {
+    else
         StatusBar1->SetPanelText(0, QStringLiteral("No ZKT on ") + QString::fromStdString(comm->GetPortName()));
-    }
 }
 
-void TfrmEcu1::rbTpsClick()
+// "Connect" is there to try whenever a transport is attached and no logger is connected; it
+// stays down while one is.
+void TfrmEcu1::ShowConnectButton()
 {
-    if (DisplayReady)
-        ControllerChanged(*controller_, cfLiveValues);
+    const bool connected = controller_->Connected;
+    actOnLine->setEnabled(LinkOf(*controller_).Comm && !connected);
+    actOnLine->setChecked(connected);
 }
 
-void TfrmEcu1::rbTravelmmClick()
+// A unit picked after the first live update shows at once, and records one more sample.
+void TfrmEcu1::UnitChanged()
 {
-    if (DisplayReady)
-        ControllerChanged(*controller_, cfLiveValues);
+    ControllerChanged(*controller_, cfLiveValues);
 }
 
 void TfrmEcu1::StatusBar1Click()
 {
     actEcuInfoExecute();
+}
+
+uint32_t TfrmEcu1::GetViewerWindow()
+{
+    return HandOver ? HandOver->GetViewerWindow() : 0;
+}
+
+void TfrmEcu1::btnShowRecordedClick()
+{
+    HandOver->Send(*controller_, panDataLog->RecordBuffer().Bytes());
 }
 
 }  // namespace zkt

@@ -1,10 +1,12 @@
 // The secondary windows that the main window's actions open: the hardware configuration dialog,
-// the input/output test window, the log download and the firmware update window.
+// the input/output test window, the log download and the firmware update window; and the viewer
+// program that the log download and the hand-over start.
 #include "Ecu1Form.h"
 
 #include "ConfigForm.h"
 #include "ECUClassesLink.h"
 #include "FlashForm.h"
+#include "KvGlobals.h"
 #include "LogDownloadForm.h"
 #include "Monitor1Form.h"
 
@@ -32,6 +34,12 @@ void TfrmEcu1::ShowLogDownload()
 void TfrmEcu1::ShowFirmwareUpdate()
 {
     TfrmFlash::Execute(LinkOf(*controller_).Comm, this);
+}
+
+QString TfrmEcu1::ViewerProgram() const
+{
+    return Options.ViewerProgram.isEmpty() ? QString::fromStdString(ProgramFolder()) + QStringLiteral("ZKTView")
+                                           : Options.ViewerProgram;
 }
 
 }  // namespace zkt

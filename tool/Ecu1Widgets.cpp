@@ -2,15 +2,33 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 
 #include <algorithm>
 
 namespace zkt {
 
+QToolButton* NewToolButton(QWidget* parent, const char* name)
+{
+    auto* button = Named(new QToolButton(parent), name);
+    button->setAutoRaise(true);
+    return button;
+}
+
 TShape::TShape(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {}
+
+void TShape::SetLit(bool lit)
+{
+    if (lit == lit_)
+        return;
+    lit_ = lit;
+    update();
+}
 
 void TShape::paintEvent(QPaintEvent*)
 {
+    if (!lit_)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::black);

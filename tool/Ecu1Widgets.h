@@ -1,28 +1,47 @@
 #pragma once
-// Small pieces of the main window: a round shape that blinks with the live updates, a status bar
-// whose panels the window draws itself, and a style for the scaled radio buttons.
+// Small pieces of the main window and its panels: a round shape that blinks with the live
+// updates, a status bar whose panels the window draws itself, a style for the scaled radio
+// buttons, and the making of named components.
 
 #include <QColor>
+#include <QLatin1String>
 #include <QProxyStyle>
 #include <QStatusBar>
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <vector>
+
+class QToolButton;
 
 namespace zkt {
 
-// A filled circle in the middle of its rectangle.
+// The component under its name, by which tests and settings find it.
+template <typename Component>
+Component* Named(Component* component, const char* name)
+{
+    component->setObjectName(QLatin1String(name));
+    return component;
+}
+
+// A flat tool button of that name.
+QToolButton* NewToolButton(QWidget* parent, const char* name);
+
+// A filled circle in the middle of its rectangle, lit or dark. A dark shape keeps its place and
+// paints nothing, so that blinking never moves its neighbours.
 class TShape : public QWidget {
 public:
     explicit TShape(QColor colour, QWidget* parent = nullptr);
+
+    void SetLit(bool lit);
+    bool IsLit() const { return lit_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QColor colour_;
+    bool lit_ = true;
 };
 
 // Radio-button marks and their gap to the text in proportion to the button's font, so that a
@@ -36,19 +55,6 @@ public:
 
 private:
     int designFontHeight_;  // pixels: the font height at which the marks have their usual size
-};
-
-// A plain panel that reports its resizes.
-class TResizePanel : public QWidget {
-public:
-    explicit TResizePanel(std::function<void()> onResize, QWidget* parent = nullptr)
-        : QWidget(parent), onResize_(std::move(onResize)) {}
-
-protected:
-    void resizeEvent(QResizeEvent*) override { onResize_(); }
-
-private:
-    std::function<void()> onResize_;
 };
 
 // A status bar of fixed-width panels side by side, the last one taking the rest; a panel whose

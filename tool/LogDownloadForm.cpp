@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "AppErrorBox.h"
+#include "ApplicationTitle.h"
 #include "KvGlobals.h"
 #include "Prompter.h"
 
@@ -54,7 +55,7 @@ void TfrmLogDownload::DownloadLog(TControllerLink& link, QWidget* parent, const 
     TLogDownload download(link);
     if (download.IsEmpty()) {
         download.Finish();
-        Prompter().Message(parent, QMessageBox::Information, QGuiApplication::applicationDisplayName(),
+        Prompter().Message(parent, QMessageBox::Information, ApplicationTitle(),
                            QStringLiteral("There is no data logged yet"));
         return;
     }
@@ -215,7 +216,7 @@ void TfrmLogDownload::SetBusy(bool busy)
 void TfrmLogDownload::btnFlushClick()
 {
     const QMessageBox::StandardButton answer = Prompter().Message(
-        this, QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+        this, QMessageBox::Question, ApplicationTitle(),
         QStringLiteral("Are you sure you want to erase all logged data from the ZKT?"),
         QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer != QMessageBox::Yes)

@@ -16,10 +16,9 @@
 #include <algorithm>
 
 #include "AppErrorBox.h"
-#include "CommPause.h"
 #include "ECUClassesLink.h"
-#include "EcuCommands.h"
 #include "KvGlobals.h"
+#include "MonitorCommands.h"
 #include "RadioGroupBox.h"
 
 namespace zkt {
@@ -410,16 +409,7 @@ void TfrmMonitor1::GroupBox3Click()
 
 void TfrmMonitor1::panDigInputsClick()
 {
-    TControllerLink& link = LinkOf(Controller());
-    uint8_t states = 0;
-    {
-        const TCommPause pause(link);
-        link.ParamStream().SetPosition(0);
-        link.SendOrQueue(cmdReadDigitalInputs);
-        if (!link.Comm)
-            throw Exception("No communication channel opened");
-        link.Comm->Read(&states, 1);
-    }
+    const uint8_t states = ReadDigitalInputs(LinkOf(Controller()));
     panDigInputs->setText(QString::fromStdString(ByteToBits(states)));
 }
 
@@ -436,12 +426,7 @@ void TfrmMonitor1::rgLS0Click(int output)
     TController& controller = Controller();
     if (!mode || controller.FirmwareVersion < kOutputModeFirmware || !controller.Connected)
         return;
-    TControllerLink& link = LinkOf(controller);
-    TMemoryStream& stage = link.ParamStream();
-    stage.SetPosition(0);
-    stage.WriteLE<uint8_t>(static_cast<uint8_t>(output));
-    stage.WriteLE<uint8_t>(*mode);
-    link.SendOrQueue(cmdSetOutputMode);
+    SendOrQueue(LinkOf(controller), OutputModeCommand(output, *mode));
 }
 
 void TfrmMonitor1::sbPWM0Change(int channel)
@@ -465,19 +450,14 @@ void TfrmMonitor1::SendPwm(int output, uint16_t duty)
     TController& controller = Controller();
     if (Updating || ModeGroups[static_cast<size_t>(output)]->ItemIndex() != 2 || !controller.Connected)
         return;
-    TControllerLink& link = LinkOf(controller);
-    TMemoryStream& stage = link.ParamStream();
-    stage.SetPosition(0);
-    stage.WriteLE<uint8_t>(static_cast<uint8_t>(controller.PwmChannelOffset() + output));
-    stage.WriteLE<uint16_t>(duty);
-    link.SendOrQueue(cmdSetPwm);
+    SendOrQueue(LinkOf(controller), PwmCommand(controller.PwmChannelOffset(), output, duty));
 }
 
 void TfrmMonitor1::btnPausedClick()
 {
     if (!Controller().Connected)
         return;
-    LinkOf(Controller()).QueueCommand(btnPaused->isChecked() ? cmdPause : cmdUnpause, {});
+    Queue(LinkOf(Controller()), PauseCommand(btnPaused->isChecked()));
 }
 
 bool TfrmMonitor1::eventFilter(QObject* watched, QEvent* event)

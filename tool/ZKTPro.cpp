@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "AppErrorBox.h"
+#include "ApplicationTitle.h"
 #include "Ecu1Form.h"
 #include "HIDComm.h"
 #include "KvGlobals.h"
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
     using namespace zkt;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZKTPro"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tolvan ZKT"));
+    SetApplicationTitle(QStringLiteral("Tolvan ZKT"));
     QApplication::setWindowIcon(QIcon(ProgramIconPicture(64)));
     DecimalSeparator = QLocale().decimalPoint().at(0).toLatin1();
 
@@ -29,7 +30,11 @@ int main(int argc, char** argv)
     TAppErrorBox errorBox;
     int result = 0;
     {
-        TfrmEcu1 window;
+        // Tests that start the program name a link block of their own, so that they can run
+        // beside each other and beside the user's programs.
+        TEcu1Options options;
+        options.LinkBlockName = qEnvironmentVariable("ZKT_LINK_BLOCK").toStdString();
+        TfrmEcu1 window(options);
         window.show();
         result = app.exec();
     }

@@ -1,11 +1,25 @@
 #pragma once
-// A button that shows an action is visible only while the action is, as a tool bar's buttons are.
+// The viewer's actions, and the buttons that show them.
 
 #include <QAction>
+#include <QStyle>
 #include <QToolButton>
 
 namespace zkt {
 
+// An action with its caption, its hint ("short|long": tool tip and status tip) and icon.
+inline QAction* MakeAction(QWidget* owner, const char* name, const QString& caption, const QString& hint,
+                           QStyle::StandardPixmap icon)
+{
+    auto* action = new QAction(owner->style()->standardIcon(icon), caption, owner);
+    action->setObjectName(name);
+    const qsizetype bar = hint.indexOf('|');
+    action->setToolTip(bar < 0 ? hint : hint.left(bar));
+    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+    return action;
+}
+
+// A button that shows an action is visible only while the action is, as a tool bar's buttons are.
 inline void FollowVisibility(QToolButton* Button, QAction* Action)
 {
     Button->setVisible(Action->isVisible());

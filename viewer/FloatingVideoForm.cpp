@@ -1,11 +1,11 @@
 #include "FloatingVideoForm.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QCloseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include "KvGlobals.h"
+#include "WindowPlacement.h"
 #include "mplayer_lib.h"
 
 namespace zkt {
@@ -40,37 +40,16 @@ TfrmFloatingVideo::TfrmFloatingVideo(const TMPlayer& Player) : Player(Player)
 
 TfrmFloatingVideo::~TfrmFloatingVideo() { FormDestroy(); }
 
-// Stored placement, or the design size centred on the screen; a minimised window is not
-// restored minimised.
 void TfrmFloatingVideo::FormCreate()
 {
-    const TMemIniFile& ini = *SettingsIni;
-    const int width = ini.ReadInteger(kSection, "Width", 0);
-    const int height = ini.ReadInteger(kSection, "Height", 0);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    if (width == 0 || height == 0) {
-        resize(kDesignSize);
-        move((screen.width() - kDesignSize.width()) / 2, (screen.height() - kDesignSize.height()) / 2);
-        return;
-    }
-    // The client rectangle, as FormDestroy stores it.
-    setGeometry(ini.ReadInteger(kSection, "Left", (screen.width() - width) / 2),
-                ini.ReadInteger(kSection, "Top", (screen.height() - height) / 2), width, height);
-    if (ini.ReadInteger(kSection, "State", 0) == 2)
-        setWindowState(Qt::WindowMaximized);
+    resize(kDesignSize);
+    RestoreWindowPlacement(*this, *SettingsIni, kSection);
 }
 
 void TfrmFloatingVideo::FormDestroy()
 {
-    if (!SettingsIni)
-        return;
-    TMemIniFile& ini = *SettingsIni;
-    const QRect normal = normalGeometry();
-    ini.WriteInteger(kSection, "Width", normal.width());
-    ini.WriteInteger(kSection, "Height", normal.height());
-    ini.WriteInteger(kSection, "State", isMaximized() ? 2 : isMinimized() ? 1 : 0);
-    ini.WriteInteger(kSection, "Left", normal.x());
-    ini.WriteInteger(kSection, "Top", normal.y());
+    if (SettingsIni)
+        SaveWindowPlacement(*this, *SettingsIni, kSection);
 }
 
 void TfrmFloatingVideo::Hold(QWidget* VideoArea)
@@ -81,6 +60,14 @@ void TfrmFloatingVideo::Hold(QWidget* VideoArea)
     VideoArea->setParent(this);
     AdoptNativeWindows(VideoArea);
     layout()->addWidget(VideoArea);
+}
+
+// Closing only hides the window. An accepted close would destroy its native window, and with it
+// the one the player draws into: the player would go on drawing into a window that is gone.
+void TfrmFloatingVideo::closeEvent(QCloseEvent* e)
+{
+    hide();
+    e->ignore();
 }
 
 void TfrmFloatingVideo::showEvent(QShowEvent* e)

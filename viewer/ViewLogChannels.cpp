@@ -199,10 +199,7 @@ void TfrmViewLog::StatusBar1MouseDown(Qt::MouseButton Button)
 {
     if (Button != Qt::RightButton)
         return;
-    const QPoint size = Player->GetVideoNativeSize();
-    VideoWidth = size.x();
-    VideoHeight = size.y();
-    panTopResize();
+    FVideo->ReadVideoSize();
 }
 
 }  // namespace zkt

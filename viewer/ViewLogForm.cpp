@@ -11,14 +11,12 @@
 #include <QResizeEvent>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -34,6 +32,7 @@
 #include "RunChart.h"
 #include "RunDisplay.h"
 #include "RunNavigation.h"
+#include "WindowPlacement.h"
 
 namespace zkt {
 
@@ -72,8 +71,8 @@ TfrmViewLog::TfrmViewLog(const QStringList& Arguments, const std::string& LinkNa
     setWindowTitle(kCaption);
     CreateActions();
     CreateMenus();
-    CreateToolBar();
     CreateMainContainer();
+    CreateToolBar();
     ConnectHandlers();
     ConnectFormHandlers();
     RestoreSettings();
@@ -99,7 +98,7 @@ TfrmViewLog::TfrmViewLog(const QStringList& Arguments, const std::string& LinkNa
 
 TfrmViewLog::~TfrmViewLog()
 {
-    FreeFloatingVideo();
+    FVideo.reset();
     if (LinkView)
         LinkView->SetViewerWindow(0);
 }
@@ -125,23 +124,9 @@ void TfrmViewLog::LayOutNow()
 void TfrmViewLog::RestoreSettings()
 {
     TMemIniFile& ini = *SettingsIni;
-    const int width = ini.ReadInteger("Main", "Width", 0);
-    const int height = ini.ReadInteger("Main", "Height", 0);
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    if (width == 0 || height == 0) {
-        resize(kFormSize);
-        move(screen.x() + (screen.width() - kFormSize.width()) / 2, screen.y() + (screen.height() - kFormSize.height()) / 2);
-    } else {
-        resize(width, height);
-        move(ini.ReadInteger("Main", "Left", (screen.width() - width) / 2),
-             ini.ReadInteger("Main", "Top", (screen.height() - height) / 2));
-        if (ini.ReadInteger("Main", "State", 0) == 2)
-            setWindowState(Qt::WindowMaximized);
-    }
-    VideoAreaHeight = ini.ReadInteger("Main", "Splitter", VideoAreaHeight);
-    Splitter1->setSizes({VideoAreaHeight, height - VideoAreaHeight});
-    if (ini.ReadBool("Main", "FloatVideo", false))
-        actFloatVideo->trigger();
+    resize(kFormSize);
+    RestoreWindowPlacement(*this, ini, "Main");
+    FVideo->RestoreSettings(ini);
     if (ini.ReadBool("Main", "DataPanel", false))
         actViewData->trigger();
 
@@ -217,16 +202,9 @@ void TfrmViewLog::FormClose()
     }
     Endpoint.reset();
     TMemIniFile& ini = *SettingsIni;
-    const QRect normal = normalGeometry();
-    ini.WriteInteger("Main", "Width", normal.width());
-    ini.WriteInteger("Main", "Height", normal.height());
-    ini.WriteInteger("Main", "State", isMaximized() ? 2 : isMinimized() ? 1 : 0);
-    ini.WriteInteger("Main", "Left", normal.x());
-    ini.WriteInteger("Main", "Top", normal.y());
-    ini.WriteInteger("Main", "Splitter", VideoAreaHeight);
+    SaveWindowPlacement(*this, ini, "Main");
     ini.WriteBool("Main", "DataPanel", !actViewData->isVisible());
-    ini.WriteBool("Main", "FloatVideo", FloatingVideo != nullptr);
-    FreeFloatingVideo();
+    FVideo->SaveSettings(ini);
     if (Doc.HistoryChanged) {
         for (size_t k = 0; k < kHistorySize; ++k)
             ini.WriteString("History", std::to_string(k), k < Doc.History.size() ? Doc.History[k] : "");
@@ -275,7 +253,7 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
     TfrmNotes::CloseNotesOf(Doc.Store.get());
     if (!FormCloseQuery())
         return false;
-    StopPlayer();
+    FVideo->StopPlayer();
     const std::string path = FileName.toStdString();
     try {
         Doc.OpenLogFile(path);
@@ -283,19 +261,17 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
         // A file that could not be read leaves everything; a damaged one leaves no log, and
         // with it no video.
         if (!Doc.Store) {
-            ForgetVideo();
-            ShowVideoArea(false);
+            FVideo->NewLog(false);
             ClearDisplay();
         }
         throw;
     }
-    ForgetVideo();
     setWindowTitle(kCaption + " - " + QFileInfo(FileName).fileName());
     const QString shown = QString::fromStdString(Doc.FileName);
     const int32_t discarded = Doc.Store->DiscardedSamples;
     SetStatusText(discarded > 0 ? QString("%1 (%2 samples discarded)").arg(shown).arg(discarded) : shown);
     actFileSave->setEnabled(false);
-    ShowVideoArea(Doc.HasRunVideos);
+    FVideo->NewLog(Doc.HasRunVideos);
     AfterLoad();
     return true;
 }
@@ -325,19 +301,10 @@ void TfrmViewLog::AfterLoad()
     actPreviousRun->setEnabled(false);
 }
 
-// The player lets go of the video before another log comes; its end is awaited, serving events.
-void TfrmViewLog::StopPlayer()
-{
-    Player->SetActive(false);
-    QDeadlineTimer deadline(TMPlayer::PlayerWaitMs);
-    while (Player->Active() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 void TfrmViewLog::actFileSaveExecute()
 {
     // The header's video name is the file the player holds now.
-    Doc.SaveLogFile(Utf8ToCp1252(Player->MediaAddr().toStdString()));
+    Doc.SaveLogFile(Utf8ToCp1252(FVideo->Player().MediaAddr().toStdString()));
     actFileSave->setEnabled(false);
 }
 
@@ -380,8 +347,7 @@ void TfrmViewLog::WMCopyData(uint32_t dwData, std::span<const uint8_t> Bytes)
     setWindowTitle(kCaption + " - Live");
     SetStatusText("");
     actFileSave->setEnabled(false);
-    ForgetVideo();
-    ShowVideoArea(false);
+    FVideo->NewLog(false);
     AfterLoad();
 }
 
@@ -434,7 +400,7 @@ void TfrmViewLog::ClearDisplay()
     }
     for (QAction* action : {actNextRun, actPreviousRun, actNextSession, actPreviousSession})
         action->setEnabled(false);
-    UpdateVideoActions();
+    FVideo->UpdateVideoActions();
 }
 
 void TfrmViewLog::ShowRun(int32_t Code)
@@ -471,7 +437,7 @@ void TfrmViewLog::ShowRun(int32_t Code)
     lblDiscardedTriggers->setText(
         QString("%1 front trig. discarded\n%2 rear trig. discarded").arg(view.FrontDiscarded).arg(view.RearDiscarded));
     if (Doc.HasRunVideos)
-        LoadVideoForRun();
+        FVideo->LoadVideoForRun();
 }
 
 void TfrmViewLog::FillEventLists()

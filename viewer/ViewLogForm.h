@@ -15,16 +15,13 @@
 
 #include "EventDetection.h"
 #include "HistoForm.h"
-#include "PlayerLink.h"
+#include "VideoArea.h"
 #include "VideoSync.h"
 #include "ViewLogModel.h"
 #include "ViewerLink.h"
 
 class QAction;
-class QButtonGroup;
 class QGroupBox;
-class QSlider;
-class QTimer;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -37,8 +34,6 @@ namespace zkt {
 
 class TECMStripChart;
 class TChannelTitles;
-class TMPlayer;
-class TfrmFloatingVideo;
 
 class TfrmViewLog : public QMainWindow {
 public:
@@ -60,7 +55,6 @@ public:
     std::vector<float> FrontVelocity, RearVelocity;  // m/s per shown sample
     TEventArray FrontLocks, RearLocks, FrontBottoms, RearBottoms;
     int32_t ChartMouseX = 0;
-    int32_t VideoAreaHeight = 131;
     bool DataPanelShown = false;
     int32_t WheelLockBottom = 0;
 
@@ -81,17 +75,8 @@ public:
     uint32_t EndpointId() const;
 
     TECMStripChart* scLog = nullptr;
-    TMPlayer* Player = nullptr;  // plays the runs' videos inside panVideo
-
-    // The video of the runs (ViewLogVideo.cpp).
-    TfrmFloatingVideo* FloatingVideo = nullptr;  // the video's own window while it floats
-    int32_t VideoWidth = 0;   // native size of the loaded video; 0 when unknown
-    int32_t VideoHeight = 0;
-    double VideoLength = 0;   // seconds; 0 when unknown
-    bool TrackBarUpdating = false;  // the program moves the track bar
-    TVideoFollow Follow;            // cursor and video in step
-    void LoadVideoForRun();
-    void PlayerProgress();
+    // The video of the runs: its player, buttons, synchronisation and floating window.
+    TVideoArea& Video() const { return *FVideo; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -116,7 +101,9 @@ private:
     void ClearDisplay();
     void AfterLoad();
     void SetStatusText(const QString& Text);
-    void StopPlayer();
+    void CreateVideoArea();
+    std::optional<TShownRuns> ShownRuns() const;
+    std::optional<int32_t> CurrentRun() const;
 
     void actFileOpenExecute();
     void actFileSaveExecute();
@@ -158,13 +145,6 @@ private:
     QAction* actShowNotes = nullptr;
     QAction* actViewData = nullptr;
     QAction* actHideData = nullptr;
-    QAction* actAttachVideo = nullptr;
-    QAction* actSync = nullptr;
-    QAction* actUnSync = nullptr;
-    QAction* actResync = nullptr;
-    QAction* actFloatVideo = nullptr;
-    QAction* actShowVideo = nullptr;
-    QAction* actDockVideo = nullptr;
 
     // Tool bar.
     QWidget* ToolBar1 = nullptr;
@@ -184,8 +164,6 @@ private:
     // Main container.
     QWidget* panMainContainer = nullptr;
     QSplitter* Splitter1 = nullptr;
-    QWidget* panTop = nullptr;
-    QWidget* panVideo = nullptr;
     TChannelTitles* PaintBox1 = nullptr;
 
     // Data panel.
@@ -235,57 +213,13 @@ private:
     QPoint PopupPoint;            // where it opened, in screen coordinates
     std::optional<QPoint> PendingPopupPoint;  // set just before the program opens the menu itself
 
-    // Video (ViewLogVideo.cpp).
-    void CreateVideoArea();
-    void CreateVCRPanel();
-    std::optional<TShownRuns> ShownRuns() const;
-    std::optional<int32_t> CurrentRun() const;
-    void UpdateVideoActions();
-    void CursorToVideo(int32_t Run);
-    void ForgetVideo();
-    // The video area of a new log, with the floating window and its actions when it floats.
-    void ShowVideoArea(bool Visible);
-    void actAttachVideoExecute();
-    void actSyncExecute();
-    void actUnSyncExecute();
-    void actResyncExecute();
-    void PlayerFailedOpen();
-    void btnVCRClick(QWidget* Sender);
-    void rgVideoSpeedClick();
-    void btnSoundClick();
-    void tbVideoChange();
-    void timVideoPlayingTimer();
-    void panTopResize();
-    void actFloatVideoExecute();
-    void actDockVideoExecute();
-    void actShowVideoExecute();
-    void Splitter1Moved();
-    void DockVideoArea();
-    void FreeFloatingVideo();
-    std::unique_ptr<TPlayerLink> PlayerLink;  // the player as the sync arithmetic sees it
-    QLabel* panTopCaption = nullptr;
-    QWidget* panVideoButtons = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    QToolButton* SpeedButton3 = nullptr;
-    QToolButton* btnGotoMain = nullptr;
-    QToolButton* btnFloatVideo = nullptr;
-    QToolButton* btnDockVideo = nullptr;
-    QWidget* panVCR = nullptr;
-    QGroupBox* rgVideoSpeed = nullptr;
-    QButtonGroup* VideoSpeeds = nullptr;
-    QToolButton* btnPlay = nullptr;
-    QToolButton* btnPause = nullptr;
-    QToolButton* btnForward = nullptr;
-    QToolButton* btnBackward = nullptr;
-    QSlider* tbVideo = nullptr;
-    QLabel* lblVideoPos = nullptr;
-    QToolButton* btnSound = nullptr;
-    QTimer* timVideoPlaying = nullptr;
 
     // Live mode: the link block while the window publishes its endpoint in it.
     std::unique_ptr<TViewerLinkBlock> LinkView;
     std::unique_ptr<TViewerEndpoint> Endpoint;
+
+    // Declared last, so it goes first, while everything of the window it uses still exists.
+    std::unique_ptr<TVideoArea> FVideo;
 };
 
 }  // namespace zkt

@@ -17,10 +17,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ActionButton.h"
 #include "ChannelTitles.h"
 #include "RunDisplay.h"
 #include "ECMSChart.h"
-#include "mplayer_lib.h"
 #include "ViewLogForm.h"
 
 namespace zkt {
@@ -28,18 +28,6 @@ namespace zkt {
 namespace {
 
 constexpr int kDataPanelWidth = 221;
-
-// An action with its caption, its hint ("short|long": tool tip and status tip) and icon.
-QAction* MakeAction(QWidget* owner, const char* name, const QString& caption, const QString& hint,
-                    QStyle::StandardPixmap icon)
-{
-    auto* action = new QAction(owner->style()->standardIcon(icon), caption, owner);
-    action->setObjectName(name);
-    const qsizetype bar = hint.indexOf('|');
-    action->setToolTip(bar < 0 ? hint : hint.left(bar));
-    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-    return action;
-}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int width = 0)
 {
@@ -90,21 +78,11 @@ void TfrmViewLog::CreateActions()
     actShowNotes = MakeAction(this, "actShowNotes", "Show notes", "Show notes", SP::SP_FileDialogContentsView);
     actViewData = MakeAction(this, "actViewData", "", "Make the data panel always visible", SP::SP_ArrowLeft);
     actHideData = MakeAction(this, "actHideData", "", "Hide the data panel", SP::SP_ArrowRight);
-    actAttachVideo = MakeAction(this, "actAttachVideo", "Attach video", "Attach a video to current file", SP::SP_DriveDVDIcon);
-    actSync = MakeAction(this, "actSync", "Sync", "Synchronize video and graph at their current position", SP::SP_DialogApplyButton);
-    actSync->setCheckable(true);
-    actUnSync = MakeAction(this, "actUnSync", "Desync", "Remove synchronisation between video and graph", SP::SP_DialogCancelButton);
-    actResync = MakeAction(this, "actResync", "Resync", "Replace synchronisation between video and graph", SP::SP_BrowserReload);
-    actFloatVideo = MakeAction(this, "actFloatVideo", "Show video in a separate window", "Show video in a separate window",
-                               SP::SP_TitleBarNormalButton);
-    actShowVideo = MakeAction(this, "actShowVideo", "Goto video window", "Goto video window", SP::SP_MediaPlay);
-    actDockVideo = MakeAction(this, "actDockVideo", "Dock video in main window", "Dock video in main window",
-                              SP::SP_TitleBarMinButton);
 
     actFileSave->setEnabled(false);
     actAllRuns->setEnabled(false);
     actShowNotes->setEnabled(false);
-    for (QAction* hidden : {actGotoMain, actHideData, actShowVideo, actDockVideo})
+    for (QAction* hidden : {actGotoMain, actHideData})
         hidden->setVisible(false);
     addActions({actFileOpen, actFileSave});
 }
@@ -185,9 +163,9 @@ void TfrmViewLog::CreateToolBar()
     ToolButton13->setObjectName("ToolButton13");
     ToolButton13->setPopupMode(QToolButton::InstantPopup);
     first->addSeparator();
-    first->addAction(actAttachVideo);
-    first->addAction(actShowVideo);
-    first->addAction(actDockVideo);
+    first->addAction(FVideo->AttachVideoAction());
+    first->addAction(FVideo->ShowVideoAction());
+    first->addAction(FVideo->DockVideoAction());
     first->addSeparator();
     first->addAction(actAllRuns);
     lblSessionNb = MakeLabel(first, "lblSessionNb", "Session", 64);
@@ -209,6 +187,8 @@ void TfrmViewLog::CreateToolBar()
     lblRunLength = MakeLabel(second, "lblRunLength", "", 110);
     second->addWidget(lblRunLength);
     second->addAction(actShowNotes);
+    // Above the main container, which is built first: the tool bar shows the video area's actions.
+    static_cast<QVBoxLayout*>(centralWidget()->layout())->insertWidget(0, ToolBar1);
 }
 
 void TfrmViewLog::CreateMainContainer()
@@ -218,7 +198,6 @@ void TfrmViewLog::CreateMainContainer()
     auto* page = new QVBoxLayout(central);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(ToolBar1);
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -236,19 +215,6 @@ void TfrmViewLog::CreateMainContainer()
     Splitter1->setChildrenCollapsible(false);
     container->addWidget(Splitter1);
 
-    panTop = new QWidget(Splitter1);
-    panTop->setObjectName("panTop");
-    panVideo = new QWidget(panTop);
-    panVideo->setObjectName("panVideo");
-    auto* video = new QVBoxLayout(panVideo);
-    video->setContentsMargins(0, 0, 0, 0);
-    Player = new TMPlayer(panVideo);
-    Player->setObjectName("Player");
-    Player->SetPaused(false);
-    video->addWidget(Player);
-    CreateVideoArea();
-    panTop->hide();
-
     auto* chartRow = new QWidget(Splitter1);
     chartRow->setObjectName("panChart");
     auto* row = new QHBoxLayout(chartRow);
@@ -261,8 +227,8 @@ void TfrmViewLog::CreateMainContainer()
     PaintBox1->setObjectName("PaintBox1");
     row->addWidget(PaintBox1);
     row->addWidget(scLog, 1);
-    Splitter1->addWidget(panTop);
     Splitter1->addWidget(chartRow);
+    CreateVideoArea();
     Splitter1->setStretchFactor(1, 1);
 
     CreateDataPanel();
@@ -272,6 +238,16 @@ void TfrmViewLog::CreateMainContainer()
     status->setObjectName("StatusBar1");
     status->setSizeGripEnabled(true);
     setStatusBar(status);
+}
+
+// The video area above the chart; it asks the window what is shown and tells it of changes to save.
+void TfrmViewLog::CreateVideoArea()
+{
+    TVideoArea::THost host;
+    host.ShownRuns = [this] { return ShownRuns(); };
+    host.CurrentRun = [this] { return CurrentRun(); };
+    host.Changed = [this] { actFileSave->setEnabled(true); };
+    FVideo = std::make_unique<TVideoArea>(*this, *Splitter1, *actGotoMain, Doc, *scLog, std::move(host));
 }
 
 void TfrmViewLog::CreateDataPanel()

@@ -74,6 +74,22 @@ bool TfrmViewLog::HasView() const { return Doc.Store != nullptr && ShownCount > 
 
 int32_t TfrmViewLog::CursorIndex() const { return scLog->Cursors(0).Index(); }
 
+std::optional<TShownRuns> TfrmViewLog::ShownRuns() const
+{
+    if (!HasView())
+        return std::nullopt;
+    return ShownRunsOf(*Doc.Store, RunCode, FirstSample);
+}
+
+// The shown run, or in session view the cursor's run.
+std::optional<int32_t> TfrmViewLog::CurrentRun() const
+{
+    const std::optional<TShownRuns> shown = ShownRuns();
+    if (!shown)
+        return std::nullopt;
+    return CurrentVideoRun(*Doc.Store, *shown, FirstSample, CursorIndex());
+}
+
 void TfrmViewLog::CursorMoved()
 {
     const int32_t c = CursorIndex();
@@ -112,7 +128,7 @@ void TfrmViewLog::CursorMoved()
     lblVerticalAccel->setText(ParamText(controller, epVerticalAccel, euG));
     lblLateralAccel->setText(ParamText(controller, epLateralAccel, euG));
     if (!IgnoreCursor)
-        CursorToVideo(run);
+        FVideo->CursorToVideo(run);
 }
 
 // The arrow keys step the cursor while the cursor-time button has the focus; the key is used up

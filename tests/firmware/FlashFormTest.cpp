@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-
 #include "HexFiles.h"
+#include "HexParser.h"
 #include "KvGlobals.h"
 #include "Prompter.h"
 #include "SimBootloader.h"
@@ -232,33 +232,16 @@ TEST_P(FlashForm, AFailedRunLeavesTheLoggerInItsBootloader)
 // running its application, and nothing was erased or written.
 TEST_P(FlashForm, ARefusedFileLeavesTheLoggerInItsApplication)
 {
-    const std::string missing = dir.File("missing.hex");
-    // A good first line, so that nothing but reading the whole file finds the fault.
-    const std::string goodLine = ":02000000ABCD86\r\n";
-    struct Case {
-        const char* name;
-        std::string file;  // the HEX text; empty: no file
-        std::string error;
-    };
-    const Case cases[] = {
-        {"odd byte count", goodLine + ":03000000010203F7\r\n", "Line 1: odd byte count 3"},
-        {"segment address record", goodLine + ":020000021000EC\r\n", "Line 1: record type 2 is not supported"},
-        {"not hexadecimal", goodLine + goodLine + ":0200000G0102FB\r\n", "Line 2: '$0G' is not a valid integer value"},
-        {"unreadable file", "", "Cannot open file \"" + missing + "\". No such file or directory"},
-    };
     TSimBootloader boot(served->Sim, 1);
     TfrmFlash& flash = Open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = c.file.empty() ? missing : dir.File("fw.hex");
-        if (!c.file.empty())
-            WriteFileBytes(path, c.file);
-        prompter.AnswerFile(QString::fromStdString(path));
+    for (const TRefusedFile& file : RefusedFiles(dir)) {
+        SCOPED_TRACE(file.Name);
+        prompter.AnswerFile(QString::fromStdString(file.Path));
         flash.btnSelectFileClick();
         flash.timConnectTimer();
         ASSERT_TRUE(ProgramEnabled());
         flash.btnProgramFlashClick();
-        EXPECT_EQ(Log().toStdString(), Lines("\rError: " + c.error).toStdString());
+        EXPECT_EQ(Log().toStdString(), Lines("\rError: " + file.Error).toStdString());
         EXPECT_FALSE(boot.Active());
         EXPECT_EQ(Count(bootSwitch), 0);
         EXPECT_EQ(Count(bootWriteRow) + Count(bootErase), 0);

@@ -57,4 +57,27 @@ std::string HexBySrecCat(const TempDir& dir, const std::string& binary, uint32_t
                        " -o " + Quoted(dir.File("image.hex")) + " -intel");
 }
 
+std::vector<TRefusedFile> RefusedFiles(const TempDir& dir)
+{
+    const std::string goodLine = ":02000000ABCD86\r\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* error;
+    } faults[] = {
+        {"odd byte count", goodLine + ":03000000010203F7\r\n", "Line 1: odd byte count 3"},
+        {"segment address record", goodLine + ":020000021000EC\r\n", "Line 1: record type 2 is not supported"},
+        {"not hexadecimal", goodLine + goodLine + ":0200000G0102FB\r\n", "Line 2: '$0G' is not a valid integer value"},
+    };
+    std::vector<TRefusedFile> files;
+    for (const auto& fault : faults) {
+        const std::string path = dir.File(std::string("refused-") + std::to_string(files.size()) + ".hex");
+        WriteFileBytes(path, fault.text);
+        files.push_back({fault.name, path, fault.error});
+    }
+    const std::string missing = dir.File("missing.hex");
+    files.push_back({"unreadable file", missing, "Cannot open file \"" + missing + "\". No such file or directory"});
+    return files;
+}
+
 }  // namespace zkt::test

@@ -23,4 +23,14 @@ uint16_t UnitOf(const std::string& image, size_t byteAddress);
 std::string HexByObjcopy(const TempDir& dir, const std::string& binary);
 std::string HexBySrecCat(const TempDir& dir, const std::string& binary, uint32_t byteOffset);
 
+// A HEX file that cannot be programmed whole, written as path, and the error that refuses it.
+// Each fault lies after a good line, so that only reading the whole file finds it.
+struct TRefusedFile {
+    const char* Name;
+    std::string Path;
+    std::string Error;
+};
+// One file per fault, in dir; the last case is a file that does not exist.
+std::vector<TRefusedFile> RefusedFiles(const TempDir& dir);
+
 }  // namespace zkt::test

@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -197,6 +198,20 @@ TEST_F(RealPlayer, AMissingFileReportsFailedOpenThenPlayEnd)
     EXPECT_EQ(Player->GetVideoNativeSize(), QPoint(0, 0));
 }
 
+// The player ends at once on a file of another kind, without saying "Failed to open".
+TEST_F(RealPlayer, AFileThePlayerCannotPlayIsAFailedOpen)
+{
+    const std::string text = Dir->File("notes.avi");
+    test::WriteFileBytes(text, "Rebound 3 clicks, compression 5 clicks.\n");
+    Player->SetMediaAddr(QString::fromStdString(text));
+    Player->Open();
+    ASSERT_TRUE(ServeUntil([&] { return PlayEnds > 0; })) << Player->LogForm().Text().toStdString();
+    EXPECT_FALSE(Player->LogForm().Text().contains("Failed to open"));
+    EXPECT_EQ(FailedOpens, 1);
+    EXPECT_EQ(FailedOpenAtEnd, 0);  // before the end report
+    EXPECT_TRUE(Player->FailedOpen());
+}
+
 TEST_F(RealPlayer, ABrokenFileEndsWithoutHangingTheSizeWait)
 {
     const std::string broken = Dir->File("broken.avi");
@@ -311,6 +326,34 @@ TEST_F(FakePlayer, APlayerThatIgnoresQuitIsKilledByClose)
     EXPECT_FALSE(Player->Active());
     EXPECT_LT(clock.elapsed(), 5000);  // one second of grace, then the kill
     ASSERT_TRUE(ServeUntil([&] { return PlayEnds == 1; }));
+}
+
+// Only a player that ends of itself before it started playing failed to open its media; an end
+// the control asked for never counts.
+TEST_F(FakePlayer, AnEndBeforePlaybackStartedIsAFailedOpen)
+{
+    const struct {
+        const char* script;
+        std::function<void(TMPlayer&)> end;  // what the control does, if anything
+        bool failed;
+    } cases[] = {
+        {"exit 0", nullptr, true},
+        {"exit 3", nullptr, true},
+        {"echo 'Starting playback...'\nexit 0", nullptr, false},
+        {"exec sleep 60", [](TMPlayer& p) { p.Kill(); }, false},
+        {"exec sleep 60", [](TMPlayer& p) { p.Close(); }, false},
+        {"exec sleep 60", [](TMPlayer& p) { p.Stop(); p.Stop(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        PlayEnds = FailedOpens = 0;
+        OpenFake(c.script);
+        if (c.end)
+            c.end(*Player);
+        ASSERT_TRUE(ServeUntil([&] { return PlayEnds == 1; }));
+        EXPECT_EQ(FailedOpens, c.failed ? 1 : 0);
+        EXPECT_EQ(Player->FailedOpen(), c.failed);
+    }
 }
 
 TEST_F(FakePlayer, TheSizeWaitEndsWhenThePlayerNeverReportsAPicture)

@@ -75,6 +75,7 @@ TEST(ProcessLine, AnswerLinesOfThePlayer)
         {"VO: [null] 160x120 => 160x120 Planar YV12 ", "LogAdd",
          [](const TMPlayer& p) { EXPECT_EQ(p.MediaProps().Count(), 2); }},
         {"Failed to open", "FailedOpen", [](const TMPlayer& p) { EXPECT_TRUE(p.FailedOpen()); }},
+        {"  \tFailed to open /tmp/none.avi.", "FailedOpen", [](const TMPlayer& p) { EXPECT_TRUE(p.FailedOpen()); }},
         {"Failed to ope", "LogAdd", [](const TMPlayer& p) { EXPECT_FALSE(p.FailedOpen()); }},
     };
     for (const auto& c : cases) {

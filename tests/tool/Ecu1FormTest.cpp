@@ -297,12 +297,126 @@ TEST_F(Ecu1FormTest, AutoConnectShowsTheConnectButtonAndStopsPollingOnEverySecon
     EXPECT_TRUE(GlobalController->Active);
     autoConnect->trigger();
     EXPECT_TRUE(onLine->isVisible());
-    EXPECT_FALSE(onLine->isEnabled());
+    EXPECT_TRUE(onLine->isEnabled());  // a transport and no logger: there is something to try
     EXPECT_TRUE(Child<QToolButton>("btnOnLine")->isVisible());
     EXPECT_FALSE(GlobalController->Active);
     autoConnect->trigger();
     EXPECT_FALSE(onLine->isVisible());
     EXPECT_TRUE(GlobalController->Active);
+}
+
+// Clicks aimed at "View recorded data" must not land on "Clear" because the dot above them blinks.
+TEST_F(Ecu1FormTest, TheLiveDotBlinksWithoutMovingTheRecordingButtons)
+{
+    Open();
+    auto* dot = Child<TShape>("shpRun");
+    auto* view = Child<QToolButton>("btnShowRecorded");
+    auto* clear = Child<QToolButton>("btnClearLog");
+    test::ProcessUntil([] { return false; }, 50ms);
+    const QRect dotAt = dot->geometry(), viewAt = view->geometry(), clearAt = clear->geometry();
+    bool lit = dot->IsLit();
+    for (int update = 0; update < 4; ++update) {
+        window->ControllerChanged(*window->Controller(), cfLiveValues);
+        test::ProcessUntil([] { return false; }, 50ms);  // the layout has had its turn
+        EXPECT_NE(dot->IsLit(), lit) << update;
+        lit = dot->IsLit();
+        EXPECT_TRUE(dot->isVisible());
+        EXPECT_EQ(dot->geometry(), dotAt) << update;
+        EXPECT_EQ(view->geometry(), viewAt) << update;
+        EXPECT_EQ(clear->geometry(), clearAt) << update;
+        test::SaveScreenshot(*Child<QWidget>("panDataLog"), lit ? "RecordingToolsDotOn" : "RecordingToolsDotOff");
+    }
+}
+
+// What the user does to the link, and what "Connect" and the connection-bound entries then show.
+enum class TLinkStep { AutoConnect, Connect, LoggerSilent, LoggerBack, SelectServedPort };
+
+struct TConnectExpect {
+    bool Connected;
+    bool Shown, Enabled, Down;  // "Connect"
+};
+
+struct TConnectCase {
+    const char* Name;
+    bool StartConnected;  // on the simulated logger, else without a transport
+    std::vector<std::pair<TLinkStep, TConnectExpect>> Steps;
+};
+
+TEST_F(Ecu1FormTest, AnySequenceOfConnectCommandsLeavesTheButtonsRightForTheLink)
+{
+    using enum TLinkStep;
+    const TConnectCase cases[] = {
+        {"manual mode: a loss stops polling, Connect connects again",
+         true,
+         {{AutoConnect, {true, false, false, true}},
+          {AutoConnect, {true, true, false, true}},
+          {LoggerSilent, {false, true, true, false}},
+          {LoggerBack, {false, true, true, false}},  // nothing polls until Connect
+          {Connect, {true, true, false, true}},
+          {AutoConnect, {true, false, false, true}}}},
+        {"no transport: Connect waits for a port",
+         false,
+         {{AutoConnect, {false, false, false, false}},
+          {AutoConnect, {false, true, false, false}},
+          {SelectServedPort, {false, true, true, false}},
+          {Connect, {true, true, false, true}},
+          {LoggerSilent, {false, true, true, false}},
+          {LoggerBack, {false, true, true, false}},
+          {Connect, {true, true, false, true}}}},
+        {"automatic again: the link reconnects by itself",
+         true,
+         {{AutoConnect, {true, false, false, true}},
+          {AutoConnect, {true, true, false, true}},
+          {AutoConnect, {true, false, false, true}},
+          {LoggerSilent, {false, false, false, false}},  // a hidden action is never enabled
+          {AutoConnect, {false, true, true, false}},
+          {LoggerBack, {true, true, false, true}}}},  // still trying since the loss came in automatic mode
+    };
+    for (const TConnectCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string port = ServeOnPty();
+        SettingsIni->WriteString("Comm", "SerialPort", c.StartConnected ? port : "");
+        Open();
+        ASSERT_TRUE(test::ProcessUntil([&] { return Status().startsWith("ZKT R") == c.StartConnected; }));
+        for (size_t i = 0; i < c.Steps.size(); ++i) {
+            const auto& [step, expect] = c.Steps[i];
+            switch (step) {
+            case AutoConnect: Child<QAction>("actAutoConnect")->trigger(); break;
+            case Connect: Child<QToolButton>("btnOnLine")->click(); break;
+            case LoggerSilent: served->Sim.SetFaults({.Silent = true}); break;
+            case LoggerBack:
+                served->Sim.SetFaults({});
+                test::ProcessUntil([] { return false; }, 1s);  // time enough to identify, were anything polling
+                break;
+            case SelectServedPort:
+                prompter.AnswerDialog([&](QDialog& dialog) {
+                    auto* group = dialog.findChild<TRadioGroup*>("rgSPorts");
+                    group->SetItems(group->Items() << QString::fromStdString(port));
+                    static_cast<TfrmSelectComm&>(dialog).SelectPort(QString::fromStdString(port));
+                    return int(QDialog::Accepted);
+                });
+                Child<QAction>("actSelectComm")->trigger();
+                break;
+            }
+            // The link's own flag changes before the window hears of it; the status bar shows when it has.
+            ASSERT_TRUE(test::ProcessUntil([&] {
+                return Connected() == expect.Connected && Status().startsWith("ZKT R") == expect.Connected;
+            })) << "step " << i;
+            QAction* onLine = Child<QAction>("actOnLine");
+            EXPECT_EQ(onLine->isVisible(), expect.Shown) << "step " << i;
+            EXPECT_EQ(Child<QToolButton>("btnOnLine")->isVisible(), expect.Shown) << "step " << i;
+            EXPECT_EQ(onLine->isEnabled(), expect.Enabled) << "step " << i;
+            EXPECT_EQ(onLine->isChecked(), expect.Down) << "step " << i;
+            EXPECT_EQ(Child<QAction>("Connected1")->isEnabled(), expect.Enabled) << "step " << i;
+            for (const char* name : {"actConfig", "actEcuInfo", "actLoggedData", "IOTests1"})
+                EXPECT_EQ(Child<QAction>(name)->isEnabled(), expect.Connected) << name << " step " << i;
+            if (expect.Shown)
+                test::SaveScreenshot(*Child<QWidget>("panTools"), expect.Down ? "ConnectDown" : "ConnectUp");
+        }
+        window.reset();
+        GlobalComm = nullptr;
+        served.reset();
+    }
 }
 
 struct TPlacementCase {

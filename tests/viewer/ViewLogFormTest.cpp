@@ -306,7 +306,7 @@ TEST_F(ViewLogFormTest, SaveNamesThePlayersVideoInTheHeader)
 {
     const std::string path = WriteLog("ride.ZKTog");
     TfrmViewLog window({QString::fromStdString(path)});
-    window.Player->SetMediaAddr("ride.avi");
+    window.Video().Player().SetMediaAddr("ride.avi");
     Action(window, "actFileSave")->setEnabled(true);
     Action(window, "actFileSave")->trigger();
     EXPECT_FALSE(Action(window, "actFileSave")->isEnabled());

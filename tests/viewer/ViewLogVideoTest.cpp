@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include "ECMSChart.h"
 #include "FloatingVideoForm.h"
@@ -43,7 +44,30 @@ protected:
     // Waits for the player's answer to a position request, the event loop served meanwhile.
     static bool PlayerAt(TfrmViewLog& window, double seconds)
     {
-        return ServeUntil([&] { return std::abs(window.Player->Position() - seconds) < 0.05 && !window.Follow.VideoSeekPending; });
+        return ServeUntil([&] { return std::abs(window.Video().Player().Position() - seconds) < 0.05 && !window.Video().SeekPending(); });
+    }
+
+    // Shows the window with the clip attached to its first run, the player at Seconds.
+    void AttachClipAt(TfrmViewLog& window, double Seconds)
+    {
+        window.show();
+        Prompts.AnswerFile(QString::fromStdString(Clip));
+        Action(window, "actAttachVideo")->trigger();
+        window.Video().Player().SetPosition(Seconds);
+        window.Video().Player().RequestTimePos();
+        ASSERT_TRUE(PlayerAt(window, Seconds)) << window.Video().Player().LogForm().Text().toStdString();
+    }
+
+    // The video area as a failed open of Name leaves it: its caption, no player buttons, no
+    // sync actions.
+    static void ExpectFailedOpen(TfrmViewLog& window, const std::string& Name)
+    {
+        EXPECT_EQ(Find<QLabel>(window, "panTopCaption")->text(), "Failed to open \n" + QString::fromStdString(Name));
+        EXPECT_FALSE(Find<QWidget>(window, "panVCR")->isVisible());
+        for (const char* name : {"actSync", "actUnSync", "actResync"}) {
+            EXPECT_FALSE(Action(window, name)->isVisible()) << name;
+            EXPECT_FALSE(Action(window, name)->isEnabled()) << name;
+        }
     }
 
     static inline test::TempDir* ClipDir = nullptr;
@@ -73,7 +97,7 @@ TEST_F(ViewLogVideoTest, VideoActionsNeedACurrentRun)
     }
     EXPECT_TRUE(noRuns.Doc.RunVideos.empty());
     EXPECT_TRUE(noRuns.Doc.VideoSyncs.empty());
-    EXPECT_FALSE(noRuns.Player->Active());
+    EXPECT_FALSE(noRuns.Video().Player().Active());
     EXPECT_TRUE(Prompts.Messages().empty());
 }
 
@@ -85,29 +109,32 @@ TEST_F(ViewLogVideoTest, AttachSyncAndFollowWithTheRealPlayer)
     window.show();
     Prompts.AnswerFile(QString::fromStdString(Clip));
     Action(window, "actAttachVideo")->trigger();
-    ASSERT_TRUE(window.Player->Active()) << window.Player->LogForm().Text().toStdString();
-    EXPECT_EQ(window.Player->MediaAddr(), QString::fromStdString(Clip));
+    ASSERT_TRUE(window.Video().Player().Active()) << window.Video().Player().LogForm().Text().toStdString();
+    EXPECT_EQ(window.Video().Player().MediaAddr(), QString::fromStdString(Clip));
     EXPECT_EQ(window.Doc.RunVideos, (std::vector<std::string>{Clip, ""}));
-    EXPECT_EQ(window.VideoWidth, 160);
-    EXPECT_EQ(window.VideoHeight, 120);
-    EXPECT_DOUBLE_EQ(window.VideoLength, 3.0);
+    EXPECT_EQ(window.Video().VideoWidth(), 160);
+    EXPECT_EQ(window.Video().VideoHeight(), 120);
+    EXPECT_DOUBLE_EQ(window.Video().VideoLength(), 3.0);
     EXPECT_TRUE(Find<QWidget>(window, "panTop")->isVisible());
     EXPECT_EQ(SyncActions(window), (TEnabled{true, false, true}));
     EXPECT_TRUE(Action(window, "actFileSave")->isEnabled());
     Screenshot(window, "ViewLogVideo");
 
-    // A right-click on the status bar reads the video's size again.
-    window.VideoWidth = window.VideoHeight = 0;
+    // A right-click on the status bar reads the video's size again and lays the area out anew.
+    QWidget* video = Find<QWidget>(window, "panVideo");
+    const QRect place = video->geometry();
+    video->setGeometry(0, 0, 10, 10);
     QMouseEvent rightClick(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
                            Qt::NoModifier);
     QApplication::sendEvent(window.statusBar(), &rightClick);
-    EXPECT_EQ(window.VideoWidth, 160);
-    EXPECT_EQ(window.VideoHeight, 120);
+    EXPECT_EQ(window.Video().VideoWidth(), 160);
+    EXPECT_EQ(window.Video().VideoHeight(), 120);
+    EXPECT_EQ(video->geometry(), place);
 
     // Video second 0.5 matches the cursor at 1 s: offset 0.5.
-    window.Player->SetPosition(0.5);
-    window.Player->RequestTimePos();
-    ASSERT_TRUE(PlayerAt(window, 0.5)) << window.Player->LogForm().Text().toStdString();
+    window.Video().Player().SetPosition(0.5);
+    window.Video().Player().RequestTimePos();
+    ASSERT_TRUE(PlayerAt(window, 0.5)) << window.Video().Player().LogForm().Text().toStdString();
     EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "0.5");
     TStripCursor& cursor = window.scLog->Cursors(0);
     cursor.SetIndex(500);
@@ -117,13 +144,13 @@ TEST_F(ViewLogVideoTest, AttachSyncAndFollowWithTheRealPlayer)
 
     // The cursor seeks the video; the answer to that seek leaves the cursor where it is.
     cursor.SetIndex(1000);
-    EXPECT_TRUE(window.Follow.VideoSeekPending);
-    ASSERT_TRUE(PlayerAt(window, 1.5)) << window.Player->LogForm().Text().toStdString();
+    EXPECT_TRUE(window.Video().SeekPending());
+    ASSERT_TRUE(PlayerAt(window, 1.5)) << window.Video().Player().LogForm().Text().toStdString();
     EXPECT_EQ(cursor.Index(), 1000);
 
     // The video moves the cursor.
-    window.Player->SetPosition(2.5);
-    window.Player->RequestTimePos();
+    window.Video().Player().SetPosition(2.5);
+    window.Video().Player().RequestTimePos();
     ASSERT_TRUE(ServeUntil([&] { return cursor.Index() != 1000; }));
     EXPECT_NEAR(cursor.Index(), 1500, 1);
     EXPECT_EQ(Find<QSlider>(window, "tbVideo")->value(), 83);
@@ -145,8 +172,8 @@ TEST_F(ViewLogVideoTest, AttachSyncAndFollowWithTheRealPlayer)
     // Another log without video: the player lets go of the clip, so its save names none.
     const std::string other = WriteRides("other.ZKTog");
     window.OpenLogFile(QString::fromStdString(other));
-    EXPECT_FALSE(window.Player->Active());
-    EXPECT_EQ(window.Player->MediaAddr(), "");
+    EXPECT_FALSE(window.Video().Player().Active());
+    EXPECT_EQ(window.Video().Player().MediaAddr(), "");
     EXPECT_FALSE(Find<QWidget>(window, "panTop")->isVisible());
     Action(window, "actFileSave")->setEnabled(true);
     Action(window, "actFileSave")->trigger();
@@ -157,8 +184,8 @@ TEST_F(ViewLogVideoTest, AttachSyncAndFollowWithTheRealPlayer)
     // Back to the first log: its run shows its video, loaded by the run display.
     Prompts.AnswerMessage(QMessageBox::No);
     window.OpenLogFile(QString::fromStdString(ride));
-    EXPECT_TRUE(window.Player->Active());
-    EXPECT_EQ(window.Player->MediaAddr(), QString::fromStdString(Clip));
+    EXPECT_TRUE(window.Video().Player().Active());
+    EXPECT_EQ(window.Video().Player().MediaAddr(), QString::fromStdString(Clip));
     EXPECT_EQ(SyncActions(window), (TEnabled{false, true, false}));
     window.resize(760, 560);
     Screenshot(window, "ViewLogVideoSmall");
@@ -172,13 +199,13 @@ TEST_F(ViewLogVideoTest, InSessionViewTheCursorLoadsEachRunsVideo)
     Action(window, "actAttachVideo")->trigger();  // the first run only
     Action(window, "actAllRuns")->trigger();
     ASSERT_EQ(window.RunCode, -1);
-    EXPECT_EQ(window.Player->MediaAddr(), QString::fromStdString(Clip));
+    EXPECT_EQ(window.Video().Player().MediaAddr(), QString::fromStdString(Clip));
 
     // Into the second run, which has no video; the player buttons stay.
     TStripCursor& cursor = window.scLog->Cursors(0);
     cursor.SetIndex(7000);
-    EXPECT_EQ(window.Player->MediaAddr(), "");
-    EXPECT_FALSE(window.Player->Active());
+    EXPECT_EQ(window.Video().Player().MediaAddr(), "");
+    EXPECT_FALSE(window.Video().Player().Active());
     EXPECT_EQ(Find<QLabel>(window, "panTopCaption")->text(), "No video attached to this run");
     EXPECT_TRUE(Find<QWidget>(window, "panVCR")->isVisible());
     EXPECT_FALSE(Find<QWidget>(window, "panVideo")->isVisible());
@@ -187,8 +214,8 @@ TEST_F(ViewLogVideoTest, InSessionViewTheCursorLoadsEachRunsVideo)
 
     // Back in the first run its video comes back.
     cursor.SetIndex(100);
-    EXPECT_TRUE(window.Player->Active());
-    EXPECT_EQ(window.Player->MediaAddr(), QString::fromStdString(Clip));
+    EXPECT_TRUE(window.Video().Player().Active());
+    EXPECT_EQ(window.Video().Player().MediaAddr(), QString::fromStdString(Clip));
     EXPECT_TRUE(Action(window, "actSync")->isEnabled());
 }
 
@@ -201,15 +228,15 @@ TEST_F(ViewLogVideoTest, ADamagedFileLetsThePreviousVideoGo)
     Prompts.AnswerFile(QString::fromStdString(Clip));
     Action(window, "actAttachVideo")->trigger();
     ASSERT_TRUE(Find<QWidget>(window, "panTop")->isVisible());
-    ASSERT_EQ(window.Player->MediaAddr(), QString::fromStdString(Clip));
+    ASSERT_EQ(window.Video().Player().MediaAddr(), QString::fromStdString(Clip));
 
     const std::string cut = Dir.File("cut.ZKTog");
     test::WriteFileBytes(cut, test::ReadFileBytes(Dir.File("ride.ZKTog")).substr(0, 3000));
     Prompts.AnswerMessage(QMessageBox::No);  // the attached video is an unsaved change
     EXPECT_THROW(window.OpenLogFile(QString::fromStdString(cut)), Exception);
     EXPECT_EQ(window.Doc.Store, nullptr);
-    EXPECT_FALSE(window.Player->Active());
-    EXPECT_EQ(window.Player->MediaAddr(), "");
+    EXPECT_FALSE(window.Video().Player().Active());
+    EXPECT_EQ(window.Video().Player().MediaAddr(), "");
     EXPECT_FALSE(Find<QWidget>(window, "panTop")->isVisible());
 }
 
@@ -221,12 +248,12 @@ TEST_F(ViewLogVideoTest, TheFloatingWindowFollowsTheNextLogsVideos)
     Prompts.AnswerFile(QString::fromStdString(Clip));
     Action(window, "actAttachVideo")->trigger();
     Action(window, "actFloatVideo")->trigger();
-    ASSERT_TRUE(window.FloatingVideo && window.FloatingVideo->isVisible());
+    ASSERT_TRUE(window.Video().FloatingVideo() && window.Video().FloatingVideo()->isVisible());
 
     Prompts.AnswerMessage(QMessageBox::No);  // the attached video is an unsaved change
     window.OpenLogFile(QString::fromStdString(WriteRides("plain.ZKTog")));
     EXPECT_FALSE(window.Doc.HasRunVideos);
-    EXPECT_FALSE(window.FloatingVideo->isVisible());
+    EXPECT_FALSE(window.Video().FloatingVideo()->isVisible());
     EXPECT_FALSE(Action(window, "actShowVideo")->isVisible());
     EXPECT_FALSE(Action(window, "actDockVideo")->isVisible());
 }
@@ -238,15 +265,85 @@ TEST_F(ViewLogVideoTest, AVideoThatCannotBeOpenedHidesThePlayerButtons)
     const std::string missing = Dir.File("missing.avi");
     Prompts.AnswerFile(QString::fromStdString(missing));
     Action(window, "actAttachVideo")->trigger();
-    ASSERT_TRUE(ServeUntil([&] { return window.Player->FailedOpen(); })) << window.Player->LogForm().Text().toStdString();
-    EXPECT_EQ(Find<QLabel>(window, "panTopCaption")->text(), "Failed to open \n" + QString::fromStdString(missing));
-    EXPECT_FALSE(Find<QWidget>(window, "panVCR")->isVisible());
-    for (const char* name : {"actSync", "actUnSync", "actResync"}) {
-        EXPECT_FALSE(Action(window, name)->isVisible()) << name;
-        EXPECT_FALSE(Action(window, name)->isEnabled()) << name;
-    }
+    ASSERT_TRUE(ServeUntil([&] { return window.Video().Player().FailedOpen(); })) << window.Video().Player().LogForm().Text().toStdString();
+    ExpectFailedOpen(window, missing);
     EXPECT_EQ(window.Doc.RunVideos[0], missing);
     Screenshot(window, "ViewLogVideoFailed");
+}
+
+// A text file under a video's name: the player ends at once without its "Failed to open"; the
+// video area says so all the same, and shows nothing of the clip before it.
+TEST_F(ViewLogVideoTest, AFileThePlayerCannotPlayIsShownAsAFailedOpen)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    AttachClipAt(window, 2.5);
+    ASSERT_EQ(Find<QSlider>(window, "tbVideo")->value(), 83);
+
+    const std::string text = Dir.File("notes.avi");
+    test::WriteFileBytes(text, "Rebound 3 clicks, compression 5 clicks.\n");
+    Prompts.AnswerFile(QString::fromStdString(text));
+    Action(window, "actAttachVideo")->trigger();
+    ASSERT_TRUE(ServeUntil([&] { return window.Video().Player().FailedOpen() && !window.Video().Player().Active(); }))
+        << window.Video().Player().LogForm().Text().toStdString();
+    ExpectFailedOpen(window, text);
+    EXPECT_FALSE(Find<QWidget>(window, "panVideo")->isVisible());
+    EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "");
+    EXPECT_EQ(Find<QSlider>(window, "tbVideo")->value(), 0);
+    EXPECT_TRUE(Prompts.Messages().empty());
+    Screenshot(window, "ViewLogVideoNotAVideo");
+}
+
+// The video's place in the video area, whatever size the area takes: its aspect kept, one side
+// filled, centred above the player buttons and never under them.
+TEST_F(ViewLogVideoTest, TheVideoKeepsItsAspectAndStaysAboveThePlayerButtons)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.show();
+    Prompts.AnswerFile(QString::fromStdString(Clip));
+    Action(window, "actAttachVideo")->trigger();
+    ASSERT_EQ(window.Video().VideoHeight(), 120);
+    QWidget* area = Find<QWidget>(window, "panTop");
+    QWidget* video = Find<QWidget>(window, "panVideo");
+    QWidget* buttons = Find<QWidget>(window, "panVCR");
+    const auto check = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        QCoreApplication::processEvents();
+        const QRect room(0, 0, area->width(), buttons->y() - 2);
+        const QRect place = video->geometry();
+        EXPECT_EQ(buttons->geometry().bottom(), area->height() - 1);
+        EXPECT_TRUE(room.contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
+                                          << place.height() << " in " << room.width() << "x" << room.height();
+        EXPECT_TRUE(place.width() == room.width() || place.height() == room.height());
+        EXPECT_LE(std::abs(place.width() * 3 - place.height() * 4), 4);  // 4:3 within rounding
+        EXPECT_LE(std::abs(place.center().x() - room.center().x()), 1);
+        EXPECT_LE(std::abs(place.center().y() - room.center().y()), 1);
+    };
+    QSplitter* splitter = Find<QSplitter>(window, "Splitter1");
+    for (int height : {131, 400, 60, 10}) {
+        splitter->setSizes({height, splitter->height() - height});
+        check("docked, " + std::to_string(height) + " high");
+    }
+    Action(window, "actFloatVideo")->trigger();
+    for (QSize size : {QSize(900, 600), QSize(1400, 200), QSize(640, 700), QSize(625, 100)}) {
+        window.Video().FloatingVideo()->resize(size);
+        check("floating, " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    }
+    Screenshot(*window.Video().FloatingVideo(), "FloatingVideoSmallest");
+}
+
+// Backward steps 4 s back; before 4 s the player is asked for a time before the start and shows
+// the start.
+TEST_F(ViewLogVideoTest, BackwardStepsFourSecondsBack)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    AttachClipAt(window, 2.5);
+    Find<QToolButton>(window, "btnBackward")->click();
+    EXPECT_TRUE(window.Video().Player().LogForm().Text().split('\n').contains("pausing_keep seek -1.50 2"))
+        << window.Video().Player().LogForm().Text().toStdString();
+    window.Video().Player().RequestTimePos();
+    ASSERT_TRUE(PlayerAt(window, 0.0)) << window.Video().Player().LogForm().Text().toStdString();
+    EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "0");
+    EXPECT_TRUE(window.Video().Player().Paused());
 }
 
 TEST_F(ViewLogVideoTest, TheVideoFloatsInItsOwnWindowAndDocksBack)
@@ -258,27 +355,27 @@ TEST_F(ViewLogVideoTest, TheVideoFloatsInItsOwnWindowAndDocksBack)
         Action(window, "actAttachVideo")->trigger();
         QWidget* area = Find<QWidget>(window, "panTop");
         Action(window, "actFloatVideo")->trigger();
-        ASSERT_NE(window.FloatingVideo, nullptr);
-        EXPECT_EQ(area->parentWidget(), window.FloatingVideo);
-        EXPECT_TRUE(window.FloatingVideo->isVisible());
-        EXPECT_EQ(window.FloatingVideo->windowTitle(), "ZKTView - " + QString::fromStdString(Clip));
+        ASSERT_NE(window.Video().FloatingVideo(), nullptr);
+        EXPECT_EQ(area->parentWidget(), window.Video().FloatingVideo());
+        EXPECT_TRUE(window.Video().FloatingVideo()->isVisible());
+        EXPECT_EQ(window.Video().FloatingVideo()->windowTitle(), "ZKTView - " + QString::fromStdString(Clip));
         EXPECT_TRUE(SettingsIni->ReadBool("Main", "FloatVideo", false));
         for (const char* name : {"actShowVideo", "actDockVideo", "actGotoMain"})
             EXPECT_TRUE(Action(window, name)->isVisible()) << name;
         EXPECT_FALSE(Action(window, "actFloatVideo")->isVisible());
-        Screenshot(*window.FloatingVideo, "FloatingVideo");
-        window.FloatingVideo->resize(800, 200);
-        Screenshot(*window.FloatingVideo, "FloatingVideoWide");
+        Screenshot(*window.Video().FloatingVideo(), "FloatingVideo");
+        window.Video().FloatingVideo()->resize(800, 200);
+        Screenshot(*window.Video().FloatingVideo(), "FloatingVideoWide");
         Screenshot(window, "ViewLogVideoFloating");
 
         // Closed, it comes back with "Goto video window".
-        window.FloatingVideo->close();
-        EXPECT_FALSE(window.FloatingVideo->isVisible());
+        window.Video().FloatingVideo()->close();
+        EXPECT_FALSE(window.Video().FloatingVideo()->isVisible());
         Action(window, "actShowVideo")->trigger();
-        EXPECT_TRUE(window.FloatingVideo->isVisible());
+        EXPECT_TRUE(window.Video().FloatingVideo()->isVisible());
 
         Action(window, "actDockVideo")->trigger();
-        EXPECT_EQ(window.FloatingVideo, nullptr);
+        EXPECT_EQ(window.Video().FloatingVideo(), nullptr);
         EXPECT_EQ(area->parentWidget(), Find<QSplitter>(window, "Splitter1"));
         EXPECT_TRUE(area->isVisible());
         EXPECT_EQ(SettingsIni->ReadInteger("VideoForm", "Width", 0), 800);
@@ -287,7 +384,7 @@ TEST_F(ViewLogVideoTest, TheVideoFloatsInItsOwnWindowAndDocksBack)
         // Closing while the video floats keeps that for the next start.
         Action(window, "actFloatVideo")->trigger();
         window.close();
-        EXPECT_EQ(window.FloatingVideo, nullptr);
+        EXPECT_EQ(window.Video().FloatingVideo(), nullptr);
         EXPECT_TRUE(SettingsIni->ReadBool("Main", "FloatVideo", false));
     }
     SettingsIni->WriteInteger("VideoForm", "Width", 700);
@@ -295,11 +392,11 @@ TEST_F(ViewLogVideoTest, TheVideoFloatsInItsOwnWindowAndDocksBack)
     SettingsIni->WriteInteger("VideoForm", "Left", 30);
     SettingsIni->WriteInteger("VideoForm", "State", 1);
     TfrmViewLog window;
-    ASSERT_NE(window.FloatingVideo, nullptr);
-    EXPECT_FALSE(window.FloatingVideo->isVisible());  // no video yet
-    EXPECT_FALSE(window.FloatingVideo->isMinimized());
-    EXPECT_EQ(window.FloatingVideo->size(), QSize(700, 400));
-    EXPECT_EQ(window.FloatingVideo->geometry().x(), 30);
+    ASSERT_NE(window.Video().FloatingVideo(), nullptr);
+    EXPECT_FALSE(window.Video().FloatingVideo()->isVisible());  // no video yet
+    EXPECT_FALSE(window.Video().FloatingVideo()->isMinimized());
+    EXPECT_EQ(window.Video().FloatingVideo()->size(), QSize(700, 400));
+    EXPECT_EQ(window.Video().FloatingVideo()->geometry().x(), 30);
     EXPECT_FALSE(Action(window, "actFloatVideo")->isVisible());
     EXPECT_FALSE(Action(window, "actShowVideo")->isVisible());
 }

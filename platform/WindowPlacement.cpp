@@ -1,0 +1,51 @@
+#include "WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "IniFiles.h"
+
+namespace zkt {
+
+namespace {
+
+enum TPlacementState { psNormal = 0, psMinimised = 1, psMaximised = 2 };
+
+}  // namespace
+
+void RestoreWindowPlacement(QWidget& Window, const TMemIniFile& Ini, const std::string& Section)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto centred = [&](QSize size) {
+        return screen.topLeft() + QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
+    };
+    const int width = Ini.ReadInteger(Section, "Width", 0);
+    const int height = Ini.ReadInteger(Section, "Height", 0);
+    // setGeometry places the client area, as SaveWindowPlacement reads it; move() would place
+    // the frame there, and the window would come back lower by its title bar on every start.
+    if (width == 0 || height == 0) {
+        Window.setGeometry(QRect(centred(Window.size()), Window.size()));
+        return;
+    }
+    const QPoint centre = centred(QSize(width, height));
+    Window.setGeometry(Ini.ReadInteger(Section, "Left", centre.x()), Ini.ReadInteger(Section, "Top", centre.y()), width,
+                       height);
+    switch (Ini.ReadInteger(Section, "State", psNormal)) {
+    case psNormal: Window.setWindowState(Qt::WindowNoState); break;
+    case psMaximised: Window.setWindowState(Qt::WindowMaximized); break;
+    default: break;
+    }
+}
+
+void SaveWindowPlacement(const QWidget& Window, TMemIniFile& Ini, const std::string& Section)
+{
+    const QRect normal = Window.normalGeometry();
+    Ini.WriteInteger(Section, "Width", normal.width());
+    Ini.WriteInteger(Section, "Height", normal.height());
+    Ini.WriteInteger(Section, "State", Window.isMinimized() ? psMinimised : Window.isMaximized() ? psMaximised : psNormal);
+    Ini.WriteInteger(Section, "Left", normal.x());
+    Ini.WriteInteger(Section, "Top", normal.y());
+}
+
+}  // namespace zkt

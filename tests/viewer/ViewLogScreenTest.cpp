@@ -1,0 +1,255 @@
+// The main window and its video on a real X server with a window manager (Xvfb and openbox,
+// started by the test's main): windows have frames, and the player draws a real picture.
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+
+#include "FloatingVideoForm.h"
+#include "PlayerFixture.h"
+#include "ViewLogWindowFixture.h"
+#include "logfrm.h"
+#include "mplayer_lib.h"
+
+namespace zkt {
+namespace {
+
+using test::ServeUntil;
+
+constexpr QRgb kColourKey = 0x101010;
+
+// Share of the pixels of each quarter of Image that are plainly coloured (the test picture's
+// bars): a picture that fills the image has colour in every quarter.
+std::array<double, 4> ColouredQuarters(const QImage& Image)
+{
+    std::array<double, 4> shares{};
+    if (Image.isNull())
+        return shares;
+    std::array<int, 4> coloured{}, all{};
+    for (int y = 0; y < Image.height(); ++y) {
+        for (int x = 0; x < Image.width(); ++x) {
+            const int q = (y >= Image.height() / 2) * 2 + (x >= Image.width() / 2);
+            const QColor c = Image.pixelColor(x, y);
+            ++all[q];
+            coloured[q] += c.hsvSaturation() > 120 && c.value() > 80;
+        }
+    }
+    for (int q = 0; q < 4; ++q)
+        shares[q] = all[q] ? double(coloured[q]) / all[q] : 0;
+    return shares;
+}
+
+std::string Describe(const std::array<double, 4>& q)
+{
+    return std::to_string(q[0]) + " " + std::to_string(q[1]) + " " + std::to_string(q[2]) + " " + std::to_string(q[3]);
+}
+
+xcb_connection_t* XConnection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_atom_t Atom(const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(XConnection(), xcb_intern_atom(XConnection(), 0, strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+class ViewLogScreenTest : public test::ViewLogWindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ClipDir = new test::TempDir();
+        // Long enough to keep playing through a test.
+        Clip = test::MakeClip(ClipDir->Path(), "clip.avi", {"-t", "30"});
+    }
+    static void TearDownTestSuite()
+    {
+        delete ClipDir;
+        ClipDir = nullptr;
+    }
+
+    // Shown, exposed and framed by the window manager.
+    static bool Framed(QWidget& window)
+    {
+        return ServeUntil([&] {
+            return window.windowHandle() && window.windowHandle()->isExposed() &&
+                   window.windowHandle()->frameMargins().top() > 0;
+        });
+    }
+
+    static QWidget* VideoWindow(TfrmViewLog& window) { return window.Video().Player().findChild<QWidget*>("VideoWindow"); }
+
+    // What the X server shows in the player's window.
+    static QImage Picture(TfrmViewLog& window)
+    {
+        QWidget* video = VideoWindow(window);
+        return video->screen()->grabWindow(video->winId()).toImage();
+    }
+
+    // The picture fills the player's window at its present size.
+    static bool PictureFills(TfrmViewLog& window)
+    {
+        QImage shot;
+        const bool filled = ServeUntil([&] {
+            shot = Picture(window);
+            const std::array<double, 4> q = ColouredQuarters(shot);
+            return shot.size() == VideoWindow(window)->size() && std::ranges::all_of(q, [](double s) { return s > 0.3; });
+        });
+        EXPECT_TRUE(filled) << "quarters " << Describe(ColouredQuarters(shot)) << " of " << shot.width() << "x"
+                            << shot.height() << "\n"
+                            << window.Video().Player().LogForm().Text().toStdString();
+        return filled;
+    }
+
+    // The window as the screen shows it, frame included.
+    static void ScreenShot(QWidget& window, const QString& name)
+    {
+        std::filesystem::create_directories(ZKT_SCREENSHOTS);
+        const QRect frame = window.windowHandle()->frameGeometry();
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            .save(QString(ZKT_SCREENSHOTS) + "/" + name + ".png");
+    }
+
+    // What the window manager does when the title bar's close button is clicked.
+    static void CloseByTitleBar(QWidget& window)
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = static_cast<xcb_window_t>(window.winId());
+        event.type = Atom("WM_PROTOCOLS");
+        event.data.data32[0] = Atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(XConnection(), 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(XConnection());
+    }
+
+    // A player button, in whichever window the video area is.
+    static void Click(TfrmViewLog& window, const char* name)
+    {
+        auto* button = window.Video().Player().window()->findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    }
+
+    // A window with the clip attached to its first run, shown.
+    void OpenWithClip(TfrmViewLog& window)
+    {
+        window.show();
+        ASSERT_TRUE(Framed(window));
+        Prompts.AnswerFile(QString::fromStdString(Clip));
+        Action(window, "actAttachVideo")->trigger();
+        ASSERT_TRUE(window.Video().Player().Active()) << window.Video().Player().LogForm().Text().toStdString();
+    }
+
+    static inline test::TempDir* ClipDir = nullptr;
+    static inline std::string Clip;
+};
+
+// The placement is stored as the client rectangle and restored as one: the window does not
+// creep down by its title bar on every start.
+TEST_F(ViewLogScreenTest, TheViewerAndItsVideoWindowComeBackWhereTheyWereClosed)
+{
+    SettingsIni->WriteInteger("Main", "Left", 100);
+    SettingsIni->WriteInteger("Main", "Top", 150);
+    SettingsIni->WriteInteger("Main", "Width", 1000);
+    SettingsIni->WriteInteger("Main", "Height", 700);
+    SettingsIni->WriteInteger("VideoForm", "Left", 300);
+    SettingsIni->WriteInteger("VideoForm", "Top", 250);
+    SettingsIni->WriteInteger("VideoForm", "Width", 700);
+    SettingsIni->WriteInteger("VideoForm", "Height", 300);
+    SettingsIni->WriteBool("Main", "FloatVideo", true);
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        TfrmViewLog window;
+        window.show();
+        ASSERT_TRUE(Framed(window));
+        ASSERT_NE(window.Video().FloatingVideo(), nullptr);
+        window.Video().FloatingVideo()->show();
+        ASSERT_TRUE(Framed(*window.Video().FloatingVideo()));
+        EXPECT_EQ(window.geometry(), QRect(100, 150, 1000, 700));
+        EXPECT_EQ(window.Video().FloatingVideo()->geometry(), QRect(300, 250, 700, 300));
+        if (start == 0)
+            ScreenShot(window, "ViewLogFramed");
+        window.close();
+    }
+}
+
+// Closing the floating window by its title bar only hides it: the window the player draws into
+// lives on, so the picture comes back with "Goto video window" and after docking.
+TEST_F(ViewLogScreenTest, TheFloatingVideoClosedByItsTitleBarKeepsItsPicture)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    OpenWithClip(window);
+    Action(window, "actFloatVideo")->trigger();
+    ASSERT_TRUE(Framed(*window.Video().FloatingVideo()));
+    Click(window, "btnPlay");
+    ASSERT_TRUE(PictureFills(window));
+    const WId drawnInto = VideoWindow(window)->winId();
+
+    CloseByTitleBar(*window.Video().FloatingVideo());
+    ASSERT_TRUE(ServeUntil([&] { return !window.Video().FloatingVideo()->isVisible(); }));
+    Action(window, "actShowVideo")->trigger();
+    ASSERT_TRUE(Framed(*window.Video().FloatingVideo()));
+    Click(window, "btnPlay");
+    EXPECT_EQ(VideoWindow(window)->winId(), drawnInto);
+    EXPECT_TRUE(PictureFills(window));
+    ScreenShot(*window.Video().FloatingVideo(), "FloatingVideoShownAgain");
+
+    CloseByTitleBar(*window.Video().FloatingVideo());
+    ASSERT_TRUE(ServeUntil([&] { return !window.Video().FloatingVideo()->isVisible(); }));
+    Action(window, "actDockVideo")->trigger();
+    Click(window, "btnPlay");
+    EXPECT_EQ(VideoWindow(window)->winId(), drawnInto);
+    EXPECT_TRUE(PictureFills(window));
+    EXPECT_FALSE(window.Video().Player().LogForm().Text().contains("BadWindow"));
+    ScreenShot(window, "ViewLogVideoDockedAgain");
+}
+
+// A paused picture is drawn again at the size its window takes when it floats, is resized or
+// docks; what the player has not drawn shows the colour key, never the screen's old contents.
+TEST_F(ViewLogScreenTest, APausedPictureIsDrawnAgainAtItsNewSize)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    OpenWithClip(window);
+    Click(window, "btnPlay");
+    ASSERT_TRUE(PictureFills(window));
+    Click(window, "btnPause");
+
+    Action(window, "actFloatVideo")->trigger();
+    ASSERT_TRUE(Framed(*window.Video().FloatingVideo()));
+    EXPECT_TRUE(PictureFills(window));
+    window.Video().FloatingVideo()->resize(900, 620);
+    EXPECT_TRUE(PictureFills(window));
+    ScreenShot(*window.Video().FloatingVideo(), "FloatingVideoPausedResized");
+    Action(window, "actDockVideo")->trigger();
+    EXPECT_TRUE(PictureFills(window));
+    ScreenShot(window, "ViewLogVideoPausedDocked");
+    EXPECT_TRUE(window.Video().Player().Paused());
+
+    // The background the X server fills in where nothing is drawn.
+    const xcb_window_t video = static_cast<xcb_window_t>(VideoWindow(window)->winId());
+    xcb_clear_area(XConnection(), 0, video, 0, 0, 0, 0);
+    xcb_flush(XConnection());
+    const QImage cleared = Picture(window);
+    ASSERT_FALSE(cleared.isNull());
+    EXPECT_EQ(cleared.pixel(cleared.width() / 2, cleared.height() / 2) & 0xFFFFFF, kColourKey);
+}
+
+}  // namespace
+}  // namespace zkt

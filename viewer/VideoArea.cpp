@@ -1,0 +1,590 @@
+#include "VideoArea.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ActionButton.h"
+#include "AppErrorBox.h"
+#include "ECMSChart.h"
+#include "EventHook.h"
+#include "FloatingVideoForm.h"
+#include "IniFiles.h"
+#include "KvGlobals.h"
+#include "PlayerLink.h"
+#include "Prompter.h"
+#include "ViewLogText.h"
+#include "mplayer_lib.h"
+
+namespace zkt {
+
+namespace {
+
+constexpr QSize kVCRSize(621, 35);
+// The video area keeps room for a strip of picture above its buttons.
+constexpr int kLeastVideoHeight = 24;
+constexpr int kFollowMs = 50;
+constexpr double kBackwardSeconds = 4.0;
+constexpr double kSpeeds[] = {0.33, 1.0, 3.0};
+
+// A button that shows its action and, like a tool bar's, only while the action is visible.
+QToolButton* ActionButton(QWidget* parent, const char* name, QAction* action, Qt::ToolButtonStyle style)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(style);
+    button->setAutoRaise(true);
+    FollowVisibility(button, action);
+    return button;
+}
+
+QToolButton* VCRButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& hint)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    return button;
+}
+
+// Seconds in general format: up to 15 significant digits, no trailing zeros.
+QString PositionText(double seconds)
+{
+    QString text = QString::asprintf("%.15g", seconds);
+    text.replace('.', QChar(DecimalSeparator));
+    return text;
+}
+
+}  // namespace
+
+TVideoArea::TVideoArea(QWidget& Window, QSplitter& Splitter, QAction& GotoMain, TViewLogModel& Doc,
+                       TECMStripChart& Chart, THost Host)
+    : Window(Window), Splitter1(Splitter), actGotoMain(GotoMain), Doc(Doc), Chart(Chart),
+      Host(std::move(Host))
+{
+    setObjectName("VideoArea");
+    CreateActions(Window);
+    CreatePanels(Splitter);
+    ConnectHandlers();
+    UpdateVideoActions();
+}
+
+TVideoArea::~TVideoArea() { FreeFloatingVideo(); }
+
+void TVideoArea::CreateActions(QWidget& owner)
+{
+    using SP = QStyle::StandardPixmap;
+    actAttachVideo = MakeAction(&owner, "actAttachVideo", "Attach video", "Attach a video to current file", SP::SP_DriveDVDIcon);
+    actSync = MakeAction(&owner, "actSync", "Sync", "Synchronize video and graph at their current position", SP::SP_DialogApplyButton);
+    actSync->setCheckable(true);
+    actUnSync = MakeAction(&owner, "actUnSync", "Desync", "Remove synchronisation between video and graph", SP::SP_DialogCancelButton);
+    actResync = MakeAction(&owner, "actResync", "Resync", "Replace synchronisation between video and graph", SP::SP_BrowserReload);
+    actFloatVideo = MakeAction(&owner, "actFloatVideo", "Show video in a separate window", "Show video in a separate window",
+                                SP::SP_TitleBarNormalButton);
+    actShowVideo = MakeAction(&owner, "actShowVideo", "Goto video window", "Goto video window", SP::SP_MediaPlay);
+    actDockVideo = MakeAction(&owner, "actDockVideo", "Dock video in main window", "Dock video in main window",
+                               SP::SP_TitleBarMinButton);
+    actShowVideo->setVisible(false);
+    actDockVideo->setVisible(false);
+}
+
+// The video area: the sync buttons at the left, the player centred above its buttons.
+void TVideoArea::CreatePanels(QSplitter& Splitter)
+{
+    panTop = new QWidget(&Splitter);
+    panTop->setObjectName("panTop");
+    panTop->setMinimumHeight(kVCRSize.height() + 2 + kLeastVideoHeight);
+    panVideo = new QWidget(panTop);
+    panVideo->setObjectName("panVideo");
+    auto* video = new QVBoxLayout(panVideo);
+    video->setContentsMargins(0, 0, 0, 0);
+    FPlayer = new TMPlayer(panVideo);
+    FPlayer->setObjectName("Player");
+    FPlayer->SetPaused(false);
+    video->addWidget(FPlayer);
+    PlayerLink = std::make_unique<TPlayerLink>(*FPlayer);
+
+    panTopCaption = new QLabel(panTop);
+    panTopCaption->setObjectName("panTopCaption");
+    panTopCaption->setAlignment(Qt::AlignCenter);
+    panTopCaption->lower();
+    CreateButtonColumn();
+    panVideo->setAutoFillBackground(true);
+    panVideo->setStyleSheet("#panVideo { border: 1px solid palette(mid); }");
+    CreateVCRPanel();
+    panTop->hide();
+    Splitter.insertWidget(0, panTop);
+}
+
+void TVideoArea::CreateButtonColumn()
+{
+    panVideoButtons = new QWidget(panTop);
+    panVideoButtons->setObjectName("panVideoButtons");
+    auto* column = new QVBoxLayout(panVideoButtons);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(1);
+    SpeedButton1 = ActionButton(panVideoButtons, "SpeedButton1", actSync, Qt::ToolButtonTextOnly);
+    SpeedButton2 = ActionButton(panVideoButtons, "SpeedButton2", actUnSync, Qt::ToolButtonTextOnly);
+    SpeedButton3 = ActionButton(panVideoButtons, "SpeedButton3", actResync, Qt::ToolButtonTextOnly);
+    for (QToolButton* button : {SpeedButton1, SpeedButton2, SpeedButton3}) {
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        column->addWidget(button);
+    }
+    auto* glyphs = new QHBoxLayout;
+    btnGotoMain = ActionButton(panVideoButtons, "btnGotoMain", &actGotoMain, Qt::ToolButtonIconOnly);
+    btnFloatVideo = ActionButton(panVideoButtons, "btnFloatVideo", actFloatVideo, Qt::ToolButtonIconOnly);
+    btnDockVideo = ActionButton(panVideoButtons, "btnDockVideo", actDockVideo, Qt::ToolButtonIconOnly);
+    for (QToolButton* button : {btnGotoMain, btnFloatVideo, btnDockVideo}) {
+        button->setIconSize(QSize(18, 18));
+        glyphs->addWidget(button);
+    }
+    glyphs->addStretch();
+    column->addLayout(glyphs);
+    column->addStretch();
+    panVideoButtons->setFixedWidth(64);
+    panVideoButtons->raise();
+}
+
+void TVideoArea::CreateVCRPanel()
+{
+    panVCR = new QWidget(panTop);
+    panVCR->setObjectName("panVCR");
+    panVCR->setFixedSize(kVCRSize);
+    auto* row = new QHBoxLayout(panVCR);
+    row->setContentsMargins(2, 0, 2, 0);
+    row->setSpacing(2);
+
+    rgVideoSpeed = new QGroupBox(panVCR);
+    rgVideoSpeed->setObjectName("rgVideoSpeed");
+    rgVideoSpeed->setFlat(true);
+    auto* speeds = new QHBoxLayout(rgVideoSpeed);
+    speeds->setContentsMargins(2, 0, 2, 0);
+    VideoSpeeds = new QButtonGroup(rgVideoSpeed);
+    const char* captions[] = {"Slow (1/3)", "Normal", "Fast (x3)"};
+    for (int k = 0; k < 3; ++k) {
+        auto* item = new QRadioButton(captions[k], rgVideoSpeed);
+        VideoSpeeds->addButton(item, k);
+        speeds->addWidget(item);
+    }
+    VideoSpeeds->button(1)->setChecked(true);
+    row->addWidget(rgVideoSpeed);
+
+    btnPlay = VCRButton(panVCR, "btnPlay", QStyle::SP_MediaPlay, "Play video");
+    btnPause = VCRButton(panVCR, "btnPause", QStyle::SP_MediaPause, "Pause video");
+    btnForward = VCRButton(panVCR, "btnForward", QStyle::SP_MediaSeekForward, "Advance one frame");
+    btnBackward = VCRButton(panVCR, "btnBackward", QStyle::SP_MediaSeekBackward, "Back up video five seconds");
+    for (QToolButton* button : {btnPlay, btnPause, btnForward, btnBackward})
+        row->addWidget(button);
+    tbVideo = new QSlider(Qt::Horizontal, panVCR);
+    tbVideo->setObjectName("tbVideo");
+    tbVideo->setRange(0, 100);
+    tbVideo->setTickPosition(QSlider::NoTicks);
+    tbVideo->setToolTip("Set video position");
+    row->addWidget(tbVideo, 1);
+    lblVideoPos = new QLabel(panVCR);
+    lblVideoPos->setObjectName("lblVideoPos");
+    lblVideoPos->setFixedWidth(48);
+    lblVideoPos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(lblVideoPos);
+    btnSound = new QToolButton(panVCR);
+    btnSound->setObjectName("btnSound");
+    btnSound->setText("Sound");
+    btnSound->setCheckable(true);
+    btnSound->setChecked(true);
+    row->addWidget(btnSound);
+
+    timVideoPlaying = new QTimer(this);
+    timVideoPlaying->setObjectName("timVideoPlaying");
+    timVideoPlaying->setInterval(kFollowMs);
+}
+
+void TVideoArea::ConnectHandlers()
+{
+    auto on = [this](auto* sender, auto signal, void (TVideoArea::*handler)()) {
+        connect(sender, signal, this, GuardedSlot([this, handler] { (this->*handler)(); }));
+    };
+    on(actAttachVideo, &QAction::triggered, &TVideoArea::actAttachVideoExecute);
+    on(actSync, &QAction::triggered, &TVideoArea::actSyncExecute);
+    on(actUnSync, &QAction::triggered, &TVideoArea::actUnSyncExecute);
+    on(actResync, &QAction::triggered, &TVideoArea::actResyncExecute);
+    on(actFloatVideo, &QAction::triggered, &TVideoArea::actFloatVideoExecute);
+    on(actDockVideo, &QAction::triggered, &TVideoArea::actDockVideoExecute);
+    on(actShowVideo, &QAction::triggered, &TVideoArea::actShowVideoExecute);
+    on(&Splitter1, &QSplitter::splitterMoved, &TVideoArea::Splitter1Moved);
+    on(VideoSpeeds, &QButtonGroup::idClicked, &TVideoArea::rgVideoSpeedClick);
+    on(btnSound, &QToolButton::clicked, &TVideoArea::btnSoundClick);
+    on(tbVideo, &QSlider::valueChanged, &TVideoArea::tbVideoChange);
+    on(timVideoPlaying, &QTimer::timeout, &TVideoArea::timVideoPlayingTimer);
+    for (QToolButton* button : {btnPlay, btnPause, btnForward, btnBackward})
+        connect(button, &QToolButton::clicked, this, GuardedSlot([this, button] { btnVCRClick(button); }));
+    FPlayer->OnProgress = [this](TMPlayer&) { Guarded([this] { PlayerProgress(); }); };
+    FPlayer->OnFailedOpen = [this](TMPlayer&) { Guarded([this] { PlayerFailedOpen(); }); };
+    new TEventHook(panTop, QEvent::Resize, [this](QEvent*) {
+        Guarded([this] { panTopResize(); });
+        return false;
+    });
+}
+
+void TVideoArea::RestoreSettings(const TMemIniFile& Ini)
+{
+    VideoAreaHeight = Ini.ReadInteger("Main", "Splitter", VideoAreaHeight);
+    Splitter1.setSizes({VideoAreaHeight, Splitter1.height() - VideoAreaHeight});
+    if (Ini.ReadBool("Main", "FloatVideo", false))
+        actFloatVideo->trigger();
+}
+
+void TVideoArea::SaveSettings(TMemIniFile& Ini)
+{
+    Ini.WriteInteger("Main", "Splitter", VideoAreaHeight);
+    Ini.WriteBool("Main", "FloatVideo", FFloatingVideo != nullptr);
+    FreeFloatingVideo();
+}
+
+std::optional<int32_t> TVideoArea::CurrentRun() const
+{
+    return Host.CurrentRun();
+}
+
+void TVideoArea::UpdateVideoActions()
+{
+    const std::optional<int32_t> run = CurrentRun();
+    actAttachVideo->setEnabled(run.has_value());
+    const TSyncActions actions = SyncActionsFor(Doc, run, FPlayer->FailedOpen());
+    actSync->setEnabled(actions.Sync);
+    actUnSync->setEnabled(actions.UnSync);
+    actResync->setEnabled(actions.Resync);
+}
+
+void TVideoArea::NewLog(bool HasRunVideos)
+{
+    ForgetVideo();
+    ShowVideoArea(HasRunVideos);
+}
+
+// A new log starts without the previous one's video, so that saving it never names that video.
+void TVideoArea::ForgetVideo()
+{
+    if (FPlayer->Active())
+        FPlayer->Close();
+    FPlayer->SetMediaAddr("");
+    FVideoWidth = FVideoHeight = 0;
+    FVideoLength = 0;
+    Follow.VideoSeekPending = false;
+    panTopCaption->clear();
+    ClearVideoPosition();
+}
+
+// Another file starts without the position of the one before.
+void TVideoArea::ClearVideoPosition()
+{
+    lblVideoPos->clear();
+    TrackBarUpdating = true;
+    tbVideo->setValue(0);
+    TrackBarUpdating = false;
+}
+
+void TVideoArea::ShowVideoArea(bool Visible)
+{
+    panTop->setVisible(Visible);
+    if (FFloatingVideo)
+        FFloatingVideo->setVisible(Visible);
+    actShowVideo->setVisible(Visible && FFloatingVideo);
+    actDockVideo->setVisible(Visible && FFloatingVideo);
+}
+
+void TVideoArea::StopPlayer()
+{
+    FPlayer->SetActive(false);
+    QDeadlineTimer deadline(TMPlayer::PlayerWaitMs);
+    while (FPlayer->Active() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void TVideoArea::ReadVideoSize()
+{
+    const QPoint size = FPlayer->GetVideoNativeSize();
+    FVideoWidth = size.x();
+    FVideoHeight = size.y();
+    panTopResize();
+}
+
+void TVideoArea::actAttachVideoExecute()
+{
+    const std::optional<QString> name = Prompter().OpenFileName(&Window, "Open", "", "All files (*)");
+    // The shown runs are taken after the dialog: a hand-over may have come in meanwhile.
+    const std::optional<TShownRuns> shown = Host.ShownRuns();
+    if (!name || !shown)
+        return;
+    AttachVideo(Doc, *shown, Utf8ToCp1252(name->toStdString()));
+    actSync->setEnabled(true);
+    actUnSync->setEnabled(false);
+    LoadVideoForRun();
+    Host.Changed();
+}
+
+void TVideoArea::LoadVideoForRun()
+{
+    const std::optional<int32_t> run = CurrentRun();
+    if (!run || static_cast<size_t>(*run) >= Doc.RunVideos.size())
+        return;
+    const QString name = FromCp1252(Doc.RunVideos[static_cast<size_t>(*run)]);
+    if (FPlayer->MediaAddr() != name) {
+        if (FPlayer->Active())
+            FPlayer->Close();
+        FPlayer->SetMediaAddr(name);
+        ClearVideoPosition();
+        panTop->setToolTip(name);
+        rgVideoSpeed->setToolTip(name);
+        panTop->show();
+        panVCR->show();
+        for (QAction* action : {actSync, actUnSync, actResync})
+            action->setVisible(true);
+        actResync->setEnabled(false);
+        rgVideoSpeed->show();
+        if (FFloatingVideo) {
+            FFloatingVideo->show();
+            actShowVideo->setVisible(true);
+            actDockVideo->setVisible(true);
+        }
+        if (!name.isEmpty()) {
+            panTopCaption->clear();
+            panVideo->show();
+            FPlayer->Open();
+            FPlayer->SetPaused(true);
+            ReadVideoSize();
+            FVideoLength = FPlayer->GetLength();
+        } else {
+            panVideo->hide();
+            panTopCaption->setText("No video attached to this run");
+        }
+    }
+    UpdateVideoActions();
+}
+
+void TVideoArea::actSyncExecute()
+{
+    const std::optional<TShownRuns> shown = Host.ShownRuns();
+    if (!shown || Chart.Cursors(0).Index() < 0)
+        return;
+    SyncVideo(Doc, *shown, Chart.Cursors(0).X(), FPlayer->Position());
+    actSync->setEnabled(false);
+    actUnSync->setEnabled(true);
+    actResync->setEnabled(false);
+    Host.Changed();
+}
+
+void TVideoArea::actUnSyncExecute()
+{
+    const std::optional<TShownRuns> shown = Host.ShownRuns();
+    if (!shown)
+        return;
+    UnSyncVideo(Doc, *shown);
+    actSync->setEnabled(true);
+    actUnSync->setEnabled(false);
+    actResync->setEnabled(true);
+    Host.Changed();
+}
+
+void TVideoArea::actResyncExecute()
+{
+    const std::optional<TShownRuns> shown = Host.ShownRuns();
+    if (!shown || !ResyncVideo(Doc, *shown))
+        return;
+    actUnSync->setEnabled(true);
+    actSync->setEnabled(false);
+    actResync->setEnabled(false);
+    PlayerProgress();
+}
+
+// A run with another video loads it (session view), a synchronised run seeks the video to the
+// cursor. Nothing while the video itself moves the cursor.
+void TVideoArea::CursorToVideo(int32_t Run)
+{
+    const std::optional<TShownRuns> shown = Host.ShownRuns();
+    if (!shown || MovingCursor)
+        return;
+    if (RunNeedsVideoLoad(Doc, *shown, *PlayerLink, Run))
+        LoadVideoForRun();
+    Follow.CursorToVideo(Doc, *shown, *PlayerLink, Run, Chart.Cursors(0).X());
+    UpdateVideoActions();
+}
+
+// Each position the player reports: its label and the track bar, then, for a synchronised run,
+// the cursor, without seeking the video again.
+void TVideoArea::PlayerProgress()
+{
+    const double position = FPlayer->Position();
+    lblVideoPos->setText(PositionText(position));
+    if (FVideoLength > 0) {
+        TrackBarUpdating = true;
+        tbVideo->setValue(static_cast<int>(std::nearbyint(position / FVideoLength * 100)));
+        TrackBarUpdating = false;
+    }
+    const std::optional<TShownRuns> shown = Host.ShownRuns();
+    const std::optional<double> x = shown ? Follow.VideoToCursor(Doc, *shown, *PlayerLink) : std::nullopt;
+    if (!x)
+        return;
+    MovingCursor = true;
+    TStripCursor& cursor = Chart.Cursors(0);
+    cursor.SetX(*x);
+    cursor.EnsureVisible(0, 0.2f);
+    MovingCursor = false;
+}
+
+void TVideoArea::PlayerFailedOpen()
+{
+    panTopCaption->setText("Failed to open \n" + FPlayer->MediaAddr());
+    panVideo->hide();
+    panVCR->hide();
+    rgVideoSpeed->hide();
+    for (QAction* action : {actSync, actUnSync, actResync})
+        action->setVisible(false);
+    UpdateVideoActions();
+}
+
+void TVideoArea::btnVCRClick(QWidget* Sender)
+{
+    FPlayer->SetActive(true);
+    if (Sender == btnPlay)
+        FPlayer->SetPaused(false);
+    else if (Sender == btnPause)
+        FPlayer->SetPaused(true);
+    else if (Sender == btnForward)
+        FPlayer->FrameStep();
+    else if (Sender == btnBackward)
+        FPlayer->SetPosition(FPlayer->Position() - kBackwardSeconds);
+    rgVideoSpeedClick();
+    timVideoPlaying->start();
+}
+
+void TVideoArea::rgVideoSpeedClick()
+{
+    const int item = std::clamp(VideoSpeeds->checkedId(), 0, 2);
+    FPlayer->SetSpeed(kSpeeds[item]);
+}
+
+// The sound option takes effect when the player starts.
+void TVideoArea::btnSoundClick()
+{
+    FPlayer->SetSound(btnSound->isChecked());
+    if (FPlayer->Active()) {
+        FPlayer->Close();
+        FPlayer->SetActive(true);
+    }
+}
+
+void TVideoArea::tbVideoChange()
+{
+    if (TrackBarUpdating)
+        return;
+    if (tbVideo->hasFocus())
+        FPlayer->SetPosition(tbVideo->value() * FVideoLength / 100);
+    FPlayer->RequestTimePos();
+}
+
+void TVideoArea::timVideoPlayingTimer()
+{
+    if (FPlayer->Active() && !FPlayer->Paused())
+        FPlayer->RequestTimePos();
+}
+
+// The player's buttons at the bottom, centred; the video letter-boxed above them.
+void TVideoArea::panTopResize()
+{
+    const int clientWidth = panTop->width();
+    panVCR->move((clientWidth - panVCR->width()) / 2, panTop->height() - panVCR->height());
+    const int h = panVCR->y() - 2;
+    const int w = clientWidth;
+    panTopCaption->setGeometry(0, 0, w, std::max(h, 0));
+    if (FVideoHeight <= 0 || h <= 0)
+        return;
+    const float aspect = static_cast<float>(FVideoWidth) / static_cast<float>(FVideoHeight);
+    const float room = static_cast<float>(w) / static_cast<float>(h);
+    int width = w;
+    int height = h;
+    if (aspect > room)
+        height = static_cast<int>(std::nearbyint(static_cast<float>(w) / aspect));
+    else
+        width = static_cast<int>(std::nearbyint(static_cast<float>(h) * aspect));
+    panVideo->setGeometry((w - width) / 2, (h - height) / 2, width, height);
+}
+
+void TVideoArea::actFloatVideoExecute()
+{
+    if (!FFloatingVideo)
+        FFloatingVideo = new TfrmFloatingVideo(*FPlayer);
+    const bool shown = !panTop->isHidden();
+    FFloatingVideo->Hold(panTop);
+    panTop->setVisible(shown);
+    if (shown)
+        FFloatingVideo->show();
+    SettingsIni->WriteBool("Main", "FloatVideo", true);
+    actShowVideo->setVisible(shown);
+    actDockVideo->setVisible(shown);
+    actFloatVideo->setVisible(false);
+    actGotoMain.setVisible(true);
+}
+
+// The video area goes back above the chart at its own height.
+void TVideoArea::DockVideoArea()
+{
+    const bool shown = !panTop->isHidden();
+    Window.winId();  // the player's native window needs one to move into
+    Splitter1.insertWidget(0, panTop);
+    AdoptNativeWindows(panTop);
+    panTop->setVisible(shown);
+    Splitter1.setSizes({VideoAreaHeight, Splitter1.height() - VideoAreaHeight});
+}
+
+// Frees the floating window, its placement kept, after taking the video area back.
+void TVideoArea::FreeFloatingVideo()
+{
+    if (!FFloatingVideo)
+        return;
+    DockVideoArea();
+    delete FFloatingVideo;
+    FFloatingVideo = nullptr;
+}
+
+void TVideoArea::actDockVideoExecute()
+{
+    FreeFloatingVideo();
+    actShowVideo->setVisible(false);
+    actDockVideo->setVisible(false);
+    actGotoMain.setVisible(false);
+    actFloatVideo->setVisible(true);
+}
+
+// Closing the floating window only hides it.
+void TVideoArea::actShowVideoExecute()
+{
+    if (!FFloatingVideo)
+        return;
+    FFloatingVideo->show();
+    FFloatingVideo->raise();
+    FFloatingVideo->activateWindow();
+}
+
+void TVideoArea::Splitter1Moved()
+{
+    if (!panTop->isHidden() && !FFloatingVideo)
+        VideoAreaHeight = panTop->height();
+}
+
+}  // namespace zkt

@@ -1,0 +1,160 @@
+#pragma once
+// TVideoArea: the viewer's video area. The player panel with its buttons, the sync actions, the
+// letter-boxed picture, the follow-up between the chart's cursor and the video, and the floating
+// window that the area can move into. It owns its widgets and its state; the main window hands it
+// the log, the chart and what it shows (THost), and calls it when the shown run or the cursor
+// changes. The arithmetic of the synchronisation is VideoSync's.
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "VideoSync.h"
+
+class QAction;
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QSlider;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+namespace zkt {
+
+class TECMStripChart;
+class TMemIniFile;
+class TMPlayer;
+class TPlayerLink;
+class TfrmFloatingVideo;
+
+class TVideoArea : public QObject {
+public:
+    // What the video area asks of the main window.
+    struct THost {
+        std::function<std::optional<TShownRuns>()> ShownRuns;  // nothing while no run is shown
+        std::function<std::optional<int32_t>()> CurrentRun;    // the cursor's run
+        std::function<void()> Changed;                          // the log has a change to save
+    };
+
+    // The area goes first into Splitter, above the chart; its actions belong to Window, so that
+    // they are found there by name. GotoMain is the window's own action, which its button shows
+    // while the video floats.
+    TVideoArea(QWidget& Window, QSplitter& Splitter, QAction& GotoMain, TViewLogModel& Doc, TECMStripChart& Chart,
+               THost Host);
+    ~TVideoArea() override;
+
+    QAction* AttachVideoAction() const { return actAttachVideo; }
+    QAction* ShowVideoAction() const { return actShowVideo; }
+    QAction* DockVideoAction() const { return actDockVideo; }
+
+    // "Splitter" (the docked height) and "FloatVideo" of section "Main".
+    void RestoreSettings(const TMemIniFile& Ini);
+    // Writes them and frees the floating window, which keeps its own placement.
+    void SaveSettings(TMemIniFile& Ini);
+
+    // The current run's video into the player (attach, a run shown, the cursor in another run).
+    void LoadVideoForRun();
+    // Last step of a cursor move into Run: its video, and the player seeks to a synchronised run's time.
+    void CursorToVideo(int32_t Run);
+    // Attaching needs a run; the sync actions follow the current run's video state.
+    void UpdateVideoActions();
+    // A new log: without the previous one's video, the area shown when the log has run videos.
+    void NewLog(bool HasRunVideos);
+    // The player lets go of its video before another log comes; its end is awaited.
+    void StopPlayer();
+    // The video's size asked of the player again, and the area laid out anew.
+    void ReadVideoSize();
+
+    TMPlayer& Player() const { return *FPlayer; }
+    TfrmFloatingVideo* FloatingVideo() const { return FFloatingVideo; }
+    int32_t VideoWidth() const { return FVideoWidth; }
+    int32_t VideoHeight() const { return FVideoHeight; }
+    double VideoLength() const { return FVideoLength; }
+    // The player answers a seek of the cursor's: that answer does not move the cursor back.
+    bool SeekPending() const { return Follow.VideoSeekPending; }
+
+private:
+    void CreateActions(QWidget& Owner);
+    void CreatePanels(QSplitter& Splitter);
+    void CreateButtonColumn();
+    void CreateVCRPanel();
+    void ConnectHandlers();
+
+    std::optional<int32_t> CurrentRun() const;
+    void ForgetVideo();
+    void ClearVideoPosition();
+    void ShowVideoArea(bool Visible);
+    void actAttachVideoExecute();
+    void actSyncExecute();
+    void actUnSyncExecute();
+    void actResyncExecute();
+    void PlayerProgress();
+    void PlayerFailedOpen();
+    void btnVCRClick(QWidget* Sender);
+    void rgVideoSpeedClick();
+    void btnSoundClick();
+    void tbVideoChange();
+    void timVideoPlayingTimer();
+    void panTopResize();
+    void actFloatVideoExecute();
+    void actDockVideoExecute();
+    void actShowVideoExecute();
+    void Splitter1Moved();
+    void DockVideoArea();
+    void FreeFloatingVideo();
+
+    QWidget& Window;
+    QSplitter& Splitter1;
+    QAction& actGotoMain;
+    TViewLogModel& Doc;
+    TECMStripChart& Chart;
+    THost Host;
+
+    int32_t VideoAreaHeight = 131;                 // height of the docked area
+    TfrmFloatingVideo* FFloatingVideo = nullptr;   // the area's own window while it floats
+    int32_t FVideoWidth = 0;                       // native size of the loaded video; 0 when unknown
+    int32_t FVideoHeight = 0;
+    double FVideoLength = 0;                       // seconds; 0 when unknown
+    bool TrackBarUpdating = false;                 // the program moves the track bar
+    bool MovingCursor = false;                     // the video moves the cursor: no seek back
+    TVideoFollow Follow;                           // cursor and video in step
+    std::unique_ptr<TPlayerLink> PlayerLink;       // the player as the sync arithmetic sees it
+
+    QAction* actAttachVideo = nullptr;
+    QAction* actSync = nullptr;
+    QAction* actUnSync = nullptr;
+    QAction* actResync = nullptr;
+    QAction* actFloatVideo = nullptr;
+    QAction* actShowVideo = nullptr;
+    QAction* actDockVideo = nullptr;
+
+    QWidget* panTop = nullptr;
+    QWidget* panVideo = nullptr;
+    TMPlayer* FPlayer = nullptr;
+    QLabel* panTopCaption = nullptr;
+    QWidget* panVideoButtons = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QToolButton* btnGotoMain = nullptr;
+    QToolButton* btnFloatVideo = nullptr;
+    QToolButton* btnDockVideo = nullptr;
+    QWidget* panVCR = nullptr;
+    QGroupBox* rgVideoSpeed = nullptr;
+    QButtonGroup* VideoSpeeds = nullptr;
+    QToolButton* btnPlay = nullptr;
+    QToolButton* btnPause = nullptr;
+    QToolButton* btnForward = nullptr;
+    QToolButton* btnBackward = nullptr;
+    QSlider* tbVideo = nullptr;
+    QLabel* lblVideoPos = nullptr;
+    QToolButton* btnSound = nullptr;
+    QTimer* timVideoPlaying = nullptr;
+};
+
+}  // namespace zkt
