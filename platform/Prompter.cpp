@@ -1,9 +1,12 @@
 #include "Prompter.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QSpacerItem>
 
 namespace zkt {
 
@@ -51,27 +54,54 @@ QMessageBox::StandardButton TPrompter::Message(QWidget* parent, QMessageBox::Ico
     QMessageBox box(icon, caption, WithLineBreaks(text), buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    // A short text makes a narrow box: the window's title, with the title bar's icon and
+    // buttons beside it, must still be read whole.
+    constexpr int kTitleBarExtras = 140;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int titleWidth = box.fontMetrics().horizontalAdvance(caption) + kTitleBarExtras;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+            1, grid->columnCount());
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-std::optional<QString> TPrompter::OpenFileName(QWidget* parent, const QString& caption, const QString& fileName,
-    const QString& filter)
+std::optional<QString> TPrompter::FileName(QWidget* parent, const QString& caption, const QString& fileName,
+    const QString& filter, bool save, const QString& defaultSuffix)
 {
-    return Chosen(QFileDialog::getOpenFileName(parent, caption, fileName, filter));
+    const QString start = !fileName.isEmpty() ? fileName : !LastFolder.isEmpty() ? LastFolder : QDir::homePath();
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    // A platform's own save dialog asks about replacing the name as typed and gets the suffix only
+    // afterwards, so "ride" would replace "ride.ZKTog" unasked: Qt's dialog asks about the whole name.
+    if (save)
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QFileInfo place(start);
+    if (place.isDir()) {
+        dialog.setDirectory(start);
+    } else {
+        dialog.setDirectory(place.absolutePath());
+        dialog.selectFile(place.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const std::optional<QString> chosen = Chosen(dialog.selectedFiles().first());
+    if (chosen)
+        LastFolder = QFileInfo(*chosen).absolutePath();
+    return chosen;
+}
+
+std::optional<QString> TPrompter::OpenFileName(QWidget* parent, const QString& caption, const QString& fileName,
+    const QString& filter, const QString& defaultSuffix)
+{
+    return FileName(parent, caption, fileName, filter, false, defaultSuffix);
 }
 
 std::optional<QString> TPrompter::SaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
     const QString& filter, const QString& defaultSuffix)
 {
-    QFileDialog dialog(parent, caption, fileName, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultSuffix);
-    // A platform's own dialog asks about replacing the name as typed and gets the suffix only
-    // afterwards, so "ride" would replace "ride.ZKTog" unasked: Qt's dialog asks about the whole name.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return Chosen(dialog.selectedFiles().value(0));
+    return FileName(parent, caption, fileName, filter, true, defaultSuffix);
 }
 
 std::optional<QString> TPrompter::InputText(QWidget* parent, const QString& caption, const QString& prompt,
@@ -101,7 +131,7 @@ std::vector<QString> TScriptedPrompter::Messages() const
 QMessageBox::StandardButton TScriptedPrompter::Message(QWidget*, QMessageBox::Icon, const QString& caption,
     const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    Log.push_back({TPromptKind::Message, caption, text, buttons});
+    Log.push_back({TPromptKind::Message, caption, text, buttons, {}});
     if (Buttons.empty())
         return defaultButton != QMessageBox::NoButton ? defaultButton : QMessageBox::Ok;
     const QMessageBox::StandardButton answer = Buttons.front();
@@ -109,9 +139,9 @@ QMessageBox::StandardButton TScriptedPrompter::Message(QWidget*, QMessageBox::Ic
     return answer;
 }
 
-std::optional<QString> TScriptedPrompter::NextFile(TPromptKind kind, const QString& caption, const QString& fileName)
+std::optional<QString> TScriptedPrompter::NextFile(TPromptRecord record)
 {
-    Log.push_back({kind, caption, fileName, {}});
+    Log.push_back(std::move(record));
     return Take(Files);
 }
 
@@ -127,16 +157,16 @@ std::optional<QString> TScriptedPrompter::Take(std::deque<QString>& answers)
 }
 
 std::optional<QString> TScriptedPrompter::OpenFileName(QWidget*, const QString& caption, const QString& fileName,
-    const QString&)
+    const QString&, const QString& defaultSuffix)
 {
-    return NextFile(TPromptKind::OpenFile, caption, fileName);
+    return NextFile({TPromptKind::OpenFile, caption, fileName, {}, defaultSuffix});
 }
 
 std::optional<QString> TScriptedPrompter::SaveFileName(QWidget* parent, const QString& caption,
     const QString& fileName, const QString&, const QString& defaultSuffix)
 {
     for (;;) {
-        std::optional<QString> typed = NextFile(TPromptKind::SaveFile, caption, fileName);
+        std::optional<QString> typed = NextFile({TPromptKind::SaveFile, caption, fileName, {}, defaultSuffix});
         if (!typed)
             return std::nullopt;
         // Qt's rule: a file name without any dot gets the suffix.
@@ -155,13 +185,13 @@ std::optional<QString> TScriptedPrompter::SaveFileName(QWidget* parent, const QS
 std::optional<QString> TScriptedPrompter::InputText(QWidget*, const QString& caption, const QString& prompt,
     const QString&)
 {
-    Log.push_back({TPromptKind::Input, caption, prompt, {}});
+    Log.push_back({TPromptKind::Input, caption, prompt, {}, {}});
     return Take(Inputs);
 }
 
 int TScriptedPrompter::ShowModal(QDialog& dialog)
 {
-    Log.push_back({TPromptKind::Dialog, dialog.windowTitle(), dialog.objectName(), {}});
+    Log.push_back({TPromptKind::Dialog, dialog.windowTitle(), dialog.objectName(), {}, {}});
     if (Dialogs.empty())
         return QDialog::Rejected;
     TDialogAnswer answer = std::move(Dialogs.front());

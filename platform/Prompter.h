@@ -32,11 +32,12 @@ public:
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
 
     // File dialogs; nothing when cancelled. filter uses Qt's "Logs (*.ZKTog);;All files (*)" form.
+    // fileName is a file or folder to start at; empty starts in the folder a file was last chosen
+    // in. defaultSuffix ("ZKTog", no dot; empty for none) is added to a name typed without one.
     virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& caption,
-        const QString& fileName, const QString& filter) = 0;
-    // The save dialog adds defaultSuffix ("ZKTog", no dot; empty for none) to a name typed without
-    // one before it asks whether an existing file may be replaced, so the name returned is the
-    // file's whole name and was confirmed when it exists.
+        const QString& fileName, const QString& filter, const QString& defaultSuffix = QString()) = 0;
+    // The save dialog adds the suffix before it asks whether an existing file may be replaced, so
+    // the name returned is the file's whole name and was confirmed when it exists.
     virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& caption,
         const QString& fileName, const QString& filter, const QString& defaultSuffix) = 0;
 
@@ -64,19 +65,27 @@ private:
     IPrompter* Previous;
 };
 
-// The real dialogs.
+// The real dialogs. A message box is at least as wide as its title needs; a file dialog without a
+// place to start starts in the folder of the file last chosen (the home folder before any),
+// never in the process's current folder.
 class TPrompter : public IPrompter {
 public:
     QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
         const QString& text, QMessageBox::StandardButtons buttons,
         QMessageBox::StandardButton defaultButton) override;
     std::optional<QString> OpenFileName(QWidget* parent, const QString& caption, const QString& fileName,
-        const QString& filter) override;
+        const QString& filter, const QString& defaultSuffix) override;
     std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
         const QString& filter, const QString& defaultSuffix) override;
     std::optional<QString> InputText(QWidget* parent, const QString& caption, const QString& prompt,
         const QString& value) override;
     int ShowModal(QDialog& dialog) override;
+
+private:
+    std::optional<QString> FileName(QWidget* parent, const QString& caption, const QString& fileName,
+        const QString& filter, bool save, const QString& defaultSuffix);
+
+    QString LastFolder;  // where the last file was chosen; empty before any
 };
 
 // One prompt as the scripted prompter saw it.
@@ -85,6 +94,7 @@ struct TPromptRecord {
     QString Caption;
     QString Text;  // message text, input prompt, file name offered, or the dialog's object name
     QMessageBox::StandardButtons Buttons;
+    QString DefaultSuffix;  // of a file dialog
 };
 
 // Answers prompts from per-kind queues, in order. An unanswered message box gives its default
@@ -112,7 +122,7 @@ public:
         const QString& text, QMessageBox::StandardButtons buttons,
         QMessageBox::StandardButton defaultButton) override;
     std::optional<QString> OpenFileName(QWidget* parent, const QString& caption, const QString& fileName,
-        const QString& filter) override;
+        const QString& filter, const QString& defaultSuffix) override;
     std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
         const QString& filter, const QString& defaultSuffix) override;
     std::optional<QString> InputText(QWidget* parent, const QString& caption, const QString& prompt,
@@ -120,7 +130,7 @@ public:
     int ShowModal(QDialog& dialog) override;
 
 private:
-    std::optional<QString> NextFile(TPromptKind kind, const QString& caption, const QString& fileName);
+    std::optional<QString> NextFile(TPromptRecord record);
     static std::optional<QString> Take(std::deque<QString>& answers);
 
     std::deque<QMessageBox::StandardButton> Buttons;

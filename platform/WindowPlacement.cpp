@@ -22,12 +22,12 @@ void RestoreWindowPlacement(QWidget& Window, const TMemIniFile& Ini, const std::
     };
     const int width = Ini.ReadInteger(Section, "Width", 0);
     const int height = Ini.ReadInteger(Section, "Height", 0);
-    // setGeometry places the client area, as SaveWindowPlacement reads it; move() would place
-    // the frame there, and the window would come back lower by its title bar on every start.
     if (width == 0 || height == 0) {
-        Window.setGeometry(QRect(centred(Window.size()), Window.size()));
+        Window.move(centred(Window.size()));
         return;
     }
+    // setGeometry places the client area, as SaveWindowPlacement reads it; move() would place
+    // the frame there, and the window would come back lower by its title bar on every start.
     const QPoint centre = centred(QSize(width, height));
     Window.setGeometry(Ini.ReadInteger(Section, "Left", centre.x()), Ini.ReadInteger(Section, "Top", centre.y()), width,
                        height);

@@ -12,8 +12,8 @@ namespace zkt {
 
 class TMemIniFile;
 
-// With no size stored (a width or height of 0) the window keeps its size and is centred on the
-// primary screen, its state left alone. Otherwise it gets the stored rectangle ("Left" and "Top"
+// With no size stored (a width or height of 0) the window keeps its size and its frame is centred
+// on the primary screen, its state left alone. Otherwise it gets the stored rectangle ("Left" and "Top"
 // centre it when missing), then the stored state when that is normal or maximised: a window
 // closed minimised opens normal.
 void RestoreWindowPlacement(QWidget& Window, const TMemIniFile& Ini, const std::string& Section);

@@ -253,7 +253,6 @@ void TECMStripChart::Layout()
             FZoomButtons[tag]->setGeometry(at[tag].x(), at[tag].y(), 17, 15);
     }
 
-    const int32_t labelHeight = QFontMetrics(FScaleFont).height();
     const int32_t n = ChannelCount();
     for (int32_t k = 0; k < n; ++k) {
         TStripChannel& ch = *FChannels[k];
@@ -262,7 +261,7 @@ void TECMStripChart::Layout()
         ch.FRect.Left = FPlotRect.Left;
         ch.FRect.Right = FPlotRect.Left + w;
         ch.FScale = ch.Height() / (ch.FAxis.Max() - ch.FAxis.Min());
-        ch.FAxis.KeepLabelsApart(labelHeight);
+        ch.FAxis.FitStepToHeight();
         ch.FAxis.ComputeTicks();
         if (FRightPanel)
             ch.PlaceAxisButtons(top);

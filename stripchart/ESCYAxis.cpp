@@ -1,5 +1,7 @@
 #include "ESCYAxis.h"
 
+#include <QFontMetrics>
+
 #include <cmath>
 
 #include "ECMSChart.h"
@@ -21,15 +23,16 @@ void TESCYAxis::SetRange(double AMin, double AMax, double AStep)
         FMax = FMin + 0.001;
         span = FMax - FMin;
     }
-    FStep = AStep == 0 ? AutoAxisStep(span, h, FMin > FMax) : AStep;
+    FChosenStep = AStep == 0 ? AutoAxisStep(span, h, FMin > FMax) : AStep;
     FChannel.FScale = h / span;
+    FitStepToHeight();
     ComputeTicks();
     chart.EndUpdate();
 }
 
 void TESCYAxis::Zoom(TAxisAnchor Anchor, bool AutoStep, double Factor)
 {
-    const double s = AutoStep ? 0 : FStep;
+    const double s = AutoStep ? 0 : FChosenStep;
     switch (Anchor) {
     case TAxisAnchor::KeepMin:
         SetRange(FMin, FMin + (FMax - FMin) * Factor, s);
@@ -58,14 +61,14 @@ void TESCYAxis::ComputeTicks()
     }
 }
 
-void TESCYAxis::KeepLabelsApart(int32_t LabelHeight)
+void TESCYAxis::FitStepToHeight()
 {
-    if (FStep == 0)
+    if (FChosenStep == 0)
         return;
     const double span = FMax - FMin;
     const int32_t h = FChannel.Height();
-    if (std::fabs(h * FStep / span) < LabelHeight)
-        FStep = AutoAxisStep(span, h, FMin > FMax);
+    const int32_t labelHeight = QFontMetrics(FChannel.Chart().ScaleFont()).height();
+    FStep = std::fabs(h * FChosenStep / span) >= labelHeight ? FChosenStep : AutoAxisStep(span, h, FMin > FMax);
 }
 
 }  // namespace zkt

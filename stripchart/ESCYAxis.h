@@ -27,15 +27,19 @@ public:
     void Zoom(TAxisAnchor Anchor, bool AutoStep, double Factor);
     // Label decimals, first tick and tick pixels for the range, step and channel height.
     void ComputeTicks();
-    // After the channel's height has changed: a step whose labels would now overlap gives way
-    // to the automatic step for the new height, the range staying as it is.
-    void KeepLabelsApart(int32_t LabelHeight);
+    // After the channel's height has changed: the chosen step while its labels stay a text line
+    // apart, else the automatic step for the new height, the range staying as it is. So a
+    // channel that grows back shows the step it had before it shrank.
+    void FitStepToHeight();
 
     const std::string& Caption() const { return FCaption; }
     void SetCaption(std::string Text) { FCaption = std::move(Text); }
     double Min() const { return FMin; }
     double Max() const { return FMax; }
     double Step() const { return FStep; }
+    // The step as the range was set (given, or automatic for the height then); Step() is coarser
+    // while the channel is too low for its labels.
+    double ChosenStep() const { return FChosenStep; }
     int32_t FirstTick() const { return FFirstTick; }
     const std::vector<int32_t>& TickPix() const { return FTickPix; }
     int32_t LabelDecimals() const { return FLabelDecimals; }
@@ -45,6 +49,7 @@ private:
     double FMin = -1.0;  // value at the bottom edge
     double FMax = 1.0;   // value at the top edge; below Min for an inverted axis
     double FStep = 0;    // tick distance with the sign of Max - Min; 0: no ticks yet
+    double FChosenStep = 0;  // FStep as SetRange chose it, before a low channel made it coarser
     int32_t FFirstTick = 0;            // Round(Min / Step): the first tick's multiple of Step
     std::vector<int32_t> FTickPix;     // per tick, pixels above the bottom edge
     int32_t FLabelDecimals = 0;

@@ -161,8 +161,8 @@ void TStripChannel::AxisButtonClick(TSpeedButton& Sender)
         else
             FAxis.SetRange(DefaultMin, DefaultMax, 0);
         break;
-    case TAxisButton::ShiftUp: FAxis.SetRange(FAxis.Min() + d, FAxis.Max() + d, FAxis.Step()); break;
-    case TAxisButton::ShiftDown: FAxis.SetRange(FAxis.Min() - d, FAxis.Max() - d, FAxis.Step()); break;
+    case TAxisButton::ShiftUp: FAxis.SetRange(FAxis.Min() + d, FAxis.Max() + d, FAxis.ChosenStep()); break;
+    case TAxisButton::ShiftDown: FAxis.SetRange(FAxis.Min() - d, FAxis.Max() - d, FAxis.ChosenStep()); break;
     }
 }
 

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenuBar>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,6 +21,7 @@
 #include "SrvrPorts.h"
 #include "ViewerHandOver.h"
 #include "ViewerLink.h"
+#include "WindowPlacement.h"
 #include "rcComm.h"
 
 namespace zkt {
@@ -244,7 +244,7 @@ void TfrmEcu1::FormCreate()
     HandOver = std::make_unique<TViewerHandOver>(
         Options.LinkBlockName.empty() ? TViewerLinkBlock::DefaultName() : Options.LinkBlockName, Options.TickCount,
         ViewerProgram());
-    RestorePlacement();
+    RestoreWindowPlacement(*this, *SettingsIni, "Main");
     panRunState->RestoreUnits();
 
     std::string port = SettingsIni->ReadString("Comm", "SerialPort", "USB");
@@ -268,26 +268,6 @@ void TfrmEcu1::FormCreate()
     ControllerChanged(*controller_, cfConnection);
 }
 
-void TfrmEcu1::RestorePlacement()
-{
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const int width = SettingsIni->ReadInteger("Main", "Width", 0);
-    const int height = SettingsIni->ReadInteger("Main", "Height", 0);
-    const int state = SettingsIni->ReadInteger("Main", "State", 0);
-    if (width == 0 || height == 0) {
-        move((screen.width() - this->width()) / 2, (screen.height() - this->height()) / 2);
-        return;
-    }
-    const int left = SettingsIni->ReadInteger("Main", "Left", (screen.width() - width) / 2);
-    const int top = SettingsIni->ReadInteger("Main", "Top", (screen.height() - height) / 2);
-    setGeometry(left, top, width, height);
-    // A stored minimised state is not restored: the window opens normal.
-    if (state == 0)
-        setWindowState(Qt::WindowNoState);
-    else if (state == 2)
-        setWindowState(Qt::WindowMaximized);
-}
-
 QString TfrmEcu1::AskPort(const QString& current)
 {
     TfrmSelectComm dialog(this);
@@ -307,12 +287,7 @@ void TfrmEcu1::closeEvent(QCloseEvent* event)
 void TfrmEcu1::FormClose()
 {
     Closed = true;
-    const QRect normal = normalGeometry();
-    SettingsIni->WriteInteger("Main", "Width", normal.width());
-    SettingsIni->WriteInteger("Main", "Height", normal.height());
-    SettingsIni->WriteInteger("Main", "State", isMinimized() ? 1 : isMaximized() ? 2 : 0);
-    SettingsIni->WriteInteger("Main", "Left", normal.x());
-    SettingsIni->WriteInteger("Main", "Top", normal.y());
+    SaveWindowPlacement(*this, *SettingsIni, "Main");
     panRunState->StoreUnits();
 
     controller_->RemoveListener(this);

@@ -66,7 +66,6 @@ private:
     // Creation and close.
     void FormCreate();
     void FormClose();
-    void RestorePlacement();
     QString AskPort(const QString& current);
 
     // Actions.

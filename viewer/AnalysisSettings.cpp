@@ -1,7 +1,6 @@
 #include "AnalysisSettings.h"
 
 #include <bit>
-#include <utility>
 
 #include "SysUtils.h"
 
@@ -13,6 +12,19 @@ int32_t Shown(double value)
 {
     return TryRound32(value).value_or(0);
 }
+
+// The settings file's keys, in the order they are written; the defaults are TAnalysisConfig's.
+constexpr const char* kSection = "Config";
+struct TFloatKey {
+    const char* Name;
+    float TAnalysisConfig::*Field;
+};
+constexpr TFloatKey kFloatKeys[] = {
+    {"FRSpeedFactor", &TAnalysisConfig::FRSpeedFactor},   {"MinSpeed", &TAnalysisConfig::MinSpeed},
+    {"MaxDecel", &TAnalysisConfig::MaxDecel},             {"FrontSoftLimit", &TAnalysisConfig::FrontSoftLimit},
+    {"FrontHardLimit", &TAnalysisConfig::FrontHardLimit}, {"RearSoftLimit", &TAnalysisConfig::RearSoftLimit},
+    {"RearHardLimit", &TAnalysisConfig::RearHardLimit}};
+constexpr const char* kInvertedKey = "InvertedSuspension";
 
 }  // namespace
 
@@ -57,16 +69,20 @@ std::optional<TLimitViolation> CheckLimits(const TAnalysisControls& controls)
     return std::nullopt;
 }
 
+TAnalysisConfig ReadAnalysisConfig(const TMemIniFile& ini)
+{
+    TAnalysisConfig config;
+    for (const TFloatKey& key : kFloatKeys)
+        config.*key.Field = static_cast<float>(ini.ReadFloat(kSection, key.Name, config.*key.Field));
+    config.InvertedSuspension = ini.ReadBool(kSection, kInvertedKey, config.InvertedSuspension);
+    return config;
+}
+
 void WriteAnalysisConfig(TMemIniFile& ini, const TAnalysisConfig& config)
 {
-    const std::pair<const char*, float> keys[] = {
-        {"FRSpeedFactor", config.FRSpeedFactor},   {"MinSpeed", config.MinSpeed},
-        {"MaxDecel", config.MaxDecel},             {"FrontSoftLimit", config.FrontSoftLimit},
-        {"FrontHardLimit", config.FrontHardLimit}, {"RearSoftLimit", config.RearSoftLimit},
-        {"RearHardLimit", config.RearHardLimit}};
-    for (const auto& [key, value] : keys)
-        ini.WriteFloat("Config", key, value);
-    ini.WriteBool("Config", "InvertedSuspension", config.InvertedSuspension);
+    for (const TFloatKey& key : kFloatKeys)
+        ini.WriteFloat(kSection, key.Name, config.*key.Field);
+    ini.WriteBool(kSection, kInvertedKey, config.InvertedSuspension);
 }
 
 }  // namespace zkt

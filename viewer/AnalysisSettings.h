@@ -1,6 +1,7 @@
 #pragma once
-// What the analysis settings dialog shows and reads back, and the check it makes on every
-// attempt to close: window-free, so the tests go through every case without a dialog.
+// What the analysis settings dialog shows and reads back, the check it makes before OK closes it,
+// and where the settings are kept: window-free, so the tests go through every case without a
+// dialog.
 
 #include <cstdint>
 #include <optional>
@@ -41,7 +42,9 @@ struct TLimitViolation {
 };
 std::optional<TLimitViolation> CheckLimits(const TAnalysisControls& controls);
 
-// Writes the settings to the section "Config", where the viewer reads them at start.
+// The settings in the section "Config": read at start (a missing key gives the record's default)
+// and written when the user changed them.
+TAnalysisConfig ReadAnalysisConfig(const TMemIniFile& ini);
 void WriteAnalysisConfig(TMemIniFile& ini, const TAnalysisConfig& config);
 
 }  // namespace zkt

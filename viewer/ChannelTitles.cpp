@@ -10,7 +10,7 @@ namespace zkt {
 namespace {
 
 constexpr int kWidth = 31;
-constexpr int kBaseline = 15;
+constexpr int kTextTop = 15;  // the turned text's top edge, which faces left
 constexpr int kFontPixels = 13;
 
 }  // namespace
@@ -31,15 +31,17 @@ void TChannelTitles::paintEvent(QPaintEvent*)
     const int count = std::min<int>(static_cast<int>(Layout.size()), Chart.ChannelCount());
     for (int i = 0; i < count; ++i) {
         const TRect& r = Chart.Channels(i)->Rect();
-        // A title longer than its channel is shortened, so that titles never run into each other.
-        const QString text = metrics.elidedText(
-            QString::fromStdString(Cp1252ToUtf8(ChannelCaption(Layout[static_cast<size_t>(i)]))), Qt::ElideRight,
-            std::max(r.Height() - 4, 0));
+        // Only a title longer than its channel is shortened, so that titles never run into each
+        // other.
+        const QString caption = QString::fromStdString(Cp1252ToUtf8(ChannelCaption(Layout[static_cast<size_t>(i)])));
+        const QString text = metrics.horizontalAdvance(caption) <= r.Height()
+                                 ? caption
+                                 : metrics.elidedText(caption, Qt::ElideRight, std::max(r.Height(), 0));
         const int y = (r.Top + r.Bottom + metrics.horizontalAdvance(text)) / 2;
         painter.save();
-        painter.translate(kBaseline, y);
+        painter.translate(kTextTop, y);
         painter.rotate(-90);
-        painter.drawText(0, 0, text);
+        painter.drawText(0, metrics.ascent(), text);
         painter.restore();
     }
 }

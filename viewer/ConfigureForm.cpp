@@ -121,9 +121,10 @@ TAnalysisControls TfrmConfigure::Controls() const
 
 void TfrmConfigure::edMinSpeedChange() { Modified = true; }
 
+// Cancel leaves the settings as they were, so it has nothing to check.
 void TfrmConfigure::done(int Result)
 {
-    if (FormCloseQuery())
+    if (Result == QDialog::Rejected || FormCloseQuery())
         QDialog::done(Result);
 }
 

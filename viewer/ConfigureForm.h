@@ -1,6 +1,6 @@
 #pragma once
-// TfrmConfigure: the modal dialog in which the user edits the viewer's analysis settings. It
-// closes, by OK or by Cancel, only when each soft bottoming limit lies at or below its hard one.
+// TfrmConfigure: the modal dialog in which the user edits the viewer's analysis settings. OK
+// closes it only when each soft bottoming limit lies at or below its hard one; Cancel always.
 
 #include <QDialog>
 
@@ -38,7 +38,7 @@ public:
     TAnalysisControls Controls() const;
     void edMinSpeedChange();
 
-    // Every attempt to close runs the limit check (FormCloseQuery).
+    // Every attempt to close with OK runs the limit check (FormCloseQuery).
     void done(int Result) override;
 
 private:

@@ -78,7 +78,8 @@ TfrmExport::TfrmExport(QWidget* Parent) : QDialog(Parent)
     column->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TfrmExport::Execute(const TDataLogStore& Store, TECMStripChart& Chart, int32_t FirstSample, int32_t Channel)
+void TfrmExport::Execute(const TDataLogStore& Store, TECMStripChart& Chart, int32_t FirstSample, int32_t Channel,
+                         const QString& Folder)
 {
     if (!frmExport)
         frmExport = new TfrmExport(Chart.window());
@@ -87,6 +88,7 @@ void TfrmExport::Execute(const TDataLogStore& Store, TECMStripChart& Chart, int3
     form.Chart = &Chart;
     form.FirstSample = FirstSample;
     form.Channel = Channel;
+    form.Folder = Folder;
     form.UpdateLabels();
     Prompter().ShowModal(form);
     form.Store = nullptr;
@@ -121,7 +123,7 @@ void TfrmExport::done(int Result)
 
 void TfrmExport::FormCloseQuery()
 {
-    const std::optional<QString> fileName = Prompter().SaveFileName(this, "Save As", QString(), QString(), QString());
+    const std::optional<QString> fileName = Prompter().SaveFileName(this, "Save As", Folder, QString(), QString());
     if (!fileName || fileName->isEmpty() || !Chart)
         return;
 

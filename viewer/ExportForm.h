@@ -24,7 +24,9 @@ class TfrmExport : public QDialog {
 public:
     // Shows the dialog for channel Channel of Chart, whose sample 0 is store sample FirstSample;
     // the chart's window owns the dialog once made. A chart without samples exports nothing.
-    static void Execute(const TDataLogStore& Store, TECMStripChart& Chart, int32_t FirstSample, int32_t Channel);
+    // Folder: where the file dialog starts (the log's folder; empty: the last folder used).
+    static void Execute(const TDataLogStore& Store, TECMStripChart& Chart, int32_t FirstSample, int32_t Channel,
+                        const QString& Folder = QString());
     // The dialog while it exists (tests look at it).
     static TfrmExport* Instance();
 
@@ -34,6 +36,7 @@ public:
     TECMStripChart* Chart = nullptr;
     int32_t FirstSample = 0;
     int32_t Channel = 0;
+    QString Folder;
 
     QGroupBox* rgTimeRange = nullptr;
     QRadioButton* rbCurrentRun = nullptr;

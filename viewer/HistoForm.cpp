@@ -113,7 +113,7 @@ void TfrmHistogram::CreateChart()
     Series1->setObjectName("Series1");
     Series1->setPointLabelsVisible(false);
     Series1->setColor(QColor(0x30, 0x70, 0xC0));
-    Series1->setBorderColor(QColor(0x20, 0x48, 0x80));
+    Series1->setPen(Qt::NoPen);  // the area alone, without a line round it
     chart->addSeries(Series1);
 
     AxisX = new QValueAxis(chart);

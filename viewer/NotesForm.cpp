@@ -123,6 +123,10 @@ TfrmNotes* TfrmNotes::ShowNotes(TDataLogStore& Store, int32_t Run, std::function
     for (const std::string& line : note.Other)
         lines << FromCp1252(line);
     form->memoOtherNotes->setPlainText(lines.join('\n'));
+    // A field longer than its box opens at its beginning, where a note starts to be read.
+    for (QLineEdit* edit : {form->edFrontSuspension, form->edRearSuspension, form->edTrack})
+        edit->setCursorPosition(0);
+    form->memoOtherNotes->moveCursor(QTextCursor::Start);
 
     const QPoint pointer = PointerPos();
     const QRect target(pointer.x() - 50, pointer.y() - 20, kWidth, kHeight);

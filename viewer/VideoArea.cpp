@@ -28,6 +28,7 @@
 #include "PlayerLink.h"
 #include "Prompter.h"
 #include "ViewLogText.h"
+#include "ViewerIcons.h"
 #include "mplayer_lib.h"
 
 namespace zkt {
@@ -90,16 +91,17 @@ TVideoArea::~TVideoArea() { FreeFloatingVideo(); }
 void TVideoArea::CreateActions(QWidget& owner)
 {
     using SP = QStyle::StandardPixmap;
-    actAttachVideo = MakeAction(&owner, "actAttachVideo", "Attach video", "Attach a video to current file", SP::SP_DriveDVDIcon);
+    actAttachVideo = MakeAction(&owner, "actAttachVideo", "Attach video", "Attach a video to current file",
+                                ViewerIcon("attachvideo"));
     actSync = MakeAction(&owner, "actSync", "Sync", "Synchronize video and graph at their current position", SP::SP_DialogApplyButton);
     actSync->setCheckable(true);
     actUnSync = MakeAction(&owner, "actUnSync", "Desync", "Remove synchronisation between video and graph", SP::SP_DialogCancelButton);
     actResync = MakeAction(&owner, "actResync", "Resync", "Replace synchronisation between video and graph", SP::SP_BrowserReload);
     actFloatVideo = MakeAction(&owner, "actFloatVideo", "Show video in a separate window", "Show video in a separate window",
-                                SP::SP_TitleBarNormalButton);
-    actShowVideo = MakeAction(&owner, "actShowVideo", "Goto video window", "Goto video window", SP::SP_MediaPlay);
+                                ViewerIcon("floatvideo"));
+    actShowVideo = MakeAction(&owner, "actShowVideo", "Goto video window", "Goto video window", ViewerIcon("showvideo"));
     actDockVideo = MakeAction(&owner, "actDockVideo", "Dock video in main window", "Dock video in main window",
-                               SP::SP_TitleBarMinButton);
+                               ViewerIcon("dockvideo"));
     actShowVideo->setVisible(false);
     actDockVideo->setVisible(false);
 }
@@ -326,7 +328,8 @@ void TVideoArea::ReadVideoSize()
 
 void TVideoArea::actAttachVideoExecute()
 {
-    const std::optional<QString> name = Prompter().OpenFileName(&Window, "Open", "", "All files (*)");
+    const std::optional<QString> name =
+        Prompter().OpenFileName(&Window, "Open", QString::fromStdString(Doc.Folder()), "All files (*)");
     // The shown runs are taken after the dialog: a hand-over may have come in meanwhile.
     const std::optional<TShownRuns> shown = Host.ShownRuns();
     if (!name || !shown)

@@ -9,12 +9,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTextBlock>
-#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 
-#include "ActionButton.h"
 #include "AppErrorBox.h"
 #include "ChannelMenu.h"
 #include "ChannelTitles.h"
@@ -50,20 +47,7 @@ void TfrmViewLog::CreateChannelHandlers()
         return false;
     });
     connect(tbNewChart->defaultAction(), &QAction::triggered, this, GuardedSlot([this] { tbNewChartClick(); }));
-    FollowVisibility(btnViewData, actViewData);
-    FollowVisibility(btnHideData, actHideData);
 
-    const std::pair<QTextEdit*, const TEventArray*> lists[] = {
-        {memoFrontBottom, &FrontBottoms}, {memoRearBottom, &RearBottoms},
-        {memoFrontLock, &FrontLocks}, {memoRearLock, &RearLocks}};
-    for (const auto& [memo, events] : lists) {
-        new TEventHook(memo->viewport(), QEvent::MouseButtonDblClick, [this, memo, events](QEvent* e) {
-            const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
-            bool used = true;
-            Guarded([&] { used = memoDblClick(memo, *events, pos); });
-            return used;
-        });
-    }
     for (QToolBar* row : ToolBar1->findChildren<QToolBar*>()) {
         new TEventHook(row, QEvent::MouseButtonDblClick, [this](QEvent*) {
             Guarded([this] { ToolBar1DblClick(); });
@@ -112,23 +96,12 @@ void TfrmViewLog::mnuParamSelectionPopup()
         items[k]->setEnabled(Doc.Controller.ParamDefined(static_cast<uint8_t>(items[k]->data().toInt())));
 }
 
-const TEventArray* TfrmViewLog::EventsOfChannel(uint8_t Param) const
-{
-    switch (Param) {
-    case epFrontSpeed: return &FrontLocks;
-    case epRearSpeed: return &RearLocks;
-    case epFrontTravel: return &FrontBottoms;
-    case epRearTravel: return &RearBottoms;
-    default: return nullptr;
-    }
-}
-
 void TfrmViewLog::ParamSelectionClick(int32_t Tag, std::optional<uint8_t> Unit)
 {
     const int32_t ch = PopupFromChart ? ChannelUnderPopupPoint() : -1;
     const TChannelEdit edit = PlanChannelEdit(Tag, Unit, ch, static_cast<int32_t>(Doc.ChartLayout.size()));
     if (edit.Kind == TChannelEditKind::Export && Doc.Store)
-        TfrmExport::Execute(*Doc.Store, *scLog, FirstSample, edit.Index);
+        TfrmExport::Execute(*Doc.Store, *scLog, Shown.FirstSample, edit.Index, QString::fromStdString(Doc.Folder()));
     if (edit.Kind == TChannelEditKind::None || edit.Kind == TChannelEditKind::Export)
         return;
     scLog->BeginUpdate();
@@ -145,7 +118,7 @@ void TfrmViewLog::ParamSelectionClick(int32_t Tag, std::optional<uint8_t> Unit)
         [[fallthrough]];
     case TChannelEditKind::Replace:
         SetUpChannel(*scLog->Channels(edit.Index), edit.Item);
-        RecomputeChannel(edit.Index, EventsOfChannel(edit.Item.Param));
+        RecomputeChannel(edit.Index, EventsOfParam(Shown.Events, edit.Item.Param));
         break;
     default:
         break;
@@ -161,30 +134,6 @@ void TfrmViewLog::tbNewChartClick()
     const QPoint corner = tbNewChart->mapToGlobal(QPoint(0, tbNewChart->height()));
     PendingPopupPoint = corner;
     mnuParamSelection->popup(corner);
-}
-
-// The event on the clicked line: the cursor goes to its start and the line is selected; the
-// arrow keys then step the cursor from there.
-bool TfrmViewLog::memoDblClick(QTextEdit* Memo, const TEventArray& Events, QPoint Pos)
-{
-    const QString text = Memo->toPlainText();
-    const int position = Memo->cursorForPosition(Pos).position();
-    const auto line = static_cast<size_t>(text.left(position).count('\n'));
-    if (HasView() && line < Events.size()) {
-        TStripCursor& cursor = scLog->Cursors(0);
-        cursor.SetX(Events[line].StartTime);
-        cursor.EnsureVisible(0.2f, 0.2f);
-        qsizetype start = 0;
-        for (size_t k = 0; k < line; ++k)
-            start = text.indexOf('\n', start) + 1;
-        const qsizetype end = text.indexOf('\n', start);
-        QTextCursor selection(Memo->document());
-        selection.setPosition(static_cast<int>(start));
-        selection.setPosition(static_cast<int>(end < 0 ? text.size() : end), QTextCursor::KeepAnchor);
-        Memo->setTextCursor(selection);
-    }
-    btnTimePos->setFocus();
-    return true;
 }
 
 // A tuning of the decoder's limit on wheel-speed rises; nothing on the screen shows it.

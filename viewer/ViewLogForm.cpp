@@ -22,8 +22,10 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "AnalysisSettings.h"
 #include "AppErrorBox.h"
 #include "ChannelTitles.h"
+#include "DataPanel.h"
 #include "ECMSChart.h"
 #include "KvGlobals.h"
 #include "NotesForm.h"
@@ -54,15 +56,6 @@ private:
     TECMStripChart& Chart;
 };
 
-// A date-time as the user's short date and long time.
-QString DateTimeText(TDateTime t)
-{
-    const TDateTimeParts p = DecodeDateTime(t);
-    const QDateTime dt(QDate(p.Year, p.Month, p.Day), QTime(p.Hour, p.Minute, p.Second));
-    const QLocale locale;
-    return locale.toString(dt.date(), QLocale::ShortFormat) + " " + locale.toString(dt.time(), QLocale::LongFormat);
-}
-
 }  // namespace
 
 TfrmViewLog::TfrmViewLog(const QStringList& Arguments, const std::string& LinkName)
@@ -77,7 +70,6 @@ TfrmViewLog::TfrmViewLog(const QStringList& Arguments, const std::string& LinkNa
     ConnectFormHandlers();
     RestoreSettings();
     LayOutNow();
-    WheelLockBottom = gbWheelLock->geometry().bottom();
 
     // The chart's one cursor, with its zoom buttons.
     scLog->AddCursor();
@@ -118,7 +110,7 @@ void TfrmViewLog::LayOutNow()
         if (w->layout())
             w->layout()->activate();
     }
-    FormResize();
+    panData->Place();
 }
 
 void TfrmViewLog::RestoreSettings()
@@ -133,15 +125,7 @@ void TfrmViewLog::RestoreSettings()
     for (int k = 0; k < static_cast<int>(kHistorySize); ++k)
         Doc.History.push_back(ini.ReadString("History", std::to_string(k), ""));
 
-    TAnalysisConfig& c = Doc.AnalysisConfig;
-    c.FRSpeedFactor = static_cast<float>(ini.ReadFloat("Config", "FRSpeedFactor", 0.6));
-    c.MinSpeed = static_cast<float>(ini.ReadFloat("Config", "MinSpeed", 10));
-    c.MaxDecel = static_cast<float>(ini.ReadFloat("Config", "MaxDecel", 50));
-    c.FrontSoftLimit = static_cast<float>(ini.ReadFloat("Config", "FrontSoftLimit", 0.8));
-    c.FrontHardLimit = static_cast<float>(ini.ReadFloat("Config", "FrontHardLimit", 0.9));
-    c.RearSoftLimit = static_cast<float>(ini.ReadFloat("Config", "RearSoftLimit", 0.8));
-    c.RearHardLimit = static_cast<float>(ini.ReadFloat("Config", "RearHardLimit", 0.9));
-    c.InvertedSuspension = ini.ReadBool("Config", "InvertedSuspension", false);
+    Doc.AnalysisConfig = ReadAnalysisConfig(ini);
 }
 
 // Live mode: the tool finds this window's endpoint in the link block.
@@ -167,8 +151,6 @@ void TfrmViewLog::OpenLink(const std::string& LinkName)
     SetStatusText("");
     LinkView->SetViewerWindow(Endpoint->Id());
 }
-
-uint32_t TfrmViewLog::EndpointId() const { return Endpoint ? Endpoint->Id() : 0; }
 
 bool TfrmViewLog::FormCloseQuery()
 {
@@ -203,7 +185,7 @@ void TfrmViewLog::FormClose()
     Endpoint.reset();
     TMemIniFile& ini = *SettingsIni;
     SaveWindowPlacement(*this, ini, "Main");
-    ini.WriteBool("Main", "DataPanel", !actViewData->isVisible());
+    ini.WriteBool("Main", "DataPanel", panData->Docked());
     FVideo->SaveSettings(ini);
     if (Doc.HistoryChanged) {
         for (size_t k = 0; k < kHistorySize; ++k)
@@ -211,39 +193,21 @@ void TfrmViewLog::FormClose()
     }
 }
 
-void TfrmViewLog::resizeEvent(QResizeEvent* e)
+// The status bar holds the open file's path: the status tips of the buttons and menus the
+// pointer passes over must not replace it.
+bool TfrmViewLog::event(QEvent* e)
 {
-    QMainWindow::resizeEvent(e);
-    FormResize();
-}
-
-// The undocked data panel lies over the right end of the main container: whole when slid out,
-// else its left edge only.
-void TfrmViewLog::FormResize()
-{
-    if (!actViewData->isVisible())
-        return;
-    PlaceDataPanel();
-}
-
-void TfrmViewLog::PlaceDataPanel()
-{
-    panData->setGeometry(DataPanelLeft(DataPanelShown), panMainContainer->y(), panData->width(), panMainContainer->height());
-    panData->raise();
-}
-
-// Whole when slid out, else only its edge inside the window.
-int TfrmViewLog::DataPanelLeft(bool Shown) const
-{
-    constexpr int kEdge = 6;
-    return panMainContainer->parentWidget()->width() - (Shown ? panData->width() : kEdge);
+    if (e->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(e);
 }
 
 void TfrmViewLog::SetStatusText(const QString& Text) { statusBar()->showMessage(Text); }
 
 void TfrmViewLog::actFileOpenExecute()
 {
-    const std::optional<QString> name = Prompter().OpenFileName(this, "Open", "", "Log files (*.ZKTog);;All files (*)");
+    const std::optional<QString> name =
+        Prompter().OpenFileName(this, "Open", QString::fromStdString(Doc.Folder()), "Log files (*.ZKTog);;All files (*)", "ZKTog");
     if (name)
         OpenLogFile(*name);
 }
@@ -257,14 +221,18 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
     const std::string path = FileName.toStdString();
     try {
         Doc.OpenLogFile(path);
-    } catch (...) {
-        // A file that could not be read leaves everything; a damaged one leaves no log, and
-        // with it no video.
-        if (!Doc.Store) {
-            FVideo->NewLog(false);
-            ClearDisplay();
-        }
-        throw;
+    } catch (const std::exception& e) {
+        // A file that could not be opened leaves everything, and its message names it. A damaged
+        // one leaves no log, and with it no video or layout: the window shows what it showed at
+        // start. Its message is given the file's name.
+        if (Doc.Store)
+            throw;
+        FVideo->NewLog(false);
+        Doc.ChartLayout.clear();
+        Doc.PanelLayout.clear();
+        RebuildChannels();
+        ClearDisplay();
+        throw Exception("Cannot read file \"" + path + "\". " + e.what());
     }
     setWindowTitle(kCaption + " - " + QFileInfo(FileName).fileName());
     const QString shown = QString::fromStdString(Doc.FileName);
@@ -272,7 +240,7 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
     SetStatusText(discarded > 0 ? QString("%1 (%2 samples discarded)").arg(shown).arg(discarded) : shown);
     actFileSave->setEnabled(false);
     FVideo->NewLog(Doc.HasRunVideos);
-    AfterLoad();
+    AfterLoad(actAllRuns->isChecked());
     return true;
 }
 
@@ -285,15 +253,15 @@ void TfrmViewLog::OpenHistoryItem(int Index)
     Doc.TouchHistory(path);
 }
 
-// What follows every load: the layouts' channels, then the first run or session.
-void TfrmViewLog::AfterLoad()
+// What follows every load: the layouts' channels, then the first session or the first run.
+void TfrmViewLog::AfterLoad(bool FirstSession)
 {
     RebuildChannels();
     const TDataLogStore& store = *Doc.Store;
     actAllRuns->setEnabled(store.RunCount() >= 2);
     actShowNotes->setEnabled(store.RunCount() >= 1);  // notes belong to a run
     if (store.RunCount() >= 1) {
-        ShowRun(actAllRuns->isChecked() && actAllRuns->isEnabled() ? -1 : 0);
+        ShowRun(FirstSession && actAllRuns->isEnabled() ? -1 : 0);
         return;
     }
     ClearDisplay();
@@ -311,12 +279,11 @@ void TfrmViewLog::actFileSaveExecute()
 void TfrmViewLog::mnuFileHistoryPopup()
 {
     mnuFileHistory->clear();
-    const QString open = statusBar()->currentMessage();
     const QFontMetrics metrics(font());
     int n = 1;
     for (size_t i = 0; i < Doc.History.size(); ++i) {
         const std::string& path = Doc.History[i];
-        if (path.empty() || QString::fromStdString(path) == open)
+        if (path.empty() || path == Doc.FileName)
             continue;
         const std::string shortName = ShortenPath(
             path, [&](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); }, 250);
@@ -348,7 +315,8 @@ void TfrmViewLog::WMCopyData(uint32_t dwData, std::span<const uint8_t> Bytes)
     SetStatusText("");
     actFileSave->setEnabled(false);
     FVideo->NewLog(false);
-    AfterLoad();
+    // A hand-over always starts at its first run, whatever the all-runs switch shows.
+    AfterLoad(false);
 }
 
 void TfrmViewLog::RebuildChannels()
@@ -362,7 +330,8 @@ void TfrmViewLog::RecomputeChannel(int32_t Index, const TEventArray* Events)
     if (!Doc.Store || Index < 0 || Index >= scLog->ChannelCount())
         return;
     const TDisplayItem& item = Doc.ChartLayout[static_cast<size_t>(Index)];
-    const std::vector<float> values = ComputeChannel(*Doc.Store, Doc.Controller, item, FirstSample, scLog->XCount());
+    const std::vector<float> values =
+        ComputeChannel(*Doc.Store, Doc.Controller, item, Shown.FirstSample, scLog->XCount());
     ShowChannelValues(*scLog, Index, values, item, Events);
 }
 
@@ -378,17 +347,9 @@ void TfrmViewLog::ClearDisplay()
         for (int32_t c = 0; c < scLog->ChannelCount(); ++c)
             scLog->Channels(c)->SetHighlights({});
     }
-    RunCode = FirstSample = ShownCount = 0;
-    FrontSpeed.clear();
-    RearSpeed.clear();
-    FrontVelocity.clear();
-    RearVelocity.clear();
-    FrontLocks.clear();
-    RearLocks.clear();
-    FrontBottoms.clear();
-    RearBottoms.clear();
-    FillEventLists();
-    for (QLabel* label : {lblSessionNb, lblSessionStart, lblRunNb, lblRunStartTime, lblRunLength, lblDiscardedTriggers})
+    Shown = TRunView();
+    panData->Clear();
+    for (QLabel* label : {lblSessionNb, lblSessionStart, lblRunNb, lblRunStartTime, lblRunLength})
         label->clear();
     lblSessionNb->setText("Session");
     if (!Doc.Store) {
@@ -408,64 +369,23 @@ void TfrmViewLog::ShowRun(int32_t Code)
     IgnoreCursor = true;
     scLog->Cursors(0).SetIndex(-1);
     IgnoreCursor = false;
-    RunCode = Code;
     const TDataLogStore& store = *Doc.Store;
-    TRunView view;
     {
         TChartUpdate update(*scLog);
-        view = ComputeRun(store, Doc.Controller, Doc.ChartLayout, Doc.AnalysisConfig, Code);
-        FirstSample = view.FirstSample;
-        ShownCount = view.ShownCount;
-        FrontSpeed = std::move(view.FrontSpeed);
-        RearSpeed = std::move(view.RearSpeed);
-        FrontVelocity = std::move(view.FrontVelocity);
-        RearVelocity = std::move(view.RearVelocity);
+        TRunView view = ComputeRun(store, Doc.Controller, Doc.ChartLayout, Doc.AnalysisConfig, Code);
         ShowRunInChart(*scLog, view, Doc.ChartLayout, Doc.AnalysisConfig);
-        FrontLocks = std::move(view.Events.FrontLocks);
-        RearLocks = std::move(view.Events.RearLocks);
-        FrontBottoms = std::move(view.Events.FrontBottoms);
-        RearBottoms = std::move(view.Events.RearBottoms);
+        Shown = std::move(view);
     }
     scLog->Cursors(0).SetIndex(0);
 
-    actPreviousSession->setEnabled(PreviousSessionWithRuns(store, view.Session).has_value());
-    actNextSession->setEnabled(NextSessionWithRuns(store, view.Session).has_value());
-    const TDateTime start = store.SessionStartTime(view.Session);
+    actPreviousSession->setEnabled(PreviousSessionWithRuns(store, Shown.Session).has_value());
+    actNextSession->setEnabled(NextSessionWithRuns(store, Shown.Session).has_value());
+    const TDateTime start = store.SessionStartTime(Shown.Session);
     lblSessionStart->setText("  Session start\n  " + (start == 0 ? QString("Unknown") : DateTimeText(start)));
-    FillEventLists();
-    lblSessionNb->setText(LabelText(SessionNumberText(store, view.Session)));
-    lblDiscardedTriggers->setText(
-        QString("%1 front trig. discarded\n%2 rear trig. discarded").arg(view.FrontDiscarded).arg(view.RearDiscarded));
+    panData->ShowRange(Shown);
+    lblSessionNb->setText(LabelText(SessionNumberText(store, Shown.Session)));
     if (Doc.HasRunVideos)
         FVideo->LoadVideoForRun();
-}
-
-void TfrmViewLog::FillEventLists()
-{
-    struct TList {
-        QTextEdit* Memo;
-        QLabel* Label;
-        const TEventArray& Events;
-        const char* Side;
-    };
-    const TList lists[] = {{memoFrontLock, lblFrontLock, FrontLocks, "Front"},
-                           {memoRearLock, lblRearLock, RearLocks, "Rear"},
-                           {memoFrontBottom, lblFrontBottom, FrontBottoms, "Front"},
-                           {memoRearBottom, lblRearBottom, RearBottoms, "Rear"}};
-    for (const TList& list : lists) {
-        // A flagged event's line (wrapped in the style codes 2 3 ... 3 2) shows bold on the
-        // highlight colour.
-        QStringList html;
-        for (const std::string& line : EventMemoLines(list.Events)) {
-            const bool flagged = line.size() > 4 && line[0] == '\x02';
-            const QString text = FromCp1252(flagged ? line.substr(2, line.size() - 4) : line).toHtmlEscaped();
-            html << (flagged ? QString("<b style=\"background-color:%1;color:%2\">%3</b>")
-                                   .arg(palette().highlight().color().name(), palette().highlightedText().color().name(), text)
-                             : text);
-        }
-        list.Memo->setHtml(html.join("<br>"));
-        list.Label->setText(QString("%1 (%2 times)").arg(list.Side).arg(list.Events.size()));
-    }
 }
 
 }  // namespace zkt

@@ -15,6 +15,7 @@
 
 #include "EventDetection.h"
 #include "HistoForm.h"
+#include "RunDisplay.h"
 #include "VideoArea.h"
 #include "VideoSync.h"
 #include "ViewLogModel.h"
@@ -26,12 +27,12 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QSplitter;
-class QTextEdit;
 class QToolBar;
 class QToolButton;
 
 namespace zkt {
 
+class TDataPanel;
 class TECMStripChart;
 class TChannelTitles;
 
@@ -42,21 +43,6 @@ public:
     explicit TfrmViewLog(const QStringList& Arguments = {},
                          const std::string& LinkName = TViewerLinkBlock::DefaultName());
     ~TfrmViewLog() override;
-
-    // The log shown and everything the window keeps with it.
-    TViewLogModel Doc;
-    // The range last shown: a run, or -(session + 1) for a whole session; chart sample i is store
-    // sample FirstSample + i.
-    int32_t RunCode = 0;
-    int32_t FirstSample = 0;
-    int32_t ShownCount = 0;
-    bool IgnoreCursor = false;  // the program itself moves the cursor
-    std::vector<float> FrontSpeed, RearSpeed;        // km/h per shown sample
-    std::vector<float> FrontVelocity, RearVelocity;  // m/s per shown sample
-    TEventArray FrontLocks, RearLocks, FrontBottoms, RearBottoms;
-    int32_t ChartMouseX = 0;
-    bool DataPanelShown = false;
-    int32_t WheelLockBottom = 0;
 
     // Opens a log file (after asking whether unsaved changes are to be kept); errors reach the
     // caller. False when the user cancelled.
@@ -72,22 +58,29 @@ public:
     // A copy-data message of the tool (controller definition or sample block).
     void WMCopyData(uint32_t dwData, std::span<const uint8_t> Bytes);
     bool LiveMode() const { return LinkView != nullptr; }
-    uint32_t EndpointId() const;
 
-    TECMStripChart* scLog = nullptr;
+    // The log shown and everything the window keeps with it.
+    TViewLogModel& Model() { return Doc; }
+    // The range shown last (empty before a run was shown): chart sample i is store sample
+    // View().FirstSample + i.
+    const TRunView& View() const { return Shown; }
     // The video of the runs: its player, buttons, synchronisation and floating window.
     TVideoArea& Video() const { return *FVideo; }
 
 protected:
+    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* Watched, QEvent* e) override;
 
 private:
+    TViewLogModel Doc;
+    TRunView Shown;             // the range shown last; its times and values went to the chart
+    bool IgnoreCursor = false;  // the program itself moves the cursor
+    int32_t ChartMouseX = 0;    // the last mouse position over the chart
+
     void CreateActions();
     void CreateToolBar();
     void CreateMainContainer();
-    void CreateDataPanel();
     void CreateMenus();
     void ConnectHandlers();
     void RestoreSettings();
@@ -95,11 +88,8 @@ private:
     void OpenLink(const std::string& LinkName);
 
     void FormClose();
-    void FormResize();
-    void PlaceDataPanel();
-    int DataPanelLeft(bool Shown) const;
     void ClearDisplay();
-    void AfterLoad();
+    void AfterLoad(bool FirstSession);
     void SetStatusText(const QString& Text);
     void CreateVideoArea();
     std::optional<TShownRuns> ShownRuns() const;
@@ -117,10 +107,7 @@ private:
     void actPreviousSessionExecute();
     void actAllRunsExecute();
     void actGotoMainExecute();
-    void SlideDataPanel(bool Out);
-    void actViewDataExecute();
-    void actHideDataExecute();
-    void FillEventLists();
+    void EventChosen(double Seconds);
 
     // The histogram, export, notes and analysis settings windows (ViewLogForms.cpp).
     void ConnectFormHandlers();
@@ -164,36 +151,11 @@ private:
     // Main container.
     QWidget* panMainContainer = nullptr;
     QSplitter* Splitter1 = nullptr;
+    TECMStripChart* scLog = nullptr;
     TChannelTitles* PaintBox1 = nullptr;
 
     // Data panel.
-    QWidget* panData = nullptr;
-    QPushButton* btnTimePos = nullptr;
-    QToolButton* btnViewData = nullptr;
-    QToolButton* btnHideData = nullptr;
-    QGroupBox* gbWheelSpeed = nullptr;
-    QGroupBox* gbSuspensionTravel = nullptr;
-    QGroupBox* gbAccel = nullptr;
-    QGroupBox* gbBottomming = nullptr;
-    QGroupBox* gbWheelLock = nullptr;
-    QLabel* lblFrontSpeed = nullptr;
-    QLabel* lblRearSpeed = nullptr;
-    QLabel* lblFrontTravel = nullptr;
-    QLabel* lblRearTravel = nullptr;
-    QLabel* lblFrontVelocity = nullptr;
-    QLabel* lblRearVelocity = nullptr;
-    QLabel* lblFrontAccel = nullptr;
-    QLabel* lblVerticalAccel = nullptr;
-    QLabel* lblLateralAccel = nullptr;
-    QLabel* lblDiscardedTriggers = nullptr;
-    QLabel* lblFrontBottom = nullptr;
-    QLabel* lblRearBottom = nullptr;
-    QLabel* lblFrontLock = nullptr;
-    QLabel* lblRearLock = nullptr;
-    QTextEdit* memoFrontBottom = nullptr;
-    QTextEdit* memoRearBottom = nullptr;
-    QTextEdit* memoFrontLock = nullptr;
-    QTextEdit* memoRearLock = nullptr;
+    TDataPanel* panData = nullptr;
 
     // The two histogram windows, made on first use.
     std::unique_ptr<TfrmHistogram> FrontHistogram;
@@ -205,8 +167,6 @@ private:
     void ParamSelectionClick(int32_t Tag, std::optional<uint8_t> Unit);
     void tbNewChartClick();
     int32_t ChannelUnderPopupPoint() const;
-    const TEventArray* EventsOfChannel(uint8_t Param) const;
-    bool memoDblClick(QTextEdit* Memo, const TEventArray& Events, QPoint Pos);
     void ToolBar1DblClick();
     void StatusBar1MouseDown(Qt::MouseButton Button);
     bool PopupFromChart = false;  // the parameter menu was last opened by a right-click on the chart

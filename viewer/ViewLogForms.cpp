@@ -70,7 +70,7 @@ void TfrmViewLog::actConfigExecute()
     if (SettingsIni)
         WriteAnalysisConfig(*SettingsIni, Doc.AnalysisConfig);
     if (Doc.Store && Doc.Store->RunCount() >= 1)
-        ShowRun(RunCode);
+        ShowRun(Shown.RunCode);
 }
 
 void TfrmViewLog::actShowNotesExecute()
@@ -79,7 +79,7 @@ void TfrmViewLog::actShowNotesExecute()
     if (!HasView())
         return;
     TDataLogStore& store = *Doc.Store;
-    const int32_t run = actAllRuns->isChecked() ? store.RunOfSample(FirstSample + std::max(CursorIndex(), 0)) : RunCode;
+    const int32_t run = actAllRuns->isChecked() ? store.RunOfSample(Shown.FirstSample + std::max(CursorIndex(), 0)) : Shown.RunCode;
     if (run < 0 || run >= store.RunCount())
         return;
     store.NotesModified = false;
@@ -98,8 +98,8 @@ void TfrmViewLog::ShowTravelHistogram(std::unique_ptr<TfrmHistogram>& Form, uint
         Form = std::make_unique<TfrmHistogram>(this);
     // The status bar names the log the values come from, also after another one was opened.
     Form->FileName = QString::fromStdString(Doc.FileName);
-    const int32_t first = FirstSample + scLog->PixelToIndex(0);
-    const int32_t end = FirstSample + scLog->PixelToIndex(scLog->Channels(0)->Width());
+    const int32_t first = Shown.FirstSample + scLog->PixelToIndex(0);
+    const int32_t end = Shown.FirstSample + scLog->PixelToIndex(scLog->Channels(0)->Width());
     Form->ShowHistogram(Doc.Controller, *Doc.Store, Param, euTravelPercent, first, end);
 }
 

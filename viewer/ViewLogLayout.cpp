@@ -19,63 +19,33 @@
 
 #include "ActionButton.h"
 #include "ChannelTitles.h"
+#include "DataPanel.h"
+#include "NamedLabel.h"
 #include "RunDisplay.h"
 #include "ECMSChart.h"
+#include "ViewerIcons.h"
 #include "ViewLogForm.h"
 
 namespace zkt {
 
-namespace {
-
-constexpr int kDataPanelWidth = 221;
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int width = 0)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    if (width > 0)
-        label->setFixedWidth(width);
-    return label;
-}
-
-// A read-only event list: one line per event, no wrapping, a vertical scroll bar.
-QTextEdit* MakeMemo(QWidget* parent, const char* name)
-{
-    auto* memo = new QTextEdit(parent);
-    memo->setObjectName(name);
-    memo->setReadOnly(true);
-    memo->setLineWrapMode(QTextEdit::NoWrap);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setMinimumHeight(48);
-    return memo;
-}
-
-QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title)
-{
-    auto* group = new QGroupBox(title, parent);
-    group->setObjectName(name);
-    return group;
-}
-
-}  // namespace
-
 void TfrmViewLog::CreateActions()
 {
+    // Where the style has a fitting picture it is used; the others are the viewer's own.
     using SP = QStyle::StandardPixmap;
     actFileOpen = MakeAction(this, "actFileOpen", "&Open...", "Open|Opens an existing file", SP::SP_DialogOpenButton);
     actFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     actFileSave = MakeAction(this, "actFileSave", "Save", "Save changes", SP::SP_DialogSaveButton);
-    actConfig = MakeAction(this, "actConfig", "Configure...", "Configure analysis parameters", SP::SP_FileDialogDetailedView);
+    actConfig = MakeAction(this, "actConfig", "Configure...", "Configure analysis parameters", ViewerIcon("configure"));
     actNextRun = MakeAction(this, "actNextRun", "Next run", "Next run", SP::SP_MediaSeekForward);
     actPreviousRun = MakeAction(this, "actPreviousRun", "", "Previous run", SP::SP_MediaSeekBackward);
-    actAllRuns = MakeAction(this, "actAllRuns", "Show all runs",
-                            "Toggle between single run or all runs from this session", SP::SP_FileDialogListView);
+    actAllRuns = MakeAction(this, "actAllRuns", "Show all runs", "Toggle between single run or all runs from this session",
+                            ViewerIcon("allruns"));
     actAllRuns->setCheckable(true);
     actPreviousSession = MakeAction(this, "actPreviousSession", "Previous session", "Display previous session",
                                     SP::SP_MediaSkipBackward);
     actNextSession = MakeAction(this, "actNextSession", "Next session", "Display next session", SP::SP_MediaSkipForward);
     actGotoMain = MakeAction(this, "actGotoMain", "Goto main window", "Goto main window", SP::SP_ArrowUp);
-    actShowNotes = MakeAction(this, "actShowNotes", "Show notes", "Show notes", SP::SP_FileDialogContentsView);
+    actShowNotes = MakeAction(this, "actShowNotes", "Show notes", "Show notes", ViewerIcon("notes"));
     actViewData = MakeAction(this, "actViewData", "", "Make the data panel always visible", SP::SP_ArrowLeft);
     actHideData = MakeAction(this, "actHideData", "", "Hide the data panel", SP::SP_ArrowRight);
 
@@ -155,10 +125,10 @@ void TfrmViewLog::CreateToolBar()
     first->addAction(actFileSave);
     first->addAction(actConfig);
     first->addSeparator();
-    tbNewChart = dropDown(first, MakeAction(this, "actNewChart", "", "Select new graphical parameter",
-                                            QStyle::SP_FileDialogNewFolder), mnuParamSelection);
+    tbNewChart = dropDown(first, MakeAction(this, "actNewChart", "", "Select new graphical parameter", ViewerIcon("newchart")),
+                          mnuParamSelection);
     tbNewChart->setObjectName("tbNewChart");
-    ToolButton13 = dropDown(first, MakeAction(this, "actHistograms", "", "Show histograms", QStyle::SP_FileDialogInfoView),
+    ToolButton13 = dropDown(first, MakeAction(this, "actHistograms", "", "Show histograms", ViewerIcon("histograms")),
                             mnuHistograms);
     ToolButton13->setObjectName("ToolButton13");
     ToolButton13->setPopupMode(QToolButton::InstantPopup);
@@ -231,7 +201,8 @@ void TfrmViewLog::CreateMainContainer()
     CreateVideoArea();
     Splitter1->setStretchFactor(1, 1);
 
-    CreateDataPanel();
+    // The data panel docks into the row beside the container.
+    panData = new TDataPanel(*actViewData, *actHideData, *panMainContainer, *body);
     setCentralWidget(central);
 
     auto* status = new QStatusBar(this);
@@ -248,97 +219,6 @@ void TfrmViewLog::CreateVideoArea()
     host.CurrentRun = [this] { return CurrentRun(); };
     host.Changed = [this] { actFileSave->setEnabled(true); };
     FVideo = std::make_unique<TVideoArea>(*this, *Splitter1, *actGotoMain, Doc, *scLog, std::move(host));
-}
-
-void TfrmViewLog::CreateDataPanel()
-{
-    panData = new QWidget(panMainContainer->parentWidget());
-    panData->setObjectName("panData");
-    panData->setFixedWidth(kDataPanelWidth);
-    panData->setAutoFillBackground(true);
-    panData->setCursor(Qt::PointingHandCursor);
-    auto* column = new QVBoxLayout(panData);
-    column->setContentsMargins(8, 4, 4, 4);
-    column->setSpacing(4);
-
-    // Top: the dock buttons and the cursor time, then the wheel speeds.
-    auto* top = new QHBoxLayout;
-    auto* buttons = new QVBoxLayout;
-    btnViewData = new QToolButton(panData);
-    btnViewData->setObjectName("btnViewData");
-    btnViewData->setDefaultAction(actViewData);
-    btnHideData = new QToolButton(panData);
-    btnHideData->setObjectName("btnHideData");
-    btnHideData->setDefaultAction(actHideData);
-    auto* dock = new QHBoxLayout;
-    dock->addWidget(btnViewData);
-    dock->addWidget(btnHideData);
-    dock->addStretch();
-    buttons->addLayout(dock);
-    btnTimePos = new QPushButton(panData);
-    btnTimePos->setObjectName("btnTimePos");
-    btnTimePos->setFixedWidth(80);
-    buttons->addWidget(btnTimePos);
-    top->addLayout(buttons);
-    gbWheelSpeed = MakeGroup(panData, "gbWheelSpeed", " Wheel speed");
-    auto* speeds = new QVBoxLayout(gbWheelSpeed);
-    lblFrontSpeed = MakeLabel(gbWheelSpeed, "lblFrontSpeed", "");
-    lblRearSpeed = MakeLabel(gbWheelSpeed, "lblRearSpeed", "");
-    speeds->addWidget(lblFrontSpeed);
-    speeds->addWidget(lblRearSpeed);
-    top->addWidget(gbWheelSpeed, 1);
-    column->addLayout(top);
-
-    lblDiscardedTriggers = MakeLabel(panData, "lblDiscardedTriggers", "");
-    column->addWidget(lblDiscardedTriggers);
-
-    gbSuspensionTravel = MakeGroup(panData, "gbSuspensionTravel", " Suspension travel           velocity ");
-    auto* travel = new QGridLayout(gbSuspensionTravel);
-    lblFrontTravel = MakeLabel(gbSuspensionTravel, "lblFrontTravel", "");
-    lblRearTravel = MakeLabel(gbSuspensionTravel, "lblRearTravel", "");
-    lblFrontVelocity = MakeLabel(gbSuspensionTravel, "lblFrontVelocity", "");
-    lblRearVelocity = MakeLabel(gbSuspensionTravel, "lblRearVelocity", "");
-    travel->addWidget(lblFrontTravel, 0, 0);
-    travel->addWidget(lblFrontVelocity, 0, 1, Qt::AlignRight);
-    travel->addWidget(lblRearTravel, 1, 0);
-    travel->addWidget(lblRearVelocity, 1, 1, Qt::AlignRight);
-    column->addWidget(gbSuspensionTravel);
-
-    gbAccel = MakeGroup(panData, "gbAccel", " Accel ");
-    auto* accel = new QGridLayout(gbAccel);
-    const char* captions[] = {"Frontal", "Vertical", "Lateral"};
-    for (int k = 0; k < 3; ++k)
-        accel->addWidget(new QLabel(captions[k], gbAccel), 0, k, Qt::AlignCenter);
-    lblFrontAccel = MakeLabel(gbAccel, "lblFrontAccel", "");
-    lblVerticalAccel = MakeLabel(gbAccel, "lblVerticalAccel", "");
-    lblLateralAccel = MakeLabel(gbAccel, "lblLateralAccel", "");
-    accel->addWidget(lblFrontAccel, 1, 0, Qt::AlignCenter);
-    accel->addWidget(lblVerticalAccel, 1, 1, Qt::AlignCenter);
-    accel->addWidget(lblLateralAccel, 1, 2, Qt::AlignCenter);
-    column->addWidget(gbAccel);
-
-    // The event lists: a count label over each list.
-    auto eventGroup = [&](QGroupBox* group, QLabel*& frontLabel, QTextEdit*& frontMemo, const char* frontNames[2],
-                          QLabel*& rearLabel, QTextEdit*& rearMemo, const char* rearNames[2]) {
-        auto* grid = new QGridLayout(group);
-        frontLabel = MakeLabel(group, frontNames[0], "Front");
-        rearLabel = MakeLabel(group, rearNames[0], "Rear");
-        frontMemo = MakeMemo(group, frontNames[1]);
-        rearMemo = MakeMemo(group, rearNames[1]);
-        grid->addWidget(frontLabel, 0, 0);
-        grid->addWidget(rearLabel, 0, 1);
-        grid->addWidget(frontMemo, 1, 0);
-        grid->addWidget(rearMemo, 1, 1);
-        column->addWidget(group, 1);
-    };
-    gbBottomming = MakeGroup(panData, "gbBottomming", " Bottomming ");
-    const char* frontBottom[2] = {"lblFrontBottom", "memoFrontBottom"};
-    const char* rearBottom[2] = {"lblRearBottom", "memoRearBottom"};
-    eventGroup(gbBottomming, lblFrontBottom, memoFrontBottom, frontBottom, lblRearBottom, memoRearBottom, rearBottom);
-    gbWheelLock = MakeGroup(panData, "gbWheelLock", " Wheel lock ");
-    const char* frontLock[2] = {"lblFrontLock", "memoFrontLock"};
-    const char* rearLock[2] = {"lblRearLock", "memoRearLock"};
-    eventGroup(gbWheelLock, lblFrontLock, memoFrontLock, frontLock, lblRearLock, memoRearLock, rearLock);
 }
 
 }  // namespace zkt

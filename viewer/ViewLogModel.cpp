@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <filesystem>
 
 #include "RunDisplay.h"
 
@@ -130,6 +131,11 @@ bool TViewLogModel::LoadSampleBlock(std::span<const uint8_t> bytes)
     ValidateLayout(ChartLayout, Controller);
     ValidateLayout(PanelLayout, Controller);
     return true;
+}
+
+std::string TViewLogModel::Folder() const
+{
+    return FileName.empty() ? std::string() : std::filesystem::path(FileName).parent_path().string();
 }
 
 void TViewLogModel::TouchHistory(const std::string& path)

@@ -54,6 +54,8 @@ public:
 
     // Makes path the newest recent file.
     void TouchHistory(const std::string& path);
+    // The open file's folder, where file dialogs start; empty without a file.
+    std::string Folder() const;
 
 private:
     void ForgetLog();

@@ -3,48 +3,19 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBoxLayout>
 #include <QTime>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPropertyAnimation>
-#include <QPushButton>
 #include <QToolButton>
 
 #include "AppErrorBox.h"
+#include "DataPanel.h"
 #include "ECMSChart.h"
 #include "RunNavigation.h"
 #include "ViewLogForm.h"
 #include "ViewLogText.h"
 
 namespace zkt {
-
-namespace {
-
-// "%3.1f" with the program's decimal separator.
-QString OneDecimal(double v)
-{
-    QString text = QString::asprintf("%3.1f", v);
-    text.replace('.', QChar(DecimalSeparator));
-    return text;
-}
-
-QString ParamText(TController& controller, uint8_t param, uint8_t unit)
-{
-    std::string text;
-    controller.ParamText(param, unit, text);
-    return FromCp1252(text);
-}
-
-// The time of day of a date-time in the user's long time format.
-QString TimeOfDayText(TDateTime t)
-{
-    const TDateTimeParts p = DecodeDateTime(t);
-    return QLocale().toString(QTime(p.Hour, p.Minute, p.Second), QLocale::LongFormat);
-}
-
-}  // namespace
 
 void TfrmViewLog::ConnectHandlers()
 {
@@ -59,18 +30,16 @@ void TfrmViewLog::ConnectHandlers()
     on(actPreviousSession, &TfrmViewLog::actPreviousSessionExecute);
     on(actAllRuns, &TfrmViewLog::actAllRunsExecute);
     on(actGotoMain, &TfrmViewLog::actGotoMainExecute);
-    on(actViewData, &TfrmViewLog::actViewDataExecute);
-    on(actHideData, &TfrmViewLog::actHideDataExecute);
     connect(mnuFileHistory, &QMenu::aboutToShow, this, GuardedSlot([this] { mnuFileHistoryPopup(); }));
     scLog->OnMouseMove = [this](Qt::KeyboardModifiers, int x, int) { ChartMouseX = x; };
     scLog->OnClick = [this] { Guarded([this] { scLogClick(); }); };
-    btnTimePos->installEventFilter(this);
-    panData->installEventFilter(this);
+    panData->OnArrowKey = [this](bool Left, bool Ctrl) { ArrowKey(Left, Ctrl); };
+    panData->OnEventChosen = [this](double Seconds) { EventChosen(Seconds); };
     scLog->installEventFilter(this);
     CreateChannelHandlers();
 }
 
-bool TfrmViewLog::HasView() const { return Doc.Store != nullptr && ShownCount > 0 && scLog->XCount() > 0; }
+bool TfrmViewLog::HasView() const { return Doc.Store != nullptr && Shown.ShownCount > 0 && scLog->XCount() > 0; }
 
 int32_t TfrmViewLog::CursorIndex() const { return scLog->Cursors(0).Index(); }
 
@@ -78,7 +47,7 @@ std::optional<TShownRuns> TfrmViewLog::ShownRuns() const
 {
     if (!HasView())
         return std::nullopt;
-    return ShownRunsOf(*Doc.Store, RunCode, FirstSample);
+    return ShownRunsOf(*Doc.Store, Shown.RunCode, Shown.FirstSample);
 }
 
 // The shown run, or in session view the cursor's run.
@@ -87,16 +56,16 @@ std::optional<int32_t> TfrmViewLog::CurrentRun() const
     const std::optional<TShownRuns> shown = ShownRuns();
     if (!shown)
         return std::nullopt;
-    return CurrentVideoRun(*Doc.Store, *shown, FirstSample, CursorIndex());
+    return CurrentVideoRun(*Doc.Store, *shown, Shown.FirstSample, CursorIndex());
 }
 
 void TfrmViewLog::CursorMoved()
 {
     const int32_t c = CursorIndex();
-    if (!HasView() || c < 0 || c >= scLog->XCount() || c >= static_cast<int32_t>(FrontSpeed.size()))
+    if (!HasView() || c < 0 || c >= scLog->XCount() || c >= static_cast<int32_t>(Shown.FrontSpeed.size()))
         return;
     const TDataLogStore& store = *Doc.Store;
-    const int32_t s = FirstSample + c;
+    const int32_t s = Shown.FirstSample + c;
     const int32_t run = store.RunOfSample(s);
     if (run >= store.RunCount())
         return;  // between runs' samples outside any run there is no run to name
@@ -115,41 +84,21 @@ void TfrmViewLog::CursorMoved()
     store.GetSample(s, sample);
     TController& controller = Doc.Controller;
     controller.DecodeSample(sample);
-    btnTimePos->setText(FromCp1252(FormatTimeSpan(2, scLog->XValues(c))));
-    lblFrontTravel->setText(ParamText(controller, epFrontTravel, euCm) + ", " +
-                            ParamText(controller, epFrontTravel, euTravelPercent));
-    lblRearTravel->setText(ParamText(controller, epRearTravel, euCm) + ", " +
-                           ParamText(controller, epRearTravel, euTravelPercent));
-    lblFrontVelocity->setText(OneDecimal(FrontVelocity[c] * 100.0) + " cm/s");
-    lblRearVelocity->setText(OneDecimal(RearVelocity[c] * 100.0) + " cm/s");
-    lblFrontSpeed->setText(OneDecimal(FrontSpeed[c]) + " km/h");
-    lblRearSpeed->setText(OneDecimal(RearSpeed[c]) + " km/h");
-    lblFrontAccel->setText(ParamText(controller, epFrontAccel, euG));
-    lblVerticalAccel->setText(ParamText(controller, epVerticalAccel, euG));
-    lblLateralAccel->setText(ParamText(controller, epLateralAccel, euG));
+    panData->ShowCursor(Shown, c, scLog->XValues(c), controller);
     if (!IgnoreCursor)
         FVideo->CursorToVideo(run);
 }
 
-// The arrow keys step the cursor while the cursor-time button has the focus; the key is used up
-// also at either end of the data.
+// The undocked data panel slides back when the mouse enters the chart.
 bool TfrmViewLog::eventFilter(QObject* Watched, QEvent* e)
 {
-    // The undocked data panel slides out when the mouse reaches its edge and back when the
-    // mouse enters the chart.
-    if (e->type() == QEvent::Enter && (Watched == panData || Watched == scLog))
-        SlideDataPanel(Watched == panData);
-    if (Watched == btnTimePos && e->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(e);
-        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
-            const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
-            Guarded([&] { ArrowKey(key->key() == Qt::Key_Left, ctrl); });
-            return true;
-        }
-    }
+    if (Watched == scLog && e->type() == QEvent::Enter)
+        panData->Slide(false);
     return QMainWindow::eventFilter(Watched, e);
 }
 
+// The arrow keys step the cursor while the cursor-time button has the focus; the key is used up
+// also at either end of the data.
 bool TfrmViewLog::ArrowKey(bool Left, bool Ctrl)
 {
     if (!HasView())
@@ -175,13 +124,13 @@ void TfrmViewLog::actNextRunExecute()
     if (!HasView())
         return;
     if (!actAllRuns->isChecked()) {
-        if (RunCode + 1 < Doc.Store->RunCount())
-            ShowRun(RunCode + 1);
+        if (Shown.RunCode + 1 < Doc.Store->RunCount())
+            ShowRun(Shown.RunCode + 1);
         return;
     }
     // Show as much of the next run as fits, the cursor at its start.
     TStripCursor& cursor = scLog->Cursors(0);
-    for (int32_t index : NextRunCursorSteps(*Doc.Store, FirstSample, cursor.Index())) {
+    for (int32_t index : NextRunCursorSteps(*Doc.Store, Shown.FirstSample, cursor.Index())) {
         cursor.SetIndex(index);
         cursor.EnsureVisible(0, 0);
     }
@@ -192,12 +141,12 @@ void TfrmViewLog::actPreviousRunExecute()
     if (!HasView())
         return;
     if (!actAllRuns->isChecked()) {
-        if (RunCode > 0)
-            ShowRun(RunCode - 1);
+        if (Shown.RunCode > 0)
+            ShowRun(Shown.RunCode - 1);
         return;
     }
     TStripCursor& cursor = scLog->Cursors(0);
-    if (const std::optional<int32_t> target = PreviousRunCursor(*Doc.Store, FirstSample, cursor.Index())) {
+    if (const std::optional<int32_t> target = PreviousRunCursor(*Doc.Store, Shown.FirstSample, cursor.Index())) {
         cursor.SetIndex(*target);
         cursor.EnsureVisible(0, 0);
     }
@@ -207,7 +156,7 @@ void TfrmViewLog::actNextSessionExecute()
 {
     if (!HasView())
         return;
-    if (const std::optional<int32_t> code = NextSessionCode(*Doc.Store, FirstSample, actAllRuns->isChecked()))
+    if (const std::optional<int32_t> code = NextSessionCode(*Doc.Store, Shown.FirstSample, actAllRuns->isChecked()))
         ShowRun(*code);
 }
 
@@ -215,7 +164,7 @@ void TfrmViewLog::actPreviousSessionExecute()
 {
     if (!HasView())
         return;
-    if (const std::optional<int32_t> code = PreviousSessionCode(*Doc.Store, FirstSample, actAllRuns->isChecked()))
+    if (const std::optional<int32_t> code = PreviousSessionCode(*Doc.Store, Shown.FirstSample, actAllRuns->isChecked()))
         ShowRun(*code);
 }
 
@@ -224,19 +173,7 @@ void TfrmViewLog::actAllRunsExecute()
 {
     if (!HasView())
         return;
-    ShowRun(AllRunsCode(*Doc.Store, FirstSample, std::max(CursorIndex(), 0), actAllRuns->isChecked()));
-}
-
-void TfrmViewLog::SlideDataPanel(bool Out)
-{
-    if (!actViewData->isVisible() || DataPanelShown == Out)
-        return;
-    DataPanelShown = Out;
-    const int left = DataPanelLeft(Out);
-    auto* slide = new QPropertyAnimation(panData, "pos", panData);
-    slide->setDuration(500);
-    slide->setEndValue(QPoint(left, panData->y()));
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    ShowRun(AllRunsCode(*Doc.Store, Shown.FirstSample, std::max(CursorIndex(), 0), actAllRuns->isChecked()));
 }
 
 // A maximised window stays maximised; only a minimised one is restored, to the state it had.
@@ -248,26 +185,14 @@ void TfrmViewLog::actGotoMainExecute()
     activateWindow();
 }
 
-// Docked, the panel takes its place right of the chart; undocked it lies over the chart's right
-// end.
-void TfrmViewLog::actViewDataExecute()
+// An event chosen in the data panel's lists: the cursor goes to its start.
+void TfrmViewLog::EventChosen(double Seconds)
 {
-    auto* body = static_cast<QBoxLayout*>(panMainContainer->parentWidget()->layout()->itemAt(1)->layout());
-    body->addWidget(panData);
-    panData->show();
-    actViewData->setVisible(false);
-    actHideData->setVisible(true);
-}
-
-void TfrmViewLog::actHideDataExecute()
-{
-    auto* body = static_cast<QBoxLayout*>(panMainContainer->parentWidget()->layout()->itemAt(1)->layout());
-    body->removeWidget(panData);
-    DataPanelShown = true;
-    actViewData->setVisible(true);
-    actHideData->setVisible(false);
-    PlaceDataPanel();
-    SlideDataPanel(false);
+    if (!HasView())
+        return;
+    TStripCursor& cursor = scLog->Cursors(0);
+    cursor.SetX(Seconds);
+    cursor.EnsureVisible(0.2f, 0.2f);
 }
 
 }  // namespace zkt

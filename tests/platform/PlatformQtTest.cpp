@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -129,6 +130,75 @@ TEST(Prompter, TheRealMessageBoxReturnsTheButtonClicked)
     EXPECT_EQ(prompter.Message(nullptr, QMessageBox::Question, "c", "first\rsecond",
                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
         QMessageBox::No);
+}
+
+// Regression: a short message made a box narrower than its title, which the title bar cut.
+TEST(Prompter, TheRealMessageBoxIsWideEnoughForItsTitle)
+{
+    const QString title = "ZKTView - the file could not be read";
+    int width = 0, titleWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        titleWidth = box->fontMetrics().horizontalAdvance(title);
+        box->button(QMessageBox::Ok)->click();
+    });
+    TPrompter prompter;
+    static_cast<IPrompter&>(prompter).Message(nullptr, QMessageBox::Critical, title, "Invalid data");
+    // The title bar also holds the window's icon and its buttons.
+    EXPECT_GE(width, titleWidth + 100);
+}
+
+// Regression: file dialogs opened in the process's current folder. They start where the caller
+// says, else in the folder of the file chosen last, else in the home folder; an open dialog adds
+// its default extension to a name typed without one.
+TEST(Prompter, TheRealFileDialogsStartWhereAFileWasLastChosen)
+{
+    QTemporaryDir logs, videos;
+    QFile log(logs.filePath("ride.ZKTog"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+    TPrompter real;
+    IPrompter& prompter = real;
+    struct TSeen {
+        QString Folder, Suffix;
+    };
+    // Shows the next dialog, notes where it starts, and chooses File in it (cancels when empty).
+    auto next = [](TSeen& seen, const QString& file) {
+        QTimer::singleShot(0, [&seen, file] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen = {dialog->directory().absolutePath(), dialog->defaultSuffix()};
+            if (file.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+            if (dialog->isVisible())
+                dialog->reject();  // the name was refused
+        });
+    };
+    TSeen first, second, third, fourth;
+    next(first, "");
+    EXPECT_EQ(prompter.OpenFileName(nullptr, "Open", "", "Log files (*.ZKTog)", "ZKTog"), std::nullopt);
+    EXPECT_EQ(first.Folder, QDir::homePath());
+    EXPECT_EQ(first.Suffix, "ZKTog");
+
+    next(second, logs.filePath("ride"));
+    EXPECT_EQ(prompter.OpenFileName(nullptr, "Open", logs.path(), "Log files (*.ZKTog)", "ZKTog"),
+              logs.filePath("ride.ZKTog"));
+    EXPECT_EQ(second.Folder, QDir(logs.path()).absolutePath());
+
+    next(third, videos.filePath("ride.txt"));
+    EXPECT_EQ(prompter.SaveFileName(nullptr, "Save As", "", "", ""), videos.filePath("ride.txt"));
+    EXPECT_EQ(third.Folder, QDir(logs.path()).absolutePath());
+    EXPECT_EQ(third.Suffix, "");
+
+    next(fourth, "");
+    prompter.OpenFileName(nullptr, "Open", "", "");
+    EXPECT_EQ(fourth.Folder, QDir(videos.path()).absolutePath());
 }
 
 // Calls act with the modal widget of type T once it is shown, while the returned watch lives.

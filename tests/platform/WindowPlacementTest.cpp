@@ -42,12 +42,12 @@ TEST(WindowPlacement, RestoresTheStoredRectangleAndState)
         const char* what;
         int width, height, state;
         std::optional<QPoint> leftTop;
-        QRect expected;  // the normal rectangle
+        QRect expected;  // the normal rectangle; none: the design size with its frame centred
         Qt::WindowStates states;
     } cases[] = {
-        {"nothing stored: design size, centred", 0, 0, 0, std::nullopt, QRect(Centred(kDesign), kDesign), Qt::WindowNoState},
-        {"no width: the rest ignored", 0, 400, 2, QPoint(10, 20), QRect(Centred(kDesign), kDesign), Qt::WindowNoState},
-        {"no height: the rest ignored", 700, 0, 2, QPoint(10, 20), QRect(Centred(kDesign), kDesign), Qt::WindowNoState},
+        {"nothing stored: design size, centred", 0, 0, 0, std::nullopt, QRect(), Qt::WindowNoState},
+        {"no width: the rest ignored", 0, 400, 2, QPoint(10, 20), QRect(), Qt::WindowNoState},
+        {"no height: the rest ignored", 700, 0, 2, QPoint(10, 20), QRect(), Qt::WindowNoState},
         {"stored", 700, 400, 0, QPoint(10, 20), QRect(10, 20, 700, 400), Qt::WindowNoState},
         {"no position: centred at the stored size", 700, 400, 0, std::nullopt, QRect(Centred({700, 400}), QSize(700, 400)),
          Qt::WindowNoState},
@@ -61,7 +61,12 @@ TEST(WindowPlacement, RestoresTheStoredRectangleAndState)
         window.resize(kDesign);
         RestoreWindowPlacement(window, Settings(c.width, c.height, c.state, c.leftTop), "Win");
         window.show();
-        EXPECT_EQ(window.normalGeometry(), c.expected);
+        if (c.expected.isNull()) {
+            EXPECT_EQ(window.pos(), Centred(kDesign));
+            EXPECT_EQ(window.size(), kDesign);
+        } else {
+            EXPECT_EQ(window.normalGeometry(), c.expected);
+        }
         EXPECT_EQ(window.windowState(), c.states);
     }
 }

@@ -187,10 +187,30 @@ TEST_F(ChartTest, ShrinkingTakesTheStepTheNewHeightAllows)
         }
         EXPECT_EQ(ScrollRepaintDifferences(41), 0);
     }
-    // Growing again keeps the steps that fit.
-    const double step = chart->Channels(0)->Axis().Step();
-    chart->resize(1920, 1080);
-    EXPECT_EQ(chart->Channels(0)->Axis().Step(), step);
+}
+
+// Regression: an axis made coarser while the chart was small kept that step when it grew back
+// (a travel channel went from 8 labels and its grid to one half-covered "0" and no grid).
+TEST_F(ChartTest, GrowingBackGivesThePictureOfBefore)
+{
+    MakeRide(1920, 1080);
+    const int bar = ScrollBar().sizeHint().height();
+    std::vector<double> steps;
+    for (int k = 0; k < chart->ChannelCount(); ++k)
+        steps.push_back(chart->Channels(k)->Axis().Step());
+    const QImage before = PaintAll();
+
+    chart->resize(320, 200 + bar);
+    ASSERT_NE(chart->Channels(0)->Axis().Step(), steps[0]);  // too low for the labels of before
+    // A shift while small keeps the chosen step, not the one the low channel shows.
+    chart->Channels(1)->AxisButton(TAxisButton::ShiftUp)->click();
+    chart->Channels(1)->AxisButton(TAxisButton::ShiftDown)->click();
+
+    chart->resize(1920, 1080 + bar);
+    for (int k = 0; k < chart->ChannelCount(); ++k)
+        EXPECT_EQ(chart->Channels(k)->Axis().Step(), steps[k]) << "channel " << k;
+    SaveScreenshot("ride-grown-back-to-1920x1080");
+    EXPECT_TRUE(PaintAll() == before);
 }
 
 // Columns in which a widget's pixels differ between two pictures of it: their span.

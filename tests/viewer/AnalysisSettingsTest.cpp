@@ -103,5 +103,34 @@ TEST(AnalysisSettings, WrittenToConfigAndReadBackAsTheSameSingles)
     EXPECT_TRUE(ini.ReadBool("Config", "InvertedSuspension", false));
 }
 
+// Every field goes to the settings file and comes back bit for bit; a file without the section
+// gives the defaults.
+TEST(AnalysisSettings, ReadBackAsWritten)
+{
+    TMemIniFile empty("/nonexistent/ZKTView.ini");
+    const TAnalysisConfig defaults = ReadAnalysisConfig(empty);
+    EXPECT_EQ(defaults.FRSpeedFactor, 0.6f);
+    EXPECT_EQ(defaults.MinSpeed, 10.0f);
+    EXPECT_EQ(defaults.MaxDecel, 50.0f);
+    EXPECT_EQ(defaults.FrontSoftLimit, 0.8f);
+    EXPECT_EQ(defaults.FrontHardLimit, 0.9f);
+    EXPECT_EQ(defaults.RearSoftLimit, 0.8f);
+    EXPECT_EQ(defaults.RearHardLimit, 0.9f);
+    EXPECT_FALSE(defaults.InvertedSuspension);
+
+    TAnalysisConfig config;
+    config.FrontSoftLimit = 0.71f;
+    config.FrontHardLimit = 0.83f;
+    config.RearSoftLimit = 0.67f;
+    config.RearHardLimit = 0.97f;
+    config.FRSpeedFactor = 0.45f;
+    config.MinSpeed = 12.5f;
+    config.MaxDecel = 61.3f;
+    config.InvertedSuspension = true;
+    TMemIniFile ini("/nonexistent/ZKTView.ini");
+    WriteAnalysisConfig(ini, config);
+    EXPECT_TRUE(SameAnalysisConfig(ReadAnalysisConfig(ini), config));
+}
+
 }  // namespace
 }  // namespace zkt

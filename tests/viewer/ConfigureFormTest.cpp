@@ -88,7 +88,7 @@ TEST_F(ConfigureFormTest, ExecuteTable)
     EXPECT_TRUE(Prompts.Messages().empty());
 }
 
-TEST_F(ConfigureFormTest, ASoftLimitAboveItsHardLimitKeepsTheDialogOpenOnOkAndCancel)
+TEST_F(ConfigureFormTest, ASoftLimitAboveItsHardLimitKeepsTheDialogOpenOnOk)
 {
     EXPECT_TRUE(Execute([](TfrmConfigure& form) {
         form.edFrontSoftLimit->setValue(95);
@@ -96,8 +96,6 @@ TEST_F(ConfigureFormTest, ASoftLimitAboveItsHardLimitKeepsTheDialogOpenOnOkAndCa
         form.BitBtn1->click();
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.focusWidget(), form.edFrontHardLimit);
-        form.BitBtn2->click();  // Cancel is checked too
-        EXPECT_TRUE(form.isVisible());
         form.edFrontHardLimit->setValue(95);
         form.BitBtn1->click();
         EXPECT_TRUE(form.isVisible());
@@ -105,9 +103,25 @@ TEST_F(ConfigureFormTest, ASoftLimitAboveItsHardLimitKeepsTheDialogOpenOnOkAndCa
         form.edRearHardLimit->setValue(96);
         return Click(form, form.BitBtn1);
     }));
-    EXPECT_EQ(Prompts.Messages(), (std::vector<QString>{kFrontMessage, kFrontMessage, kRearMessage}));
+    EXPECT_EQ(Prompts.Messages(), (std::vector<QString>{kFrontMessage, kRearMessage}));
     EXPECT_EQ(Config.FrontSoftLimit, 0.95f);
     EXPECT_EQ(Config.RearHardLimit, 0.96f);
+}
+
+// Regression: the limit check also refused Cancel, so a user who had got a pair wrong could not
+// leave the dialog without correcting settings he meant to throw away.
+TEST_F(ConfigureFormTest, CancelClosesWithoutCheckingOrChangingAnything)
+{
+    const TAnalysisConfig before = Config;
+    EXPECT_FALSE(Execute([](TfrmConfigure& form) {
+        form.edFrontSoftLimit->setValue(95);
+        form.edRearSoftLimit->setValue(99);
+        const int result = Click(form, form.BitBtn2);
+        EXPECT_FALSE(form.isVisible());
+        return result;
+    }));
+    EXPECT_TRUE(Prompts.Messages().empty());
+    EXPECT_TRUE(SameAnalysisConfig(Config, before));
 }
 
 }  // namespace

@@ -66,6 +66,14 @@ TEST_F(HistoFormTest, FirstUseShowsFivePercentBandsAndWhereTheSpanLies)
     test::Screenshot(form, "Histogram");
 }
 
+// Regression: the area was drawn with a dark outline, which a series without a line has not.
+TEST_F(HistoFormTest, TheAreaHasNoOutline)
+{
+    TfrmHistogram form(&MainWindow);
+    ShowSecondRun(form);
+    EXPECT_EQ(form.Series1->pen().style(), Qt::NoPen);
+}
+
 TEST_F(HistoFormTest, CoarserSmootherAndCountChangeOnlyTheView)
 {
     TfrmHistogram form(&MainWindow);

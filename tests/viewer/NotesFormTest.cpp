@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,28 @@ TEST_F(NotesFormTest, OpensAtThePointerWithTheRunsNote)
     form->close();
     EXPECT_TRUE(Gone(form));
     EXPECT_EQ(Stored, 0);
+}
+
+// Regression: a long setting opened scrolled to its end ("...eed rebound 3 clicks"), hiding
+// where it starts.
+TEST_F(NotesFormTest, EachFieldOpensShowingItsBeginning)
+{
+    const std::string longText = "Fork 95 psi, 2 tokens, low-speed compression 4 clicks, high-speed rebound 3 clicks";
+    std::string note = "[Notes]\r\nFront=" + longText + "\r\nRear=" + longText + "\r\nTrack=" + longText +
+                       "\r\n\r\n[Other]\r\n";
+    for (int k = 0; k < 30; ++k)
+        note += "Line" + std::to_string(k) + "=lap " + std::to_string(k + 1) + "\r\n";
+    Store.SetRunNote(1, note);
+    QPointer<TfrmNotes> form = Open(1);
+    EXPECT_TRUE(test::ProcessEventsUntil([&] { return form->width() == 281; }));
+    for (QLineEdit* edit : {form->edFrontSuspension, form->edRearSuspension, form->edTrack})
+        EXPECT_EQ(edit->cursorPosition(), 0) << edit->objectName().toStdString();
+    EXPECT_FALSE(form->NoteChanged);
+    EXPECT_EQ(form->memoOtherNotes->textCursor().position(), 0);
+    EXPECT_EQ(form->memoOtherNotes->verticalScrollBar()->value(), 0);
+    test::Screenshot(*form, "NotesLong");
+    form->close();
+    EXPECT_TRUE(Gone(form));
 }
 
 TEST_F(NotesFormTest, TheChangedNoteIsStoredTrimmedWhenThePopUpLosesActivation)

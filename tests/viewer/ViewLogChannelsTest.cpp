@@ -3,15 +3,18 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "ChannelTitles.h"
 #include "ECMSChart.h"
 #include "EventDetection.h"
 #include "ExportForm.h"
 #include "RunChart.h"
 #include "ViewLogWindowFixture.h"
+#include "ChartOf.h"
 
 namespace zkt {
 namespace {
@@ -21,19 +24,19 @@ protected:
     // A right-click on the chart at y (chart pixels); the menu opens and is closed again.
     static void RightClick(TfrmViewLog& window, int y)
     {
-        const QPoint local(window.scLog->PlotRect().Left + 40, y);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, local, window.scLog->mapToGlobal(local));
-        QApplication::sendEvent(window.scLog, &event);
+        const QPoint local(test::ChartOf(window)->PlotRect().Left + 40, y);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, local, test::ChartOf(window)->mapToGlobal(local));
+        QApplication::sendEvent(test::ChartOf(window), &event);
         Menu(window)->hide();
     }
     static int ChannelY(TfrmViewLog& window, int channel)
     {
-        const TRect& r = window.scLog->Channels(channel)->Rect();
+        const TRect& r = test::ChartOf(window)->Channels(channel)->Rect();
         return (r.Top + r.Bottom) / 2;
     }
     static int BelowChannels(TfrmViewLog& window)
     {
-        return window.scLog->Channels(window.scLog->ChannelCount() - 1)->Rect().Bottom + 6;
+        return test::ChartOf(window)->Channels(test::ChartOf(window)->ChannelCount() - 1)->Rect().Bottom + 6;
     }
     static QMenu* Menu(TfrmViewLog& window) { return window.findChild<QMenu*>("mnuParamSelection"); }
     static QAction* Item(TfrmViewLog& window, int k) { return Menu(window)->actions()[k]; }
@@ -42,13 +45,13 @@ protected:
     // Channel i shows layout entry i, captions and decimals included.
     static void ExpectInStep(TfrmViewLog& window)
     {
-        ASSERT_EQ(window.scLog->ChannelCount(), static_cast<int32_t>(window.Doc.ChartLayout.size()));
-        for (int32_t i = 0; i < window.scLog->ChannelCount(); ++i) {
-            const TDisplayItem& item = window.Doc.ChartLayout[static_cast<size_t>(i)];
-            const TStripChannel& channel = *window.scLog->Channels(i);
+        ASSERT_EQ(test::ChartOf(window)->ChannelCount(), static_cast<int32_t>(window.Model().ChartLayout.size()));
+        for (int32_t i = 0; i < test::ChartOf(window)->ChannelCount(); ++i) {
+            const TDisplayItem& item = window.Model().ChartLayout[static_cast<size_t>(i)];
+            const TStripChannel& channel = *test::ChartOf(window)->Channels(i);
             EXPECT_EQ(channel.Caption(), ChannelCaption(item)) << i;
             EXPECT_EQ(channel.Decimals, EcuUnits[item.UnitCode].Decimals) << i;
-            EXPECT_EQ(channel.Values().size(), static_cast<size_t>(window.scLog->XCount())) << i;
+            EXPECT_EQ(channel.Values().size(), static_cast<size_t>(test::ChartOf(window)->XCount())) << i;
         }
     }
 };
@@ -120,7 +123,7 @@ TEST_F(ViewLogChannelsTest, CommandItemsFollowTheChannelUnderTheRightClick)
     for (int k = 0; k < 4; ++k)
         EXPECT_FALSE(Item(window, k)->isVisible()) << k;
     UnitItem(window, 7, 2)->trigger();  // from the tool bar a parameter is appended
-    EXPECT_EQ(window.Doc.ChartLayout.size(), 5u);
+    EXPECT_EQ(window.Model().ChartLayout.size(), 5u);
     ExpectInStep(window);
 }
 
@@ -128,39 +131,39 @@ TEST_F(ViewLogChannelsTest, EditingChannelsKeepsLayoutAndChartInStep)
 {
     TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
     window.show();
-    ASSERT_EQ(window.FrontBottoms.size(), 2u);
+    ASSERT_EQ(window.View().Events.FrontBottoms.size(), 2u);
     EXPECT_FALSE(Action(window, "actFileSave")->isEnabled());
 
     // Front speed in km/h on the second channel; front travel in cm on the last, with the front
     // bottoming highlights.
     RightClick(window, ChannelY(window, 1));
     UnitItem(window, 7, 2)->trigger();
-    EXPECT_EQ(window.Doc.ChartLayout[1], (TDisplayItem{epFrontSpeed, euKmh, {}}));
-    EXPECT_EQ(window.scLog->Channels(1)->Caption(), "Front speed (km/h)");
+    EXPECT_EQ(window.Model().ChartLayout[1], (TDisplayItem{epFrontSpeed, euKmh, {}}));
+    EXPECT_EQ(test::ChartOf(window)->Channels(1)->Caption(), "Front speed (km/h)");
     RightClick(window, ChannelY(window, 3));
     UnitItem(window, 9, 1)->trigger();
-    EXPECT_EQ(window.Doc.ChartLayout[3], (TDisplayItem{epFrontTravel, euCm, {}}));
-    const TChannelHighlights& highlights = window.scLog->Channels(3)->Highlights();
+    EXPECT_EQ(window.Model().ChartLayout[3], (TDisplayItem{epFrontTravel, euCm, {}}));
+    const TChannelHighlights& highlights = test::ChartOf(window)->Channels(3)->Highlights();
     ASSERT_EQ(highlights.size(), 2u);
-    EXPECT_EQ(highlights[1].StartIndex, window.FrontBottoms[1].StartSample);
+    EXPECT_EQ(highlights[1].StartIndex, window.View().Events.FrontBottoms[1].StartSample);
     EXPECT_TRUE(Action(window, "actFileSave")->isEnabled());
     ExpectInStep(window);
 
     // Move up, move down, remove: the channels themselves move with their entries.
-    const TStripChannel* third = window.scLog->Channels(2);
+    const TStripChannel* third = test::ChartOf(window)->Channels(2);
     RightClick(window, ChannelY(window, 2));
     Item(window, 1)->trigger();
-    EXPECT_EQ(window.scLog->Channels(1), third);
-    EXPECT_EQ(window.Doc.ChartLayout[1], (TDisplayItem{epVerticalAccel, euG, {}}));
+    EXPECT_EQ(test::ChartOf(window)->Channels(1), third);
+    EXPECT_EQ(window.Model().ChartLayout[1], (TDisplayItem{epVerticalAccel, euG, {}}));
     ExpectInStep(window);
     RightClick(window, ChannelY(window, 0));
     Item(window, 2)->trigger();
-    EXPECT_EQ(window.scLog->Channels(0), third);
+    EXPECT_EQ(test::ChartOf(window)->Channels(0), third);
     ExpectInStep(window);
     RightClick(window, ChannelY(window, 2));
     Item(window, 0)->trigger();
-    EXPECT_EQ(window.scLog->ChannelCount(), 3);
-    EXPECT_EQ(window.Doc.ChartLayout[2], (TDisplayItem{epFrontTravel, euCm, {}}));
+    EXPECT_EQ(test::ChartOf(window)->ChannelCount(), 3);
+    EXPECT_EQ(window.Model().ChartLayout[2], (TDisplayItem{epFrontTravel, euCm, {}}));
     ExpectInStep(window);
 
     // Export opens the export window for the channel under the mouse; the layout stays.
@@ -172,12 +175,12 @@ TEST_F(ViewLogChannelsTest, EditingChannelsKeepsLayoutAndChartInStep)
     RightClick(window, ChannelY(window, 1));
     Item(window, 3)->trigger();
     EXPECT_EQ(exported, 1);
-    EXPECT_EQ(window.scLog->ChannelCount(), 3);
+    EXPECT_EQ(test::ChartOf(window)->ChannelCount(), 3);
 
     // Below the channels a parameter of one unit is appended with that unit.
     RightClick(window, BelowChannels(window));
     Item(window, 5)->trigger();
-    EXPECT_EQ(window.Doc.ChartLayout.back(), (TDisplayItem{epLateralAccel, euG, {}}));
+    EXPECT_EQ(window.Model().ChartLayout.back(), (TDisplayItem{epLateralAccel, euG, {}}));
     ExpectInStep(window);
     Screenshot(window, "ViewLogChannelsEdited");
     window.resize(760, 520);
@@ -186,8 +189,70 @@ TEST_F(ViewLogChannelsTest, EditingChannelsKeepsLayoutAndChartInStep)
     // The edited layout is what the file keeps.
     Action(window, "actFileSave")->trigger();
     TViewLogModel reopened;
-    reopened.OpenLogFile(window.Doc.FileName);
-    EXPECT_EQ(reopened.ChartLayout, window.Doc.ChartLayout);
+    reopened.OpenLogFile(window.Model().FileName);
+    EXPECT_EQ(reopened.ChartLayout, window.Model().ChartLayout);
+}
+
+// Regression: the export's file dialog started in the process's current folder.
+TEST_F(ViewLogChannelsTest, TheExportsFileDialogStartsInTheLogsFolder)
+{
+    const std::string path = WriteRides("ride.ZKTog");
+    TfrmViewLog window({QString::fromStdString(path)});
+    window.show();
+    Prompts.AnswerDialog([](QDialog& dialog) {
+        dialog.accept();  // OK asks for the file; no answer cancels it
+        return static_cast<int>(QDialog::Accepted);
+    });
+    RightClick(window, ChannelY(window, 1));
+    Item(window, 3)->trigger();
+    ASSERT_EQ(Prompts.Asked().back().Kind, TPromptKind::SaveFile);
+    EXPECT_EQ(Prompts.Asked().back().Text,
+              QString::fromStdString(std::filesystem::path(path).parent_path().string()));
+}
+
+// Regression: the turned titles stood on their baseline at the strip's middle, so they hung
+// into its left half, and were shortened already when a few pixels short of their channel.
+TEST_F(ViewLogChannelsTest, ChannelTitlesStandByTheirTopAndShowWholeWhileTheirChannelHasRoom)
+{
+    TECMStripChart chart;
+    const TDisplayArray layout = {{epVerticalAccel, euG, {}}, {epFrontTravel, euTravelPercent, {}}};
+    RebuildChannels(chart, layout);
+    TChannelTitles titles(chart, layout, nullptr);
+    const QFont font = titles.font();
+    const QFontMetrics metrics(font);
+    const QString caption = QString::fromStdString(ChannelCaption(layout[0]));
+    // Each channel two pixels higher than the first title is long; the second title is shorter.
+    const int channelHeight = metrics.horizontalAdvance(caption) + 2;
+    chart.resize(600, 2 * channelHeight + TECMStripChart::TimeStripHeight + 40);
+    chart.show();
+    for (int k = 0; k < 4 && chart.Channels(0)->Height() != channelHeight; ++k) {
+        chart.resize(600, chart.height() + (2 * channelHeight - chart.PlotRect().Height()));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(chart.Channels(0)->Height(), channelHeight);
+    titles.resize(31, chart.height());
+
+    // What the titles must show: each whole, its top at column 15, centred on its channel.
+    QImage expected(titles.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(titles.palette().color(QPalette::Window));
+    {
+        QPainter p(&expected);
+        p.setFont(font);
+        p.setPen(titles.palette().color(QPalette::WindowText));
+        for (int i = 0; i < 2; ++i) {
+            const QString text = QString::fromStdString(ChannelCaption(layout[static_cast<size_t>(i)]));
+            const TRect& r = chart.Channels(i)->Rect();
+            p.save();
+            p.translate(15, (r.Top + r.Bottom + metrics.horizontalAdvance(text)) / 2);
+            p.rotate(-90);
+            p.drawText(QRect(0, 0, metrics.horizontalAdvance(text), metrics.height()), Qt::AlignLeft | Qt::AlignTop, text);
+            p.restore();
+        }
+    }
+    QImage shown(titles.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(titles.palette().color(QPalette::Window));
+    titles.render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+    EXPECT_TRUE(shown == expected);
 }
 
 TEST_F(ViewLogChannelsTest, DoubleClickOnAnEventPutsTheCursorAtItsStart)
@@ -205,8 +270,8 @@ TEST_F(ViewLogChannelsTest, DoubleClickOnAnEventPutsTheCursorAtItsStart)
     QTextCursor second(memo->document());
     second.setPosition(static_cast<int>(lines[0].size()) + 3);
     doubleClick(memo, memo->cursorRect(second).center());
-    const TEventRecord& event = window.FrontBottoms[1];
-    EXPECT_EQ(window.scLog->Cursors(0).Index(), event.StartSample);
+    const TEventRecord& event = window.View().Events.FrontBottoms[1];
+    EXPECT_EQ(test::ChartOf(window)->Cursors(0).Index(), event.StartSample);
     EXPECT_EQ(memo->textCursor().selectedText(), lines[1]);
     EXPECT_EQ(window.focusWidget(), Find<QPushButton>(window, "btnTimePos"));
 
@@ -214,7 +279,7 @@ TEST_F(ViewLogChannelsTest, DoubleClickOnAnEventPutsTheCursorAtItsStart)
     auto* rear = Find<QTextEdit>(window, "memoRearBottom");
     rear->setFocus();
     doubleClick(rear, QPoint(10, 10));
-    EXPECT_EQ(window.scLog->Cursors(0).Index(), event.StartSample);
+    EXPECT_EQ(test::ChartOf(window)->Cursors(0).Index(), event.StartSample);
     EXPECT_EQ(window.focusWidget(), Find<QPushButton>(window, "btnTimePos"));
 }
 
@@ -235,13 +300,13 @@ TEST_F(ViewLogChannelsTest, DoubleClickOnTheToolBarTunesTheWheelAccelerationLimi
     ASSERT_FALSE(Prompts.Asked().empty());
     EXPECT_EQ(Prompts.Asked().back().Caption, "Debug");
     EXPECT_EQ(Prompts.Asked().back().Text, "Max km/h/s");
-    EXPECT_NEAR(window.Doc.Controller.MaxWheelAccel, 100 * 0.126 * 2.23 / setup.Circumference, 1e-4);
+    EXPECT_NEAR(window.Model().Controller.MaxWheelAccel, 100 * 0.126 * 2.23 / setup.Circumference, 1e-4);
 
     Prompts.AnswerInput("fast");
     doubleClick();
     ASSERT_EQ(Prompts.Messages().size(), 1u);
     EXPECT_EQ(Prompts.Messages()[0], "'fast' is not a valid floating point value");
-    EXPECT_NEAR(window.Doc.Controller.MaxWheelAccel, 100 * 0.126 * 2.23 / setup.Circumference, 1e-4);
+    EXPECT_NEAR(window.Model().Controller.MaxWheelAccel, 100 * 0.126 * 2.23 / setup.Circumference, 1e-4);
 }
 
 }  // namespace

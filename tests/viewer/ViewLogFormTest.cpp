@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <optional>
 #include <thread>
 
+#include "AppErrorBox.h"
 #include "ECMSChart.h"
 #include "EndedProcess.h"
 #include "StripChannel.h"
@@ -30,8 +33,11 @@
 #include "Prompter.h"
 #include "RunDisplay.h"
 #include "TempDir.h"
+#include "ViewerIcons.h"
 #include "ViewerTestLogs.h"
 #include "ViewLogWindowFixture.h"
+#include "ChartOf.h"
+#include "DataPanel.h"
 
 namespace zkt {
 namespace {
@@ -87,7 +93,7 @@ TEST_F(ViewLogFormTest, FirstStartIsCentredWithEightEmptyHistoryEntries)
 {
     TfrmViewLog window;
     EXPECT_EQ(window.windowTitle(), "ZKTView 1.2");
-    EXPECT_EQ(window.Doc.History, std::vector<std::string>(8));
+    EXPECT_EQ(window.Model().History, std::vector<std::string>(8));
     EXPECT_FALSE(Action(window, "actFileSave")->isEnabled());
     EXPECT_FALSE(Action(window, "actAllRuns")->isEnabled());
     EXPECT_FALSE(Find<QWidget>(window, "panTop")->isVisibleTo(&window));
@@ -96,15 +102,37 @@ TEST_F(ViewLogFormTest, FirstStartIsCentredWithEightEmptyHistoryEntries)
     Screenshot(window, "ViewLogEmpty");
 }
 
+// Regression: the histogram button showed an information sign, the new-channel button a new
+// folder, the notes and configure buttons file icons: pictures of other things.
+TEST_F(ViewLogFormTest, ToolsShowPicturesOfWhatTheyDo)
+{
+    TfrmViewLog window;
+    const std::pair<const char*, const char*> tools[] = {
+        {"actConfig", "configure"},       {"actNewChart", "newchart"},   {"actHistograms", "histograms"},
+        {"actShowNotes", "notes"},        {"actAttachVideo", "attachvideo"}, {"actShowVideo", "showvideo"},
+        {"actDockVideo", "dockvideo"},    {"actFloatVideo", "floatvideo"}, {"actAllRuns", "allruns"}};
+    std::vector<QImage> pictures;
+    for (const auto& [action, picture] : tools) {
+        const QImage shown = Action(window, action)->icon().pixmap(24, 24).toImage();
+        const QImage drawn = ViewerIcon(picture).pixmap(24, 24).toImage();
+        ASSERT_FALSE(drawn.isNull()) << picture;
+        EXPECT_TRUE(shown == drawn) << action;
+        for (const QImage& other : pictures)
+            EXPECT_FALSE(other == drawn) << picture << " looks like another tool's picture";
+        pictures.push_back(drawn);
+    }
+    Screenshot(window, "ViewLogToolBar");
+}
+
 TEST_F(ViewLogFormTest, CommandLineFileShowsItsFirstRunWithEvents)
 {
     const std::string path = WriteLog("ride.ZKTog");
     TfrmViewLog window({QString::fromStdString(path), "ignored"});
     EXPECT_EQ(window.windowTitle(), "ZKTView 1.2 - ride.ZKTog");
     EXPECT_EQ(window.statusBar()->currentMessage(), QString::fromStdString(path));
-    EXPECT_EQ(window.scLog->ChannelCount(), 4);
-    EXPECT_EQ(window.scLog->XCount(), 6000);
-    EXPECT_EQ(window.scLog->Cursors(0).Index(), 0);
+    EXPECT_EQ(test::ChartOf(window)->ChannelCount(), 4);
+    EXPECT_EQ(test::ChartOf(window)->XCount(), 6000);
+    EXPECT_EQ(test::ChartOf(window)->Cursors(0).Index(), 0);
     EXPECT_EQ(Text(window, "lblRunNb"), "Run\n1/3");
     EXPECT_EQ(Text(window, "lblSessionNb"), "Session\n1/2");
     EXPECT_TRUE(Text(window, "lblRunStartTime").startsWith("  Run start time\n  + "));
@@ -113,17 +141,17 @@ TEST_F(ViewLogFormTest, CommandLineFileShowsItsFirstRunWithEvents)
     EXPECT_TRUE(Action(window, "actNextSession")->isEnabled());
     EXPECT_TRUE(Action(window, "actAllRuns")->isEnabled());
     EXPECT_TRUE(Action(window, "actShowNotes")->isEnabled());
-    EXPECT_EQ(window.Doc.History[0], path);
+    EXPECT_EQ(window.Model().History[0], path);
 
     // The second run holds the lock and the landing.
     Action(window, "actNextRun")->trigger();
     EXPECT_EQ(Text(window, "lblRunNb"), "Run\n2/3");
-    EXPECT_EQ(window.FirstSample, 6000);
-    EXPECT_GE(window.FrontLocks.size(), 1u);
-    EXPECT_EQ(window.FrontBottoms.size(), 1u);
+    EXPECT_EQ(window.View().FirstSample, 6000);
+    EXPECT_GE(window.View().Events.FrontLocks.size(), 1u);
+    EXPECT_EQ(window.View().Events.FrontBottoms.size(), 1u);
     EXPECT_EQ(Text(window, "lblFrontBottom"), "Front (1 times)");
     EXPECT_FALSE(Find<QTextEdit>(window, "memoFrontBottom")->toPlainText().isEmpty());
-    const TChannelHighlights& highlights = window.scLog->Channels(0)->Highlights();
+    const TChannelHighlights& highlights = test::ChartOf(window)->Channels(0)->Highlights();
     ASSERT_EQ(highlights.size(), 1u);
     EXPECT_EQ(highlights[0].StartIndex, 4000);
     Screenshot(window, "ViewLogRun");
@@ -131,27 +159,46 @@ TEST_F(ViewLogFormTest, CommandLineFileShowsItsFirstRunWithEvents)
     Screenshot(window, "ViewLogSmall");
 }
 
+// Regression: the start times read "14 Dec 2026 13:45:41 UTC", naming a zone the logger's clock
+// does not know.
+TEST_F(ViewLogFormTest, StartTimesCarryNoTimeZoneName)
+{
+    TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
+    TDataLogStore& store = *window.Model().Store;
+    TLogSample last;
+    store.GetSample(store.RunLastSample(2), last);
+    store.SetSyncTime(last.Tick, 46000.5);  // the first session ends at noon
+    window.ShowRun(0);
+    const QString zone = QDateTime(QDate(2025, 12, 8), QTime(12, 0)).timeZoneAbbreviation();
+    for (const char* name : {"lblSessionStart", "lblRunStartTime"}) {
+        const QString text = Text(window, name);
+        EXPECT_FALSE(text.contains(zone)) << text.toStdString();
+        EXPECT_TRUE(text.contains(':')) << text.toStdString();  // a time, not "Unknown" or an offset
+        EXPECT_FALSE(text.endsWith(' ')) << "a blank left where the zone was";
+    }
+}
+
 TEST_F(ViewLogFormTest, RunsSessionsAndTheAllRunsSwitch)
 {
     TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
     Action(window, "actNextSession")->trigger();
-    EXPECT_EQ(window.RunCode, 3);
+    EXPECT_EQ(window.View().RunCode, 3);
     EXPECT_EQ(Text(window, "lblSessionNb"), "Session\n2/2");
     EXPECT_FALSE(Action(window, "actNextSession")->isEnabled());
     EXPECT_FALSE(Action(window, "actNextRun")->isEnabled());
 
     // Single-run view crosses session borders backwards.
     Action(window, "actPreviousRun")->trigger();
-    EXPECT_EQ(window.RunCode, 2);
+    EXPECT_EQ(window.View().RunCode, 2);
 
     // Session view of the cursor's run, and back to the run under the cursor.
     Action(window, "actAllRuns")->trigger();
-    EXPECT_EQ(window.RunCode, -1);
-    EXPECT_EQ(window.scLog->XCount(), 18000);
+    EXPECT_EQ(window.View().RunCode, -1);
+    EXPECT_EQ(test::ChartOf(window)->XCount(), 18000);
     Action(window, "actNextRun")->trigger();
-    EXPECT_EQ(window.scLog->Cursors(0).Index(), 6000);
+    EXPECT_EQ(test::ChartOf(window)->Cursors(0).Index(), 6000);
     Action(window, "actAllRuns")->trigger();
-    EXPECT_EQ(window.RunCode, 1);
+    EXPECT_EQ(window.View().RunCode, 1);
     Screenshot(window, "ViewLogSecondRun");
 }
 
@@ -165,12 +212,12 @@ TEST_F(ViewLogFormTest, ArrowKeysStepTheCursorWhileTheTimeButtonHasTheFocus)
         QApplication::sendEvent(button, &event);
     };
     press(Qt::Key_Right);
-    EXPECT_EQ(window.scLog->Cursors(0).Index(), 1);
+    EXPECT_EQ(test::ChartOf(window)->Cursors(0).Index(), 1);
     press(Qt::Key_Right, Qt::ControlModifier);
-    EXPECT_EQ(window.scLog->Cursors(0).Index(), 11);
+    EXPECT_EQ(test::ChartOf(window)->Cursors(0).Index(), 11);
     press(Qt::Key_Left, Qt::ControlModifier);
     press(Qt::Key_Left, Qt::ControlModifier);  // beyond the start: no move
-    EXPECT_EQ(window.scLog->Cursors(0).Index(), 1);
+    EXPECT_EQ(test::ChartOf(window)->Cursors(0).Index(), 1);
     EXPECT_EQ(button->text(), QString::fromStdString(FormatTimeSpan(2, 0.002)));
 }
 
@@ -185,15 +232,15 @@ TEST_F(ViewLogFormTest, DataPanelSlidesOutAndDocks)
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(panel, &enter);
     EXPECT_TRUE(ProcessEventsUntil([&] { return panel->x() == clientWidth - panel->width(); }));
-    EXPECT_TRUE(window.DataPanelShown);
+    EXPECT_TRUE(Find<TDataPanel>(window, "panData")->SlidOut());
     Screenshot(window, "ViewLogDataPanel");
-    QApplication::sendEvent(window.scLog, &enter);
+    QApplication::sendEvent(test::ChartOf(window), &enter);
     EXPECT_TRUE(ProcessEventsUntil([&] { return panel->x() == clientWidth - 6; }));
 
     Action(window, "actViewData")->trigger();
     QCoreApplication::processEvents();
     EXPECT_TRUE(Action(window, "actHideData")->isVisible());
-    EXPECT_LE(window.scLog->geometry().right(), clientWidth - panel->width());
+    EXPECT_LE(test::ChartOf(window)->geometry().right(), clientWidth - panel->width());
     Screenshot(window, "ViewLogDocked");
     window.close();
     EXPECT_TRUE(SettingsIni->ReadBool("Main", "DataPanel", false));
@@ -203,17 +250,17 @@ TEST_F(ViewLogFormTest, ALogWithoutRunsShowsNothingAndItsActionsDoNothing)
 {
     TfrmViewLog window({QString::fromStdString(WriteLog("short.ZKTog", test::ToolFile(test::RidingSamples(0, 100, 10))))});
     window.show();
-    EXPECT_EQ(window.Doc.Store->RunCount(), 0);
-    EXPECT_EQ(window.scLog->XCount(), 0);
-    EXPECT_EQ(window.scLog->ChannelCount(), 4);
+    EXPECT_EQ(window.Model().Store->RunCount(), 0);
+    EXPECT_EQ(test::ChartOf(window)->XCount(), 0);
+    EXPECT_EQ(test::ChartOf(window)->ChannelCount(), 4);
     EXPECT_FALSE(Action(window, "actNextRun")->isEnabled());
     for (const char* name : {"actNextRun", "actPreviousRun", "actNextSession", "actPreviousSession", "actAllRuns"})
         Action(window, name)->trigger();
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     QApplication::sendEvent(Find<QPushButton>(window, "btnTimePos"), &right);
-    window.scLog->OnMouseMove(Qt::NoModifier, window.scLog->PlotRect().Left + 10, 50);
-    window.scLog->OnClick();
-    EXPECT_EQ(window.scLog->XCount(), 0);
+    test::ChartOf(window)->OnMouseMove(Qt::NoModifier, test::ChartOf(window)->PlotRect().Left + 10, 50);
+    test::ChartOf(window)->OnClick();
+    EXPECT_EQ(test::ChartOf(window)->XCount(), 0);
     EXPECT_TRUE(Prompts.Messages().empty());
 }
 
@@ -221,25 +268,25 @@ TEST_F(ViewLogFormTest, AClickOnThePlotMovesTheCursorAndOneBesideItDoesNot)
 {
     TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
     window.show();
-    const TRect plot = window.scLog->PlotRect();
-    window.scLog->OnMouseMove(Qt::NoModifier, plot.Left + plot.Width() / 2, 50);
-    window.scLog->OnClick();
-    const int32_t middle = window.scLog->Cursors(0).Index();
+    const TRect plot = test::ChartOf(window)->PlotRect();
+    test::ChartOf(window)->OnMouseMove(Qt::NoModifier, plot.Left + plot.Width() / 2, 50);
+    test::ChartOf(window)->OnClick();
+    const int32_t middle = test::ChartOf(window)->Cursors(0).Index();
     EXPECT_NEAR(middle, 3000, 60);
-    window.scLog->OnMouseMove(Qt::NoModifier, plot.Left - 5, 50);  // over the value scale
-    window.scLog->OnClick();
-    window.scLog->OnMouseMove(Qt::NoModifier, plot.Right, 50);     // over the axis buttons
-    window.scLog->OnClick();
-    EXPECT_EQ(window.scLog->Cursors(0).Index(), middle);
+    test::ChartOf(window)->OnMouseMove(Qt::NoModifier, plot.Left - 5, 50);  // over the value scale
+    test::ChartOf(window)->OnClick();
+    test::ChartOf(window)->OnMouseMove(Qt::NoModifier, plot.Right, 50);     // over the axis buttons
+    test::ChartOf(window)->OnClick();
+    EXPECT_EQ(test::ChartOf(window)->Cursors(0).Index(), middle);
 }
 
 TEST_F(ViewLogFormTest, InvertedSuspensionTurnsOnlyTheTravelAxes)
 {
     TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
-    window.Doc.AnalysisConfig.InvertedSuspension = true;
+    window.Model().AnalysisConfig.InvertedSuspension = true;
     window.ShowRun(0);
-    const TESCYAxis& front = window.scLog->Channels(0)->Axis();
-    const TESCYAxis& vertical = window.scLog->Channels(2)->Axis();
+    const TESCYAxis& front = test::ChartOf(window)->Channels(0)->Axis();
+    const TESCYAxis& vertical = test::ChartOf(window)->Channels(2)->Axis();
     EXPECT_GT(front.Min(), front.Max());
     EXPECT_LT(vertical.Min(), vertical.Max());
 }
@@ -247,23 +294,23 @@ TEST_F(ViewLogFormTest, InvertedSuspensionTurnsOnlyTheTravelAxes)
 TEST_F(ViewLogFormTest, RebuildingFromFiveChannelsToThreeKeepsTheLastThree)
 {
     TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
-    window.Doc.ChartLayout.push_back({epRearSpeed, euKmh, {}});
+    window.Model().ChartLayout.push_back({epRearSpeed, euKmh, {}});
     window.RebuildChannels();
-    ASSERT_EQ(window.scLog->ChannelCount(), 5);
-    const TStripChannel* kept = window.scLog->Channels(2);
-    window.Doc.ChartLayout = {{epFrontSpeed, euTps, {}}, {epRearTravel, euCm, {}}, {epVerticalAccel, euG, {}}};
+    ASSERT_EQ(test::ChartOf(window)->ChannelCount(), 5);
+    const TStripChannel* kept = test::ChartOf(window)->Channels(2);
+    window.Model().ChartLayout = {{epFrontSpeed, euTps, {}}, {epRearTravel, euCm, {}}, {epVerticalAccel, euG, {}}};
     window.RebuildChannels();
-    ASSERT_EQ(window.scLog->ChannelCount(), 3);
-    EXPECT_EQ(window.scLog->Channels(0), kept);
-    EXPECT_EQ(window.scLog->Channels(0)->Caption(), "Front speed (tps)");
-    EXPECT_EQ(window.scLog->Channels(1)->Decimals, 1);
-    EXPECT_EQ(window.scLog->Channels(2)->DefaultMin, -5);
+    ASSERT_EQ(test::ChartOf(window)->ChannelCount(), 3);
+    EXPECT_EQ(test::ChartOf(window)->Channels(0), kept);
+    EXPECT_EQ(test::ChartOf(window)->Channels(0)->Caption(), "Front speed (tps)");
+    EXPECT_EQ(test::ChartOf(window)->Channels(1)->Decimals, 1);
+    EXPECT_EQ(test::ChartOf(window)->Channels(2)->DefaultMin, -5);
 
     // No channel at all: the time scale stays as the rebuild left it.
-    window.Doc.ChartLayout.clear();
+    window.Model().ChartLayout.clear();
     window.RebuildChannels();
     window.ShowRun(0);
-    EXPECT_DOUBLE_EQ(window.scLog->XScale(), 0.1);
+    EXPECT_DOUBLE_EQ(test::ChartOf(window)->XScale(), 0.1);
 }
 
 TEST_F(ViewLogFormTest, DamagedFileClearsTheDisplayAndDisablesSave)
@@ -274,16 +321,41 @@ TEST_F(ViewLogFormTest, DamagedFileClearsTheDisplayAndDisablesSave)
     window.findChild<QAction*>("actFileSave")->setEnabled(true);  // as after a layout change
     Prompts.AnswerMessage(QMessageBox::No);
     EXPECT_THROW(window.OpenLogFile(QString::fromStdString(cut)), Exception);
-    EXPECT_EQ(window.Doc.FileName, "");
+    EXPECT_EQ(window.Model().FileName, "");
     EXPECT_FALSE(Action(window, "actFileSave")->isEnabled());
-    EXPECT_EQ(window.scLog->XCount(), 0);
+    EXPECT_EQ(test::ChartOf(window)->XCount(), 0);
     EXPECT_EQ(window.windowTitle(), "ZKTView 1.2");
     EXPECT_EQ(test::ReadFileBytes(good), RidingFile().Str());
 
     // A file that cannot be opened changes nothing.
     TfrmViewLog other({QString::fromStdString(good)});
     EXPECT_THROW(other.OpenLogFile(QString::fromStdString(Dir.File("missing.ZKTog"))), EFOpenError);
-    EXPECT_EQ(other.scLog->XCount(), 6000);
+    EXPECT_EQ(test::ChartOf(other)->XCount(), 6000);
+}
+
+// Regression: a failed open left the previous log's time-axis labels on the empty chart and the
+// session buttons enabled; its message did not say which file had failed.
+TEST_F(ViewLogFormTest, AFailedOpenShowsWhatAFreshWindowShowsAndNamesTheFile)
+{
+    const std::string good = WriteLog("good.ZKTog");
+    const std::string cut = WriteLog("cut.ZKTog", TBytes().Raw(RidingFile().Str().substr(0, 3000)));
+    TfrmViewLog window({QString::fromStdString(good)});
+    window.show();
+    Action(window, "actNextSession")->trigger();
+    Guarded([&] { window.OpenLogFile(QString::fromStdString(cut)); });
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_TRUE(Prompts.Messages()[0].contains(QString::fromStdString(cut))) << Prompts.Messages()[0].toStdString();
+    Screenshot(window, "ViewLogFailedOpen");
+
+    TfrmViewLog fresh;
+    fresh.resize(window.size());
+    Screenshot(fresh, "ViewLogEmptySameSize");
+    for (const char* name : {"actNextSession", "actPreviousSession", "actNextRun", "actPreviousRun", "actAllRuns",
+                             "actShowNotes", "actFileSave"})
+        EXPECT_FALSE(Action(window, name)->isEnabled()) << name;
+    for (const char* name : {"lblSessionStart", "lblRunNb", "lblRunStartTime", "lblRunLength"})
+        EXPECT_EQ(Text(window, name), Text(fresh, name)) << name;
+    EXPECT_TRUE(test::ChartOf(window)->grab().toImage() == test::ChartOf(fresh)->grab().toImage());
 }
 
 TEST_F(ViewLogFormTest, CloseAsksAboutUnsavedChangesAndCancelKeepsTheWindow)
@@ -343,9 +415,59 @@ TEST_F(ViewLogFormTest, HistoryMenuListsOtherFilesAndOpensThem)
     ASSERT_EQ(menu->actions().size(), 1);  // the open file is not offered
     EXPECT_TRUE(menu->actions()[0]->text().startsWith("&1 "));
     menu->actions()[0]->trigger();
-    EXPECT_EQ(window.Doc.FileName, first);
-    EXPECT_EQ(window.Doc.History[0], first);
-    EXPECT_EQ(window.Doc.History[1], second);
+    EXPECT_EQ(window.Model().FileName, first);
+    EXPECT_EQ(window.Model().History[0], first);
+    EXPECT_EQ(window.Model().History[1], second);
+}
+
+// Regression: the pointer passing over a tool button replaced the open file's path by the
+// button's status tip, and by an empty text when it left; the recent files, which compared the
+// bar's text, then listed the open file (as they did after a load that discarded samples).
+TEST_F(ViewLogFormTest, TheStatusBarKeepsThePathAndTheHistoryLeavesOutTheOpenFile)
+{
+    std::vector<TLogSample> samples = RidingLog();
+    samples[100].Tick = samples[99].Tick;  // a tick that does not rise is replaced on loading
+    const std::string other = WriteLog("other.ZKTog");
+    const std::string path = WriteLog("discarded.ZKTog", test::ToolFile(samples));
+    TfrmViewLog window({QString::fromStdString(other)});
+    window.OpenLogFile(QString::fromStdString(path));
+    window.show();
+    const QString shown = QString::fromStdString(path) + " (1 samples discarded)";
+    EXPECT_EQ(window.statusBar()->currentMessage(), shown);
+
+    QWidget* open = Find<QWidget>(window, "btnFileOpen");
+    QStatusTipEvent entered(Action(window, "actFileOpen")->statusTip());
+    QApplication::sendEvent(open, &entered);
+    EXPECT_EQ(window.statusBar()->currentMessage(), shown);
+    QStatusTipEvent left("");
+    QApplication::sendEvent(open, &left);
+    EXPECT_EQ(window.statusBar()->currentMessage(), shown);
+
+    QMenu* menu = Find<QMenu>(window, "mnuFileHistory");
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_TRUE(menu->actions()[0]->text().endsWith("other.ZKTog"));
+}
+
+// Regression: the open and attach dialogs started in the process's current folder, and the open
+// dialog proposed no extension.
+TEST_F(ViewLogFormTest, FileDialogsStartInTheOpenLogsFolder)
+{
+    TfrmViewLog fresh;
+    Action(fresh, "actFileOpen")->trigger();
+    ASSERT_EQ(Prompts.Asked().size(), 1u);
+    EXPECT_EQ(Prompts.Asked()[0].Kind, TPromptKind::OpenFile);
+    EXPECT_EQ(Prompts.Asked()[0].Text, "");  // no log: the folder used last
+    EXPECT_EQ(Prompts.Asked()[0].DefaultSuffix, "ZKTog");
+
+    const std::string path = WriteLog("ride.ZKTog");
+    const QString folder = QString::fromStdString(std::filesystem::path(path).parent_path().string());
+    TfrmViewLog window({QString::fromStdString(path)});
+    for (const char* name : {"actFileOpen", "actAttachVideo"}) {
+        Action(window, name)->trigger();
+        EXPECT_EQ(Prompts.Asked().back().Kind, TPromptKind::OpenFile) << name;
+        EXPECT_EQ(Prompts.Asked().back().Text, folder) << name;
+    }
 }
 
 // The tool's hand-over through the viewer link: the definition, then the recording.
@@ -373,16 +495,34 @@ TEST_F(ViewLogFormTest, LiveHandOverThroughTheViewerLink)
     ASSERT_TRUE(ProcessEventsUntil([&] { return sent >= 10; }));
     tool.join();
     EXPECT_EQ(sent, 13);
-    ASSERT_NE(window.Doc.Store, nullptr);
-    EXPECT_EQ(window.Doc.Store->SampleCount(), 300);
-    EXPECT_EQ(window.RunCode, 0);
-    EXPECT_EQ(window.scLog->XCount(), 300);
+    ASSERT_NE(window.Model().Store, nullptr);
+    EXPECT_EQ(window.Model().Store->SampleCount(), 300);
+    EXPECT_EQ(window.View().RunCode, 0);
+    EXPECT_EQ(test::ChartOf(window)->XCount(), 300);
     EXPECT_EQ(Text(window, "lblRunNb"), "Run\n1/1");
     EXPECT_FALSE(Action(window, "actFileSave")->isEnabled());
     Screenshot(window, "ViewLogLive");
 
     window.close();
     EXPECT_EQ(block->ViewerWindow(), 0u);
+}
+
+// Regression: with "Show all runs" ticked a hand-over showed the whole first session, where the
+// hand-over shows its first run.
+TEST_F(ViewLogFormTest, AHandOverShowsRunZeroAlsoWithShowAllRunsTicked)
+{
+    TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
+    Action(window, "actAllRuns")->trigger();
+    ASSERT_EQ(window.View().RunCode, -1);
+    // Two runs of 30 s at ten samples per second, 10 s apart.
+    std::vector<TLogSample> samples = test::RidingSamples(0, 300, 20);
+    const std::vector<TLogSample> second = test::RidingSamples(400, 300, 20);
+    samples.insert(samples.end(), second.begin(), second.end());
+    window.WMCopyData(27190, test::Model7ConfigStream().Vector());
+    window.WMCopyData(31316, {reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * sizeof(TLogSample)});
+    ASSERT_EQ(window.Model().Store->RunCount(), 2);
+    EXPECT_EQ(window.View().RunCode, 0);
+    EXPECT_EQ(test::ChartOf(window)->XCount(), 300);
 }
 
 // Only the tool makes and removes the link block: a viewer that closes leaves it to the tool.
@@ -505,7 +645,7 @@ TEST_F(ViewLogFormTest, ARelativePathIsShownAndRememberedFromTheRoot)
         TfrmViewLog window({"ride.ZKTog"});
         std::filesystem::current_path(before);
         EXPECT_EQ(window.statusBar()->currentMessage(), QString::fromStdString(path));
-        EXPECT_EQ(window.Doc.FileName, path);
+        EXPECT_EQ(window.Model().FileName, path);
         window.close();
     }
     std::filesystem::current_path(before);
@@ -517,12 +657,12 @@ TEST_F(ViewLogFormTest, ARelativePathIsShownAndRememberedFromTheRoot)
 TEST_F(ViewLogFormTest, ARefusedDefinitionLeavesTheChannelsMatchingTheLayout)
 {
     TfrmViewLog window(QStringList{});
-    window.Doc.ChartLayout.clear();
+    window.Model().ChartLayout.clear();
     window.RebuildChannels();
     EXPECT_THROW(window.WMCopyData(27190, TBytes().Raw(std::string("nonsense")).Vector()), Exception);
-    EXPECT_FALSE(window.Doc.LiveReady);
-    EXPECT_EQ(window.Doc.ChartLayout, DefaultChartLayout());
-    EXPECT_EQ(window.scLog->ChannelCount(), static_cast<int32_t>(window.Doc.ChartLayout.size()));
+    EXPECT_FALSE(window.Model().LiveReady);
+    EXPECT_EQ(window.Model().ChartLayout, DefaultChartLayout());
+    EXPECT_EQ(test::ChartOf(window)->ChannelCount(), static_cast<int32_t>(window.Model().ChartLayout.size()));
 }
 
 TEST_F(ViewLogFormTest, LiveModeWithoutTheToolsBlockShowsTheChannelError)
@@ -551,15 +691,16 @@ struct TShownRange {
     bool operator==(const TShownRange&) const = default;
 
     explicit TShownRange(const TfrmViewLog& window)
-        : FrontSpeed(window.FrontSpeed), RearSpeed(window.RearSpeed), FrontVelocity(window.FrontVelocity),
-          RearVelocity(window.RearVelocity), FrontLocks(window.FrontLocks), RearLocks(window.RearLocks),
-          FrontBottoms(window.FrontBottoms), RearBottoms(window.RearBottoms),
+        : FrontSpeed(window.View().FrontSpeed), RearSpeed(window.View().RearSpeed),
+          FrontVelocity(window.View().FrontVelocity), RearVelocity(window.View().RearVelocity),
+          FrontLocks(window.View().Events.FrontLocks), RearLocks(window.View().Events.RearLocks),
+          FrontBottoms(window.View().Events.FrontBottoms), RearBottoms(window.View().Events.RearBottoms),
           Discarded(window.findChild<QLabel*>("lblDiscardedTriggers")->text())
     {
-        for (int32_t i = 0; i < window.scLog->XCount(); ++i)
-            X.push_back(window.scLog->XValues(i));
-        for (int32_t c = 0; c < window.scLog->ChannelCount(); ++c)
-            Channels.push_back(window.scLog->Channels(c)->Values());
+        for (int32_t i = 0; i < test::ChartOf(window)->XCount(); ++i)
+            X.push_back(test::ChartOf(window)->XValues(i));
+        for (int32_t c = 0; c < test::ChartOf(window)->ChannelCount(); ++c)
+            Channels.push_back(test::ChartOf(window)->Channels(c)->Values());
     }
 };
 
@@ -572,16 +713,16 @@ TEST_F(ViewLogFormTest, ARunShownAgainEqualsItsFirstDisplay)
     for (const auto& [name, path] : logs) {
         SCOPED_TRACE(name);
         TfrmViewLog window({QString::fromStdString(path)});
-        ASSERT_EQ(window.RunCode, 0);
-        ASSERT_GT(window.Doc.Store->RunCount(), 1);
+        ASSERT_EQ(window.View().RunCode, 0);
+        ASSERT_GT(window.Model().Store->RunCount(), 1);
         const TShownRange first(window);
 
-        window.scLog->Cursors(0).SetIndex(window.scLog->XCount() / 2);
+        test::ChartOf(window)->Cursors(0).SetIndex(test::ChartOf(window)->XCount() / 2);
         window.ShowRun(0);
         EXPECT_TRUE(TShownRange(window) == first) << "after a cursor move";
 
         window.ShowRun(1);
-        window.scLog->Cursors(0).SetIndex(window.scLog->XCount() / 3);
+        test::ChartOf(window)->Cursors(0).SetIndex(test::ChartOf(window)->XCount() / 3);
         window.ShowRun(0);
         EXPECT_TRUE(TShownRange(window) == first) << "after another run";
     }

@@ -20,6 +20,7 @@
 #include "Prompter.h"
 #include "TempDir.h"
 #include "ViewerTestLogs.h"
+#include "ChartOf.h"
 
 namespace zkt {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(ViewLogFormsTest, TravelHistogramsCountTheVisibleSamplesAndOutliveTheLog)
     TfrmHistogram* rear = Histogram("Histogram - Rear travel");
     ASSERT_NE(rear, nullptr);
     EXPECT_TRUE(rear->isVisible());
-    EXPECT_EQ(rear->FirstSample, window.FirstSample + window.scLog->PixelToIndex(0));
+    EXPECT_EQ(rear->FirstSample, window.View().FirstSample + test::ChartOf(window)->PixelToIndex(0));
     EXPECT_EQ(rear->statusBar()->currentMessage(), QString::fromStdString(path));
     EXPECT_EQ(rear->lblRun->text().toStdString(), "Run \n1/2");
 
@@ -89,8 +90,8 @@ TEST_F(ViewLogFormsTest, NotesOnlyWithARunAndAStoredNoteEnablesSave)
 {
     const std::string noRuns = WriteLog("short.ZKTog", test::RidingSamples(0, 2000, 15));  // 4 s: no run
     TfrmViewLog window({QString::fromStdString(noRuns)});
-    ASSERT_NE(window.Doc.Store, nullptr);
-    ASSERT_EQ(window.Doc.Store->RunCount(), 0);
+    ASSERT_NE(window.Model().Store, nullptr);
+    ASSERT_EQ(window.Model().Store->RunCount(), 0);
     EXPECT_FALSE(Action(window, "actShowNotes")->isEnabled());
     Action(window, "actShowNotes")->trigger();
     EXPECT_EQ(Notes(window), nullptr);
@@ -121,9 +122,9 @@ TEST_F(ViewLogFormsTest, ChangedAnalysisSettingsAreWrittenAndShown)
         return form.result();
     });
     Action(window, "actConfig")->trigger();
-    EXPECT_EQ(window.Doc.AnalysisConfig.MinSpeed, 15.0f);
+    EXPECT_EQ(window.Model().AnalysisConfig.MinSpeed, 15.0f);
     EXPECT_EQ(SettingsIni->ReadFloat("Config", "MinSpeed", 0), 15.0);
-    EXPECT_EQ(window.scLog->XCount(), 6000);
+    EXPECT_EQ(test::ChartOf(window)->XCount(), 6000);
 }
 
 }  // namespace

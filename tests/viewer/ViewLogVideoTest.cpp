@@ -15,6 +15,7 @@
 #include "ViewLogWindowFixture.h"
 #include "logfrm.h"
 #include "mplayer_lib.h"
+#include "ChartOf.h"
 
 namespace zkt {
 namespace {
@@ -95,8 +96,8 @@ TEST_F(ViewLogVideoTest, VideoActionsNeedACurrentRun)
         Prompts.AnswerFile(QString::fromStdString(Clip));
         Action(noRuns, name)->trigger();
     }
-    EXPECT_TRUE(noRuns.Doc.RunVideos.empty());
-    EXPECT_TRUE(noRuns.Doc.VideoSyncs.empty());
+    EXPECT_TRUE(noRuns.Model().RunVideos.empty());
+    EXPECT_TRUE(noRuns.Model().VideoSyncs.empty());
     EXPECT_FALSE(noRuns.Video().Player().Active());
     EXPECT_TRUE(Prompts.Messages().empty());
 }
@@ -111,7 +112,7 @@ TEST_F(ViewLogVideoTest, AttachSyncAndFollowWithTheRealPlayer)
     Action(window, "actAttachVideo")->trigger();
     ASSERT_TRUE(window.Video().Player().Active()) << window.Video().Player().LogForm().Text().toStdString();
     EXPECT_EQ(window.Video().Player().MediaAddr(), QString::fromStdString(Clip));
-    EXPECT_EQ(window.Doc.RunVideos, (std::vector<std::string>{Clip, ""}));
+    EXPECT_EQ(window.Model().RunVideos, (std::vector<std::string>{Clip, ""}));
     EXPECT_EQ(window.Video().VideoWidth(), 160);
     EXPECT_EQ(window.Video().VideoHeight(), 120);
     EXPECT_DOUBLE_EQ(window.Video().VideoLength(), 3.0);
@@ -136,10 +137,10 @@ TEST_F(ViewLogVideoTest, AttachSyncAndFollowWithTheRealPlayer)
     window.Video().Player().RequestTimePos();
     ASSERT_TRUE(PlayerAt(window, 0.5)) << window.Video().Player().LogForm().Text().toStdString();
     EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "0.5");
-    TStripCursor& cursor = window.scLog->Cursors(0);
+    TStripCursor& cursor = test::ChartOf(window)->Cursors(0);
     cursor.SetIndex(500);
     Action(window, "actSync")->trigger();
-    EXPECT_EQ(window.Doc.VideoSyncs[0], (TVideoSync{1, 0, 0.5, 1.0}));
+    EXPECT_EQ(window.Model().VideoSyncs[0], (TVideoSync{1, 0, 0.5, 1.0}));
     EXPECT_EQ(SyncActions(window), (TEnabled{false, true, false}));
 
     // The cursor seeks the video; the answer to that seek leaves the cursor where it is.
@@ -157,10 +158,10 @@ TEST_F(ViewLogVideoTest, AttachSyncAndFollowWithTheRealPlayer)
 
     // Desync keeps the offset for Resync.
     Action(window, "actUnSync")->trigger();
-    EXPECT_EQ(window.Doc.VideoSyncs[0].Synced, 0);
+    EXPECT_EQ(window.Model().VideoSyncs[0].Synced, 0);
     EXPECT_EQ(SyncActions(window), (TEnabled{true, false, true}));
     Action(window, "actResync")->trigger();
-    EXPECT_EQ(window.Doc.VideoSyncs[0], (TVideoSync{1, 0, 0.5, 1.0}));
+    EXPECT_EQ(window.Model().VideoSyncs[0], (TVideoSync{1, 0, 0.5, 1.0}));
 
     // Saved: the header names the player's file, which every run then gets on reading.
     Action(window, "actFileSave")->trigger();
@@ -198,11 +199,11 @@ TEST_F(ViewLogVideoTest, InSessionViewTheCursorLoadsEachRunsVideo)
     Prompts.AnswerFile(QString::fromStdString(Clip));
     Action(window, "actAttachVideo")->trigger();  // the first run only
     Action(window, "actAllRuns")->trigger();
-    ASSERT_EQ(window.RunCode, -1);
+    ASSERT_EQ(window.View().RunCode, -1);
     EXPECT_EQ(window.Video().Player().MediaAddr(), QString::fromStdString(Clip));
 
     // Into the second run, which has no video; the player buttons stay.
-    TStripCursor& cursor = window.scLog->Cursors(0);
+    TStripCursor& cursor = test::ChartOf(window)->Cursors(0);
     cursor.SetIndex(7000);
     EXPECT_EQ(window.Video().Player().MediaAddr(), "");
     EXPECT_FALSE(window.Video().Player().Active());
@@ -234,7 +235,7 @@ TEST_F(ViewLogVideoTest, ADamagedFileLetsThePreviousVideoGo)
     test::WriteFileBytes(cut, test::ReadFileBytes(Dir.File("ride.ZKTog")).substr(0, 3000));
     Prompts.AnswerMessage(QMessageBox::No);  // the attached video is an unsaved change
     EXPECT_THROW(window.OpenLogFile(QString::fromStdString(cut)), Exception);
-    EXPECT_EQ(window.Doc.Store, nullptr);
+    EXPECT_EQ(window.Model().Store, nullptr);
     EXPECT_FALSE(window.Video().Player().Active());
     EXPECT_EQ(window.Video().Player().MediaAddr(), "");
     EXPECT_FALSE(Find<QWidget>(window, "panTop")->isVisible());
@@ -252,7 +253,7 @@ TEST_F(ViewLogVideoTest, TheFloatingWindowFollowsTheNextLogsVideos)
 
     Prompts.AnswerMessage(QMessageBox::No);  // the attached video is an unsaved change
     window.OpenLogFile(QString::fromStdString(WriteRides("plain.ZKTog")));
-    EXPECT_FALSE(window.Doc.HasRunVideos);
+    EXPECT_FALSE(window.Model().HasRunVideos);
     EXPECT_FALSE(window.Video().FloatingVideo()->isVisible());
     EXPECT_FALSE(Action(window, "actShowVideo")->isVisible());
     EXPECT_FALSE(Action(window, "actDockVideo")->isVisible());
@@ -267,7 +268,7 @@ TEST_F(ViewLogVideoTest, AVideoThatCannotBeOpenedHidesThePlayerButtons)
     Action(window, "actAttachVideo")->trigger();
     ASSERT_TRUE(ServeUntil([&] { return window.Video().Player().FailedOpen(); })) << window.Video().Player().LogForm().Text().toStdString();
     ExpectFailedOpen(window, missing);
-    EXPECT_EQ(window.Doc.RunVideos[0], missing);
+    EXPECT_EQ(window.Model().RunVideos[0], missing);
     Screenshot(window, "ViewLogVideoFailed");
 }
 

@@ -1,0 +1,330 @@
+#include "DataPanel.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "ActionButton.h"
+#include "AppErrorBox.h"
+#include "NamedLabel.h"
+#include "SChartUtils.h"
+#include "ViewLogText.h"
+
+namespace zkt {
+
+namespace {
+
+constexpr int kWidth = 221;
+constexpr int kEdge = 6;  // what the undocked panel shows of itself while slid back
+constexpr int kSlideMs = 500;
+
+// A read-only event list: one line per event, no wrapping, a vertical scroll bar.
+QTextEdit* MakeMemo(QWidget* parent, const char* name)
+{
+    auto* memo = new QTextEdit(parent);
+    memo->setObjectName(name);
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QTextEdit::NoWrap);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setMinimumHeight(48);
+    return memo;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title)
+{
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(name);
+    return group;
+}
+
+// "%3.1f" with the program's decimal separator.
+QString OneDecimal(double v)
+{
+    QString text = QString::asprintf("%3.1f", v);
+    text.replace('.', QChar(DecimalSeparator));
+    return text;
+}
+
+QString ParamText(TController& controller, uint8_t param, uint8_t unit)
+{
+    std::string text;
+    controller.ParamText(param, unit, text);
+    return FromCp1252(text);
+}
+
+}  // namespace
+
+TDataPanel::TDataPanel(QAction& ViewData, QAction& HideData, QWidget& Container, QBoxLayout& DockLayout)
+    : QWidget(Container.parentWidget()), actViewData(ViewData), actHideData(HideData), Container(Container),
+      DockLayout(DockLayout)
+{
+    setObjectName("panData");
+    setFixedWidth(kWidth);
+    setAutoFillBackground(true);
+    setCursor(Qt::PointingHandCursor);
+    CreateWidgets();
+    Container.installEventFilter(this);
+    btnTimePos->installEventFilter(this);
+    for (QTextEdit* memo : {memoFrontBottom, memoRearBottom, memoFrontLock, memoRearLock})
+        memo->viewport()->installEventFilter(this);
+    FollowVisibility(btnViewData, &actViewData);
+    FollowVisibility(btnHideData, &actHideData);
+    connect(&actViewData, &QAction::triggered, this, GuardedSlot([this] { Dock(); }));
+    connect(&actHideData, &QAction::triggered, this, GuardedSlot([this] { Undock(); }));
+}
+
+void TDataPanel::CreateWidgets()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 4, 4, 4);
+    column->setSpacing(4);
+
+    // Top: the dock buttons and the cursor time, then the wheel speeds.
+    auto* top = new QHBoxLayout;
+    auto* buttons = new QVBoxLayout;
+    btnViewData = new QToolButton(this);
+    btnViewData->setObjectName("btnViewData");
+    btnViewData->setDefaultAction(&actViewData);
+    btnHideData = new QToolButton(this);
+    btnHideData->setObjectName("btnHideData");
+    btnHideData->setDefaultAction(&actHideData);
+    auto* dock = new QHBoxLayout;
+    dock->addWidget(btnViewData);
+    dock->addWidget(btnHideData);
+    dock->addStretch();
+    buttons->addLayout(dock);
+    btnTimePos = new QPushButton(this);
+    btnTimePos->setObjectName("btnTimePos");
+    btnTimePos->setFixedWidth(80);
+    buttons->addWidget(btnTimePos);
+    top->addLayout(buttons);
+    gbWheelSpeed = MakeGroup(this, "gbWheelSpeed", " Wheel speed");
+    auto* speeds = new QVBoxLayout(gbWheelSpeed);
+    lblFrontSpeed = MakeLabel(gbWheelSpeed, "lblFrontSpeed", "");
+    lblRearSpeed = MakeLabel(gbWheelSpeed, "lblRearSpeed", "");
+    speeds->addWidget(lblFrontSpeed);
+    speeds->addWidget(lblRearSpeed);
+    top->addWidget(gbWheelSpeed, 1);
+    column->addLayout(top);
+
+    lblDiscardedTriggers = MakeLabel(this, "lblDiscardedTriggers", "");
+    column->addWidget(lblDiscardedTriggers);
+
+    gbSuspensionTravel = MakeGroup(this, "gbSuspensionTravel", " Suspension travel           velocity ");
+    auto* travel = new QGridLayout(gbSuspensionTravel);
+    lblFrontTravel = MakeLabel(gbSuspensionTravel, "lblFrontTravel", "");
+    lblRearTravel = MakeLabel(gbSuspensionTravel, "lblRearTravel", "");
+    lblFrontVelocity = MakeLabel(gbSuspensionTravel, "lblFrontVelocity", "");
+    lblRearVelocity = MakeLabel(gbSuspensionTravel, "lblRearVelocity", "");
+    travel->addWidget(lblFrontTravel, 0, 0);
+    travel->addWidget(lblFrontVelocity, 0, 1, Qt::AlignRight);
+    travel->addWidget(lblRearTravel, 1, 0);
+    travel->addWidget(lblRearVelocity, 1, 1, Qt::AlignRight);
+    column->addWidget(gbSuspensionTravel);
+
+    gbAccel = MakeGroup(this, "gbAccel", " Accel ");
+    auto* accel = new QGridLayout(gbAccel);
+    const char* captions[] = {"Frontal", "Vertical", "Lateral"};
+    for (int k = 0; k < 3; ++k)
+        accel->addWidget(new QLabel(captions[k], gbAccel), 0, k, Qt::AlignCenter);
+    lblFrontAccel = MakeLabel(gbAccel, "lblFrontAccel", "");
+    lblVerticalAccel = MakeLabel(gbAccel, "lblVerticalAccel", "");
+    lblLateralAccel = MakeLabel(gbAccel, "lblLateralAccel", "");
+    accel->addWidget(lblFrontAccel, 1, 0, Qt::AlignCenter);
+    accel->addWidget(lblVerticalAccel, 1, 1, Qt::AlignCenter);
+    accel->addWidget(lblLateralAccel, 1, 2, Qt::AlignCenter);
+    column->addWidget(gbAccel);
+
+    // The event lists: a count label over each list.
+    auto eventGroup = [&](QGroupBox* group, QLabel*& frontLabel, QTextEdit*& frontMemo, const char* frontNames[2],
+                          QLabel*& rearLabel, QTextEdit*& rearMemo, const char* rearNames[2]) {
+        auto* grid = new QGridLayout(group);
+        frontLabel = MakeLabel(group, frontNames[0], "Front");
+        rearLabel = MakeLabel(group, rearNames[0], "Rear");
+        frontMemo = MakeMemo(group, frontNames[1]);
+        rearMemo = MakeMemo(group, rearNames[1]);
+        grid->addWidget(frontLabel, 0, 0);
+        grid->addWidget(rearLabel, 0, 1);
+        grid->addWidget(frontMemo, 1, 0);
+        grid->addWidget(rearMemo, 1, 1);
+        column->addWidget(group, 1);
+    };
+    gbBottomming = MakeGroup(this, "gbBottomming", " Bottomming ");
+    const char* frontBottom[2] = {"lblFrontBottom", "memoFrontBottom"};
+    const char* rearBottom[2] = {"lblRearBottom", "memoRearBottom"};
+    eventGroup(gbBottomming, lblFrontBottom, memoFrontBottom, frontBottom, lblRearBottom, memoRearBottom, rearBottom);
+    gbWheelLock = MakeGroup(this, "gbWheelLock", " Wheel lock ");
+    const char* frontLock[2] = {"lblFrontLock", "memoFrontLock"};
+    const char* rearLock[2] = {"lblRearLock", "memoRearLock"};
+    eventGroup(gbWheelLock, lblFrontLock, memoFrontLock, frontLock, lblRearLock, memoRearLock, rearLock);
+}
+
+void TDataPanel::ShowRange(const TRunView& View)
+{
+    Events = View.Events;
+    lblDiscardedTriggers->setText(
+        QString("%1 front trig. discarded\n%2 rear trig. discarded").arg(View.FrontDiscarded).arg(View.RearDiscarded));
+    struct TList {
+        QTextEdit* Memo;
+        QLabel* Label;
+        const TEventArray& Events;
+        const char* Side;
+    };
+    const TList lists[] = {{memoFrontLock, lblFrontLock, Events.FrontLocks, "Front"},
+                           {memoRearLock, lblRearLock, Events.RearLocks, "Rear"},
+                           {memoFrontBottom, lblFrontBottom, Events.FrontBottoms, "Front"},
+                           {memoRearBottom, lblRearBottom, Events.RearBottoms, "Rear"}};
+    for (const TList& list : lists) {
+        // A flagged event's line (wrapped in the style codes 2 3 ... 3 2) shows bold on the
+        // highlight colour.
+        QStringList html;
+        for (const std::string& line : EventMemoLines(list.Events)) {
+            const bool flagged = line.size() > 4 && line[0] == '\x02';
+            const QString text = FromCp1252(flagged ? line.substr(2, line.size() - 4) : line).toHtmlEscaped();
+            html << (flagged ? QString("<b style=\"background-color:%1;color:%2\">%3</b>")
+                                   .arg(palette().highlight().color().name(), palette().highlightedText().color().name(), text)
+                             : text);
+        }
+        list.Memo->setHtml(html.join("<br>"));
+        list.Label->setText(QString("%1 (%2 times)").arg(list.Side).arg(list.Events.size()));
+    }
+}
+
+void TDataPanel::ShowCursor(const TRunView& View, int32_t Index, double Seconds, TController& Controller)
+{
+    const auto c = static_cast<size_t>(Index);
+    btnTimePos->setText(FromCp1252(FormatTimeSpan(2, Seconds)));
+    lblFrontTravel->setText(ParamText(Controller, epFrontTravel, euCm) + ", " +
+                            ParamText(Controller, epFrontTravel, euTravelPercent));
+    lblRearTravel->setText(ParamText(Controller, epRearTravel, euCm) + ", " +
+                           ParamText(Controller, epRearTravel, euTravelPercent));
+    lblFrontVelocity->setText(OneDecimal(View.FrontVelocity[c] * 100.0) + " cm/s");
+    lblRearVelocity->setText(OneDecimal(View.RearVelocity[c] * 100.0) + " cm/s");
+    lblFrontSpeed->setText(OneDecimal(View.FrontSpeed[c]) + " km/h");
+    lblRearSpeed->setText(OneDecimal(View.RearSpeed[c]) + " km/h");
+    lblFrontAccel->setText(ParamText(Controller, epFrontAccel, euG));
+    lblVerticalAccel->setText(ParamText(Controller, epVerticalAccel, euG));
+    lblLateralAccel->setText(ParamText(Controller, epLateralAccel, euG));
+}
+
+void TDataPanel::Clear()
+{
+    ShowRange(TRunView());
+    lblDiscardedTriggers->clear();
+}
+
+bool TDataPanel::Docked() const { return actHideData.isVisible(); }
+
+bool TDataPanel::eventFilter(QObject* Watched, QEvent* e)
+{
+    // Undocked, the panel follows the container's right edge and height.
+    if (Watched == &Container && (e->type() == QEvent::Resize || e->type() == QEvent::Move)) {
+        Place();
+        return false;
+    }
+    // The arrow keys step the cursor while the cursor-time button has the focus.
+    if (Watched == btnTimePos && e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && OnArrowKey) {
+            const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
+            Guarded([&] { OnArrowKey(key->key() == Qt::Key_Left, ctrl); });
+            return true;
+        }
+        return false;
+    }
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        const std::pair<QTextEdit*, const TEventArray*> lists[] = {{memoFrontBottom, &Events.FrontBottoms},
+                                                                   {memoRearBottom, &Events.RearBottoms},
+                                                                   {memoFrontLock, &Events.FrontLocks},
+                                                                   {memoRearLock, &Events.RearLocks}};
+        for (const auto& [memo, events] : lists) {
+            if (Watched != memo->viewport())
+                continue;
+            const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
+            bool used = true;
+            Guarded([&] { used = memoDblClick(*memo, *events, pos); });
+            return used;
+        }
+    }
+    return QWidget::eventFilter(Watched, e);
+}
+
+void TDataPanel::enterEvent(QEnterEvent* e)
+{
+    Slide(true);
+    QWidget::enterEvent(e);
+}
+
+// The event on the clicked line: the cursor goes to its start and the line is selected; the
+// arrow keys then step the cursor from there.
+bool TDataPanel::memoDblClick(QTextEdit& Memo, const TEventArray& List, QPoint Pos)
+{
+    const QString text = Memo.toPlainText();
+    const int position = Memo.cursorForPosition(Pos).position();
+    const auto line = static_cast<size_t>(text.left(position).count('\n'));
+    if (line < List.size()) {
+        if (OnEventChosen)
+            OnEventChosen(List[line].StartTime);
+        qsizetype start = 0;
+        for (size_t k = 0; k < line; ++k)
+            start = text.indexOf('\n', start) + 1;
+        const qsizetype end = text.indexOf('\n', start);
+        QTextCursor selection(Memo.document());
+        selection.setPosition(static_cast<int>(start));
+        selection.setPosition(static_cast<int>(end < 0 ? text.size() : end), QTextCursor::KeepAnchor);
+        Memo.setTextCursor(selection);
+    }
+    btnTimePos->setFocus();
+    return true;
+}
+
+// Whole when slid out, else only its edge inside the window.
+int TDataPanel::Left(bool Out) const { return parentWidget()->width() - (Out ? width() : kEdge); }
+
+void TDataPanel::Place()
+{
+    if (Docked())
+        return;
+    setGeometry(Left(Shown), Container.y(), width(), Container.height());
+    raise();
+}
+
+void TDataPanel::Slide(bool Out)
+{
+    if (Docked() || Shown == Out)
+        return;
+    Shown = Out;
+    auto* slide = new QPropertyAnimation(this, "pos", this);
+    slide->setDuration(kSlideMs);
+    slide->setEndValue(QPoint(Left(Out), y()));
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// Docked, the panel takes its place right of the chart.
+void TDataPanel::Dock()
+{
+    DockLayout.addWidget(this);
+    show();
+    actViewData.setVisible(false);
+    actHideData.setVisible(true);
+}
+
+void TDataPanel::Undock()
+{
+    DockLayout.removeWidget(this);
+    Shown = true;
+    actViewData.setVisible(true);
+    actHideData.setVisible(false);
+    Place();
+    Slide(false);
+}
+
+}  // namespace zkt

@@ -1,0 +1,98 @@
+#pragma once
+// TDataPanel (panData): the data panel at the right edge of the viewer's main window. It shows
+// the cursor's time and the values of its sample, the triggers the decoder discarded and the
+// event lists of the shown range. Undocked it lies over the chart's right end and slides out
+// when the pointer reaches its edge (back when the pointer enters the chart); docked it stands
+// beside the chart.
+
+#include <QWidget>
+
+#include <functional>
+
+#include "ECUClasses.h"
+#include "RunDisplay.h"
+
+class QAction;
+class QBoxLayout;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTextEdit;
+class QToolButton;
+
+namespace zkt {
+
+class TDataPanel : public QWidget {
+public:
+    // ViewData docks the panel into DockLayout, HideData undocks it; undocked it lies at the right
+    // edge of Container's parent, from the top to the bottom of Container.
+    TDataPanel(QAction& ViewData, QAction& HideData, QWidget& Container, QBoxLayout& DockLayout);
+
+    // The range just shown: discarded triggers and event lists.
+    void ShowRange(const TRunView& View);
+    // The cursor on chart sample Index at Seconds; Controller holds that sample decoded.
+    void ShowCursor(const TRunView& View, int32_t Index, double Seconds, TController& Controller);
+    // Nothing shown: empty lists and values.
+    void Clear();
+
+    bool Docked() const;
+    // Undocked: at the right edge of the container's parent, from the container's top to its
+    // bottom (done by itself whenever the container moves or changes size).
+    void Place();
+    // Undocked and slid out (fully visible).
+    bool SlidOut() const { return Shown; }
+    // Slides the undocked panel out or back over 500 ms.
+    void Slide(bool Out);
+
+    // A double-click on an event line: the event's start time, in seconds on the chart.
+    std::function<void(double Seconds)> OnEventChosen;
+    // Left or Right while the cursor-time button has the focus (Ctrl held: Ctrl).
+    std::function<void(bool Left, bool Ctrl)> OnArrowKey;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+
+private:
+    void CreateWidgets();
+    int Left(bool Out) const;
+    void Dock();
+    void Undock();
+    bool memoDblClick(QTextEdit& Memo, const TEventArray& Events, QPoint Pos);
+
+    QAction& actViewData;
+    QAction& actHideData;
+    QWidget& Container;
+    QBoxLayout& DockLayout;
+    bool Shown = false;  // undocked and slid out
+    TRunEvents Events;   // of the range shown, for the lists' double-click
+
+    QPushButton* btnTimePos = nullptr;
+    QToolButton* btnViewData = nullptr;
+    QToolButton* btnHideData = nullptr;
+    QGroupBox* gbWheelSpeed = nullptr;
+    QGroupBox* gbSuspensionTravel = nullptr;
+    QGroupBox* gbAccel = nullptr;
+    QGroupBox* gbBottomming = nullptr;
+    QGroupBox* gbWheelLock = nullptr;
+    QLabel* lblFrontSpeed = nullptr;
+    QLabel* lblRearSpeed = nullptr;
+    QLabel* lblFrontTravel = nullptr;
+    QLabel* lblRearTravel = nullptr;
+    QLabel* lblFrontVelocity = nullptr;
+    QLabel* lblRearVelocity = nullptr;
+    QLabel* lblFrontAccel = nullptr;
+    QLabel* lblVerticalAccel = nullptr;
+    QLabel* lblLateralAccel = nullptr;
+    QLabel* lblDiscardedTriggers = nullptr;
+    QLabel* lblFrontBottom = nullptr;
+    QLabel* lblRearBottom = nullptr;
+    QLabel* lblFrontLock = nullptr;
+    QLabel* lblRearLock = nullptr;
+    QTextEdit* memoFrontBottom = nullptr;
+    QTextEdit* memoRearBottom = nullptr;
+    QTextEdit* memoFrontLock = nullptr;
+    QTextEdit* memoRearLock = nullptr;
+};
+
+}  // namespace zkt
