@@ -73,6 +73,7 @@ void PaintRect(TECMStripChart& C, const TRect& R)
     C.Paint(p, R);
 }
 
+// One pass reading every value of the 8 channels: the memory-bound floor of any pass over them.
 void BM_ReadValues(benchmark::State& state)
 {
     TECMStripChart& chart = Chart(state.range(0));
@@ -96,7 +97,8 @@ void BM_ReadValues(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0) * kChannels);
 }
 
-// Arg 1: 0 fit-to-width, 1 full expansion (three pixels per sample).
+// A cache rebuild in memory the cache already holds; arg 1: 0 fit-to-width, 1 full expansion
+// (three pixels per sample). Floor: BM_ReadValues of the same size.
 void BM_ChartRebuild(benchmark::State& state)
 {
     TECMStripChart& chart = Chart(state.range(0));
@@ -113,6 +115,8 @@ void BM_ChartRebuild(benchmark::State& state)
     FitToWidth(chart);
 }
 
+// Painting the whole chart fitted to its width, from the cache; its cost follows the columns on
+// screen, so it must not grow with the samples (the two sizes against each other).
 void BM_ChartPaint(benchmark::State& state)
 {
     TECMStripChart& chart = Chart(state.range(0));
@@ -122,6 +126,8 @@ void BM_ChartPaint(benchmark::State& state)
         PaintRect(chart, chart.ClientRect());
 }
 
+// A sideways scroll by 41 pixels and the paint of the uncovered strip, back and forth; like the
+// paint, it must not grow with the samples.
 void BM_ChartScroll(benchmark::State& state)
 {
     TECMStripChart& chart = Chart(state.range(0));
@@ -141,6 +147,7 @@ void BM_ChartScroll(benchmark::State& state)
     FitToWidth(chart);
 }
 
+// Moving a cursor to a time: a search, so it must stay far below a pass (BM_ReadValues).
 void BM_ChartSetX(benchmark::State& state)
 {
     TECMStripChart& chart = Chart(state.range(0));
@@ -154,15 +161,50 @@ void BM_ChartSetX(benchmark::State& state)
     benchmark::DoNotOptimize(cursor.Index());
 }
 
+// The first zoom from the whole largest run (8 channels, 1920 wide) to a 5-second view, up to
+// its paint: the cache is rebuilt for every column of the record at the new scale, in fresh
+// memory (a new chart per iteration, filled and fitted to the width before the clock runs).
+// Floor: BM_ReadValues of the same values, one pass that reads them all.
+void BM_ZoomTo5s(benchmark::State& state)
+{
+    const TECMStripChart& filled = Chart(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto chart = std::make_unique<TECMStripChart>();
+        chart->resize(filled.size());
+        chart->BeginUpdate();
+        std::vector<std::vector<float>> values;
+        for (int k = 0; k < kChannels; ++k) {
+            chart->AddChannel();
+            chart->Channels(k)->Axis().SetRange(250, 750, 0);
+            values.push_back(filled.Channels(k)->Values());
+        }
+        chart->SetData(filled.XData(), std::move(values));
+        chart->EndUpdate();
+        QResizeEvent resize(chart->size(), chart->size());
+        QApplication::sendEvent(chart.get(), &resize);
+        FitToWidth(*chart);
+        state.ResumeTiming();
+        chart->Zoom(TZoomAnchor::LeftEdge, 5.0 / chart->PlotRect().Width() / chart->XScale());
+        PaintRect(*chart, chart->ClientRect());
+        state.PauseTiming();
+        state.counters["columns"] = chart->ColumnCount();
+        chart.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * kChannels);
+}
+
 const int64_t kLarge = static_cast<int64_t>(kLargestLogSamples);
 const int64_t kHuge = 10'000'000;
 
-BENCHMARK(BM_ReadValues)->Arg(kLarge)->Arg(kHuge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadValues)->Arg(kLarge)->Arg(kHuge)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomTo5s)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartRebuild)->Args({kLarge, 0})->Args({kHuge, 0})->Args({kLarge, 1})->Args({kHuge, 1})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChartPaint)->Arg(kLarge)->Arg(kHuge)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChartScroll)->Arg(kLarge)->Arg(kHuge)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ChartSetX)->Arg(kLarge)->Arg(kHuge)->Unit(benchmark::kNanosecond);
+    ->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartPaint)->Arg(kLarge)->Arg(kHuge)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartScroll)->Arg(kLarge)->Arg(kHuge)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChartSetX)->Arg(kLarge)->Arg(kHuge)->Iterations(100000)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 }  // namespace zkt::bench

@@ -6,8 +6,9 @@
 namespace zkt::bench {
 namespace {
 
-// Opening the largest log: the log data block read from memory and split into runs and
-// sessions. Compare with BM_CopySamples.
+// Opening the largest log: the log data block read from memory into a new store (fresh memory)
+// and split into runs and sessions. Floor: BM_CopySamples/fresh:2, the same bytes copied into
+// fresh memory with huge pages, as the store's samples get.
 void BM_LoadLog(benchmark::State& state)
 {
     TDataLogStore source;
@@ -26,7 +27,7 @@ void BM_LoadLog(benchmark::State& state)
     state.counters["runs"] = source.RunCount();
     state.counters["sessions"] = source.SessionCount();
 }
-BENCHMARK(BM_LoadLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLog)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zkt::bench

@@ -1,18 +1,18 @@
-#include <iterator>
-
 #include <benchmark/benchmark.h>
 
 #include "ECUClasses.h"
 #include "LargestLog.h"
+#include "RunDisplay.h"
 
 namespace zkt::bench {
 namespace {
 
-// What the viewer does for a whole log: reset the decoder, then decode every sample in order
-// and ask for the values of eight channels.
+// Decoding the largest log's one session of 26 runs into the values of eight chart channels,
+// the wheel speeds, travel velocities and events, as the run display does (its value tables, in
+// the memory of the session shown before). Floor: BM_CopySamples/fresh:0, a copy of the same
+// bytes into memory already in use.
 void BM_DecodeSession(benchmark::State& state)
 {
-    const std::vector<TLogSample> samples = MakeLargestLog();
     TController controller;
     controller.Model = 7;
     controller.SetupDeviceModel();
@@ -35,26 +35,21 @@ void BM_DecodeSession(benchmark::State& state)
     controller.SetLogSetup(setup);
     controller.MarkConfigValid();
 
-    struct Channel {
-        uint8_t Param, Unit;
-    };
-    const Channel channels[] = {{epFrontTravel, euCm}, {epRearTravel, euCm},        {epFrontSpeed, euKmh},
-                                {epRearSpeed, euKmh},  {epFrontAccel, euG},         {epLateralAccel, euG},
-                                {epVerticalAccel, euG}, {epBatteryVolt, euVolt}};
+    TDataLogStore store;
+    store.SamplePeriod = kLargestLogSamplePeriod;
+    store.SetSamples(LargestSessionLog());
+    const TDisplayArray layout = {{epFrontTravel, euCm, {}}, {epRearTravel, euCm, {}},        {epFrontSpeed, euKmh, {}},
+                                  {epRearSpeed, euKmh, {}},  {epFrontAccel, euG, {}},         {epLateralAccel, euG, {}},
+                                  {epVerticalAccel, euG, {}}, {epBatteryVolt, euVolt, {}}};
+    TRunView view;
+    ComputeRun(store, controller, layout, TAnalysisConfig(), -1, view);
     for (auto _ : state) {
-        controller.ResetDecoder();
-        // One sum per channel, so that the sums do not chain the calls one after the other.
-        double sums[std::size(channels)] = {};
-        for (const TLogSample& sample : samples) {
-            controller.DecodeSample(sample);
-            for (size_t i = 0; i < std::size(channels); ++i)
-                sums[i] += controller.ParamValue(channels[i].Param, channels[i].Unit);
-        }
-        benchmark::DoNotOptimize(sums);
+        ComputeRun(store, controller, layout, TAnalysisConfig(), -1, view);
+        benchmark::DoNotOptimize(view.Values.data());
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * samples.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * store.Samples.size()));
 }
-BENCHMARK(BM_DecodeSession)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeSession)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zkt::bench

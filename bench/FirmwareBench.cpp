@@ -49,6 +49,7 @@ const std::string& HexText()
     return text;
 }
 
+// The floor of reading the file: its text split into lines.
 void BM_SplitHexLines(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -57,7 +58,7 @@ void BM_SplitHexLines(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * HexText().size()));
 }
-BENCHMARK(BM_SplitHexLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitHexLines)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 // The text split into lines and read into rows. Compare with BM_SplitHexLines.
 void BM_LoadHex(benchmark::State& state)
@@ -72,7 +73,7 @@ void BM_LoadHex(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * HexText().size()));
     state.counters["rows"] = rowCount;
 }
-BENCHMARK(BM_LoadHex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadHex)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zkt::bench

@@ -16,4 +16,7 @@ constexpr uint32_t kLargestLogSamplePeriod = 2;    // milliseconds per tick
 // session; wheels turn and the analog values wander.
 std::vector<TLogSample> MakeLargestLog();
 
+// The same log as one session of 26 runs: its hour-long pauses shortened to 30 s.
+std::vector<TLogSample> LargestSessionLog();
+
 }  // namespace zkt::bench

@@ -1,7 +1,11 @@
+#include <malloc.h>
+
 #include <cstring>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
+#include "BulkMemory.h"
 #include "LargestLog.h"
 
 namespace zkt::bench {
@@ -27,21 +31,63 @@ std::vector<TLogSample> MakeLargestLog()
     return samples;
 }
 
+std::vector<TLogSample> LargestSessionLog()
+{
+    constexpr uint32_t kLongestPause = 15000;  // ticks: 30 s, well inside one session
+    std::vector<TLogSample> samples = MakeLargestLog();
+    uint32_t removed = 0;
+    uint32_t previous = samples[0].Tick;
+    for (TLogSample& s : samples) {
+        const uint32_t pause = s.Tick - previous;
+        previous = s.Tick;
+        if (pause > kLongestPause)
+            removed += pause - kLongestPause;
+        s.Tick -= removed;
+    }
+    return samples;
+}
+
 namespace {
 
+// Blocks of a MiB and more come from the system when allocated and go back to it when freed, as
+// in a program that has just started (left to itself, the allocator keeps freed blocks after the
+// first and hands them out again warm, so that a benchmark's memory would depend on what ran
+// before it and on how many iterations the library picked).
+const bool kFreshLargeBlocks = [] {
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    return true;
+}();
+
+enum class TTarget { Warm, Fresh, FreshHuge };
+
 // The floor every log benchmark is measured against: a plain copy of the largest log's bytes.
+// Arg 0: into the same memory each time, for paths that reuse theirs; 1: into fresh memory each
+// time; 2: into fresh memory that asks for huge pages, as the viewer's large arrays do (the
+// floor of the paths that get fresh memory). 1 against 2 is what huge pages give.
 void BM_CopySamples(benchmark::State& state)
 {
+    benchmark::DoNotOptimize(kFreshLargeBlocks);
+    const auto target = static_cast<TTarget>(state.range(0));
     const std::vector<TLogSample> source = MakeLargestLog();
-    std::vector<TLogSample> target(source.size());
+    const size_t bytes = source.size() * sizeof(TLogSample);
+    std::unique_ptr<TLogSample[]> warm(new TLogSample[source.size()]);
+    std::memcpy(warm.get(), source.data(), bytes);
     for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), source.size() * sizeof(TLogSample));
-        benchmark::DoNotOptimize(target.data());
+        std::unique_ptr<TLogSample[]> fresh;
+        TLogSample* to = warm.get();
+        if (target != TTarget::Warm) {
+            fresh.reset(new TLogSample[source.size()]);
+            to = fresh.get();
+            if (target == TTarget::FreshHuge)
+                AdviseHugePages(to, bytes);
+        }
+        std::memcpy(to, source.data(), bytes);
+        benchmark::DoNotOptimize(to);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size() * sizeof(TLogSample)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_CopySamples)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopySamples)->ArgName("fresh")->DenseRange(0, 2)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zkt::bench

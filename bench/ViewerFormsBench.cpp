@@ -56,6 +56,7 @@ const TLargestSession& LargestSession()
     return *session;
 }
 
+// Counting the session's front travel values into 5 % bands. Floor: BM_HistogramBaseline.
 void BM_Histogram(benchmark::State& state)
 {
     const std::vector<float>& values = LargestSession().Travel;
@@ -65,8 +66,9 @@ void BM_Histogram(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(values.size()));
 }
-BENCHMARK(BM_Histogram)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Histogram)->Iterations(100)->Unit(benchmark::kMillisecond);
 
+// One pass adding the same values up in order, as the histogram's average does.
 void BM_HistogramBaseline(benchmark::State& state)
 {
     const std::vector<float>& values = LargestSession().Travel;
@@ -78,7 +80,7 @@ void BM_HistogramBaseline(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(values.size()));
 }
-BENCHMARK(BM_HistogramBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistogramBaseline)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 TExportTable SessionTable()
 {
@@ -90,6 +92,7 @@ TExportTable SessionTable()
     return table;
 }
 
+// The session's export text. Floor: BM_ExportSessionBaseline.
 void BM_ExportSession(benchmark::State& state)
 {
     const TExportTable table = SessionTable();
@@ -101,8 +104,9 @@ void BM_ExportSession(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
-BENCHMARK(BM_ExportSession)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportSession)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The same numbers formatted by std::to_chars into memory, without quoting or the user's separator.
 void BM_ExportSessionBaseline(benchmark::State& state)
 {
     const TExportTable table = SessionTable();
@@ -126,7 +130,7 @@ void BM_ExportSessionBaseline(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
-BENCHMARK(BM_ExportSessionBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportSessionBaseline)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zkt::bench

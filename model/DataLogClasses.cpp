@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "BulkMemory.h"
+
 namespace zkt {
 
 namespace {
@@ -223,6 +225,7 @@ void TDataLogStore::LoadFromStream(TStream& stream)
     const size_t count = static_cast<size_t>(bytes) / sizeof(TLogSample);
     TLogArray samples;
     samples.reserve(count);
+    AdviseHugePages(samples.data(), count * sizeof(TLogSample));
     std::array<TLogSample, kReadChunk> chunk;
     while (samples.size() < count) {
         const size_t n = std::min(chunk.size(), count - samples.size());

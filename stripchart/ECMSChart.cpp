@@ -107,9 +107,42 @@ void TECMStripChart::SetXData(std::vector<double> X)
 {
     BeginUpdate();
     FXData = std::move(X);
-    FScrollPos = 0;
     for (auto& ch : FChannels)
         ch->FValues.resize(FXData.size(), 0.0f);
+    XDataChanged();
+    EndUpdate();
+}
+
+void TECMStripChart::SetData(std::vector<double> X, std::vector<std::vector<float>> Values)
+{
+    BeginUpdate();
+    FXData = std::move(X);
+    for (size_t c = 0; c < FChannels.size(); ++c) {
+        std::vector<float>& values = FChannels[c]->FValues;
+        if (c < Values.size())
+            values = std::move(Values[c]);
+        values.resize(FXData.size(), 0.0f);  // nothing to do when the caller sized it
+    }
+    XDataChanged();
+    EndUpdate();
+}
+
+void TECMStripChart::TakeData(std::vector<double>& X, std::vector<std::vector<float>>& Values)
+{
+    X = std::move(FXData);
+    FXData.clear();
+    Values.resize(FChannels.size());
+    for (size_t c = 0; c < FChannels.size(); ++c) {
+        Values[c] = std::move(FChannels[c]->FValues);
+        FChannels[c]->FValues.clear();
+    }
+    XDataChanged();
+}
+
+void TECMStripChart::XDataChanged()
+{
+    FScrollPos = 0;
+    FXAscending = IsAscending(FXData);
     for (auto& cursor : FCursors)
         cursor->FIndex = -1;
     // A longer record may need a smaller scale to stay within the cache's pixel range.
@@ -118,7 +151,6 @@ void TECMStripChart::SetXData(std::vector<double> X)
         if (p != FPixelsPerUnit)
             SetXScale(1 / p);
     }
-    EndUpdate();
 }
 
 void TECMStripChart::AddChannel()
@@ -277,11 +309,10 @@ void TECMStripChart::Layout()
 void TECMStripChart::RebuildPixelCache()
 {
     const float k = static_cast<float>(FPixelsPerUnit);
-    std::vector<TCacheChannel> channels;
-    channels.reserve(FChannels.size());
+    FCacheChannels.clear();
     for (auto& ch : FChannels)
-        channels.push_back({ch->FValues, ch->RowMap(), &ch->FYPix});
-    FCache.Rebuild(FXData, k, channels);
+        FCacheChannels.push_back({ch->FValues, ch->RowMap(), &ch->FYPix});
+    FCache.Rebuild(FXData, k, FCacheChannels, FXAscending);
 
     const int32_t n = XCount();
     for (auto& ch : FChannels) {

@@ -41,6 +41,12 @@ public:
 
     // Keeps the array; channels follow its length, cursors forget their samples.
     void SetXData(std::vector<double> X);
+    // A whole record at once: keeps the times and one array of values per channel (in channel
+    // order, each as long as X), so nothing is sized twice; cursors forget their samples.
+    void SetData(std::vector<double> X, std::vector<std::vector<float>> Values);
+    // Hands the times and every channel's values over, so that the next record can be computed
+    // in their memory; the chart holds no samples afterwards. Inside an update bracket.
+    void TakeData(std::vector<double>& X, std::vector<std::vector<float>>& Values);
     const std::vector<double>& XData() const { return FXData; }
     double XValues(int32_t i) const { return FXData[i]; }
     int32_t XCount() const { return static_cast<int32_t>(FXData.size()); }
@@ -79,7 +85,7 @@ public:
     const TRect& PlotRect() const { return FPlotRect; }
     // Client area: the widget without the scroll bar.
     TRect ClientRect() const;
-    const std::vector<int32_t>& ColumnX() const { return FCache.ColumnX; }
+    const TIntegerDynArray& ColumnX() const { return FCache.ColumnX; }
     int32_t ColumnCount() const { return FCache.ColumnCount; }
     const QFont& ScaleFont() const { return FScaleFont; }
 
@@ -119,6 +125,9 @@ private:
     friend class TStripCursor;
 
     void Layout();
+    // What every new set of X values brings: the scroll position back to 0, cursors without
+    // samples, a scale that keeps the record within the cache's pixel range.
+    void XDataChanged();
     void RebuildPixelCache();
     void UpdateScrollBar();
     void ZoomButtonClick(TSpeedButton& Sender);
@@ -151,7 +160,9 @@ private:
     int32_t FScrollUnit = 1;
     bool FScrollWithMouse = true;
     bool FHorizontalScrollBar = true;
+    bool FXAscending = true;  // no X lies below the one before
     TPixelCache FCache;
+    std::vector<TCacheChannel> FCacheChannels;  // the rebuild's view of the channels, kept for the next
     QFont FScaleFont;
     QColor FScaleFontColor{Qt::white};
     QPen FFramePen;

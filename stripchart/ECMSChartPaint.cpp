@@ -201,9 +201,19 @@ void TECMStripChart::PaintHighlights(QPainter& Painter, const TStripChannel& Ch,
     // Merge pen: each pixel becomes the OR of the colour and what is below (red over blue shows
     // magenta).
     Painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+    // OR-ing a colour a second time changes nothing, so a span that covers the same columns in the
+    // same colours as the one drawn before it is not drawn again: zoomed out, many short events
+    // fall on the same columns.
+    const std::pair<int32_t, int32_t>* last = nullptr;
+    const TChannelHighlight* lastColours = nullptr;
     for (bool first = true; j < count && (first || spans[j].first <= XR); ++j, first = false) {
+        const TChannelHighlight& h = highlights[j];
+        if (last && *last == spans[j] && lastColours->PenColor == h.PenColor && lastColours->BrushColor == h.BrushColor)
+            continue;
+        last = &spans[j];
+        lastColours = &h;
         const TRect box{ScreenX(spans[j].first), Ch.Rect().Top, ScreenX(spans[j].second), Ch.Rect().Bottom};
-        DrawRectangle(Painter, box, FromBgr(highlights[j].PenColor), FromBgr(highlights[j].BrushColor));
+        DrawRectangle(Painter, box, FromBgr(h.PenColor), FromBgr(h.BrushColor));
     }
     Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }

@@ -62,15 +62,6 @@ TValueScan ScanValues(std::span<const float> Values)
     return r;
 }
 
-// Whether every X is at least the one before (false with a NaN among them).
-bool Ascending(std::span<const double> X)
-{
-    bool ascending = true;
-    for (size_t i = 1; i < X.size(); ++i)
-        ascending &= X[i] >= X[i - 1];
-    return ascending;
-}
-
 // Where a column ends: the first sample after it (or the sample count) and that sample's column.
 struct TColumnEnd {
     size_t Sample;
@@ -121,7 +112,52 @@ TColumnEnd ColumnEnd(std::span<const double> X, size_t i, int32_t Column, float 
     return {lo, lookedColumn};
 }
 
+// Rows of a column's values: the rows of its lowest and highest value (rows are monotonic in the
+// value, either way up), and the bottom row when a NaN is among them. The few values of a
+// zoomed-in column are taken inline; the many of a zoomed-out one in lanes.
+[[gnu::always_inline]] inline TYPixPair ColumnRows(const TRowMap& Map, const float* V, size_t Count)
+{
+    if (Count == 1) {
+        const int16_t row = Map.Row(V[0]);
+        return {row, row};
+    }
+    TValueScan scan;
+    if (Count <= 8) {
+        for (size_t j = 0; j < Count; ++j) {
+            const float v = V[j];
+            scan.Lo = v < scan.Lo ? v : scan.Lo;
+            scan.Hi = v > scan.Hi ? v : scan.Hi;
+            scan.NaN |= v != v;
+        }
+    } else {
+        scan = ScanValues({V, Count});
+    }
+    int16_t top = std::numeric_limits<int16_t>::max();
+    int16_t bottom = std::numeric_limits<int16_t>::min();
+    auto take = [&](double value) {
+        const int16_t row = Map.Row(value);
+        top = std::min(top, row);
+        bottom = std::max(bottom, row);
+    };
+    // The sign of a zero extreme does not change its row.
+    if (scan.Lo <= scan.Hi) {
+        take(scan.Lo);
+        take(scan.Hi);
+    }
+    if (scan.NaN)
+        take(std::numeric_limits<double>::quiet_NaN());
+    return {bottom, top};
+}
+
 }  // namespace
+
+bool IsAscending(std::span<const double> X)
+{
+    bool ascending = true;
+    for (size_t i = 1; i < X.size(); ++i)
+        ascending &= X[i] >= X[i - 1];
+    return ascending;
+}
 
 TRect IntersectRect(const TRect& a, const TRect& b)
 {
@@ -179,16 +215,6 @@ int32_t ZoomScrollPos(int32_t ScrollPos, int32_t PlotWidth, TZoomAnchor Anchor, 
     return ScrollPos;
 }
 
-int16_t TRowMap::Row(double v) const
-{
-    double y = (Max - v) * Scale;
-    if (!(y < Height))
-        y = Height - 1;
-    if (y < 0)
-        y = 0;
-    return static_cast<int16_t>(std::min(FastRound(y), 32767.0));
-}
-
 size_t TPixelCache::GrownCapacity(size_t Capacity, size_t Needed)
 {
     while (Capacity < Needed)
@@ -196,72 +222,75 @@ size_t TPixelCache::GrownCapacity(size_t Capacity, size_t Needed)
     return Capacity;
 }
 
-int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<TCacheChannel> Channels)
+void TPixelCache::Grow(size_t Needed, std::span<TCacheChannel> Channels, bool KeepColumns)
+{
+    const size_t capacity = GrownCapacity(ColumnX.size(), Needed);
+    auto grow = [&](auto& array) {
+        // Before a pass nothing in the cache is kept: the old block goes first, and the new one
+        // is not filled, since the pass writes every column it uses.
+        if (!KeepColumns)
+            array = {};
+        array.resize(capacity);
+    };
+    grow(ColumnX);
+    for (TCacheChannel& ch : Channels)
+        grow(*ch.YPix);
+}
+
+int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<TCacheChannel> Channels, bool XAscending)
 {
     const size_t n = X.size();
     const double x0 = n ? X[0] : 0.0;
 
-    // Pre-size for the columns ascending samples can open, so one pass rarely reallocates.
+    // Room for the columns ascending samples can open, so that the pass rarely grows the cache.
     if (n) {
         const int32_t last = ColumnOf(X[n - 1], x0, K);
         const size_t estimate = last >= 0 ? std::min<size_t>(n, static_cast<size_t>(last) + 1) : n;
-        ColumnX.resize(GrownCapacity(ColumnX.size(), estimate));
+        if (estimate > ColumnX.size())
+            Grow(estimate, Channels, false);
     }
-    FColumnStart.resize(ColumnX.size() + 1);
+    for (TCacheChannel& ch : Channels) {
+        if (ch.YPix->size() != ColumnX.size())
+            ch.YPix->resize(ColumnX.size());
+    }
 
-    // Find the columns: a sample whose column differs from the current one opens a new column,
-    // also when it lies left of it (X going backwards).
-    const bool ascending = Ascending(X) && K > 0 && std::isfinite(K);
+    // One pass: a sample whose column differs from the current one opens a new column, also
+    // when it lies left of it (X going backwards). Ascending samples at a positive scale keep a
+    // column's samples together, so a wide column's end is found by search and its values are
+    // scanned in lanes. The columns are found a block at a time, and then each channel takes the
+    // rows of the block's columns in one tight loop.
+    const bool searchable = XAscending && K > 0 && std::isfinite(K);
+    constexpr size_t kWide = 16;    // samples of a column after which the next one is searched
+    constexpr size_t kBlock = 256;  // columns of a block
+    size_t start[kBlock + 1];       // first sample of each column of the block, and the end
     size_t c = 0;
     size_t i = 0;
     int32_t cx = 0;
+    size_t previousWidth = 1;
     while (i < n) {
-        if (c >= ColumnX.size()) {
-            ColumnX.resize(GrownCapacity(ColumnX.size(), c + 1));
-            FColumnStart.resize(ColumnX.size() + 1);
+        const size_t blockStart = c;
+        size_t k = 0;
+        for (; k < kBlock && i < n; ++k, ++c) {
+            if (c >= ColumnX.size())
+                Grow(c + 1, Channels, true);
+            const TColumnEnd end = searchable && previousWidth >= kWide ? ColumnEnd(X, i, cx, K)
+                                                                        : ColumnEndByWalk(X, i, cx, K);
+            start[k] = i;
+            ColumnX[c] = cx;
+            previousWidth = end.Sample - i;
+            i = end.Sample;
+            cx = end.Next;
         }
-        ColumnX[c] = cx;
-        FColumnStart[c] = i;
-        const TColumnEnd end = ascending ? ColumnEnd(X, i, cx, K) : ColumnEndByWalk(X, i, cx, K);
-        i = end.Sample;
-        cx = end.Next;
-        ++c;
+        start[k] = i;
+        for (TCacheChannel& ch : Channels) {
+            const TRowMap map = ch.Map;
+            const float* v = ch.Values.data();
+            TYPixPair* out = ch.YPix->data() + blockStart;
+            for (size_t j = 0; j < k; ++j)
+                out[j] = ColumnRows(map, v + start[j], start[j + 1] - start[j]);
+        }
     }
-    FColumnStart[c] = n;
     ColumnCount = static_cast<int32_t>(c);
-
-    // Per channel and column, the rows of the lowest and highest value. Rows are monotonic in the
-    // value, so the extremes give the column's row range; NaN has a row of its own.
-    for (TCacheChannel& ch : Channels) {
-        ch.YPix->resize(ColumnX.size());
-        const float* v = ch.Values.data();
-        TYPixPair* out = ch.YPix->data();
-        for (size_t col = 0; col < c; ++col) {
-            // Zoomed in, most columns hold one sample: one row.
-            if (FColumnStart[col + 1] - FColumnStart[col] == 1) {
-                const int16_t row = ch.Map.Row(v[FColumnStart[col]]);
-                out[col] = {row, row};
-                continue;
-            }
-            const size_t first = FColumnStart[col];
-            // The sign of a zero extreme does not change its row.
-            const TValueScan scan = ScanValues({v + first, FColumnStart[col + 1] - first});
-            int16_t top = std::numeric_limits<int16_t>::max();
-            int16_t bottom = std::numeric_limits<int16_t>::min();
-            auto take = [&](double value) {
-                const int16_t row = ch.Map.Row(value);
-                top = std::min(top, row);
-                bottom = std::max(bottom, row);
-            };
-            if (scan.Lo <= scan.Hi) {
-                take(scan.Lo);
-                take(scan.Hi);
-            }
-            if (scan.NaN)
-                take(std::numeric_limits<double>::quiet_NaN());
-            out[col] = {bottom, top};
-        }
-    }
     return ColumnCount;
 }
 

@@ -2,6 +2,7 @@
 // The strip chart's arithmetic, kept apart from the widget: horizontal scale and zoom, the
 // pixel-column cache, the scroll bar's numbers, value-axis steps and ticks, sample look-ups.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -79,7 +80,15 @@ struct TRowMap {
     double Scale;    // pixels per value unit
     int32_t Height;  // channel height in pixels
 
-    int16_t Row(double v) const;
+    int16_t Row(double v) const
+    {
+        double y = (Max - v) * Scale;
+        if (!(y < Height))
+            y = Height - 1;
+        if (y < 0)
+            y = 0;
+        return static_cast<int16_t>(std::min(FastRound(y), 32767.0));
+    }
 };
 
 // One channel's part in a cache rebuild: its values and rows in, its column pairs out.
@@ -89,22 +98,32 @@ struct TCacheChannel {
     TYPixArray* YPix;
 };
 
+// Whether every X is at least the one before (false with a NaN among them).
+bool IsAscending(std::span<const double> X);
+
 // The column cache: ColumnX and every channel's YPix share one capacity, which grows by the
 // larger of 200 and a quarter of itself and never shrinks.
 class TPixelCache {
 public:
-    // Rebuilds the cache for X values and channels at scale K; gives the number of columns.
-    int32_t Rebuild(std::span<const double> X, float K, std::span<TCacheChannel> Channels);
+    // Rebuilds the cache for X values and channels at scale K in one pass over the samples;
+    // gives the number of columns. XAscending: no X lies below the one before (IsAscending).
+    int32_t Rebuild(std::span<const double> X, float K, std::span<TCacheChannel> Channels, bool XAscending);
+    int32_t Rebuild(std::span<const double> X, float K, std::span<TCacheChannel> Channels)
+    {
+        return Rebuild(X, K, Channels, IsAscending(X));
+    }
     // Gives every channel's YPix the capacity (a channel added later joins at full length).
     void FitChannel(TYPixArray& YPix) const { YPix.resize(ColumnX.size()); }
 
-    std::vector<int32_t> ColumnX;  // X pixel of each column, the first sample's column being 0
+    TIntegerDynArray ColumnX;  // X pixel of each column, the first sample's column being 0
     int32_t ColumnCount = 0;
 
 private:
     static size_t GrownCapacity(size_t Capacity, size_t Needed);
-    std::vector<int32_t> FColumnStart;  // first sample of each column, plus one past the end
+    // Grows the capacity to Needed at least; KeepColumns: the columns written so far stay.
+    void Grow(size_t Needed, std::span<TCacheChannel> Channels, bool KeepColumns);
 };
+
 
 // Numbers of the horizontal scroll bar: pixels per scroll unit, the range's maximum and the page
 // (the range reaches a fifth of the plot past the last column; the page stays below the range).

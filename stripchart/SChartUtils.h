@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "BulkMemory.h"
+
 namespace zkt {
 
 // One pixel column of one channel in the chart's column cache. Rows count downwards from the
@@ -15,7 +17,9 @@ struct TYPixPair {
     int16_t Bottom;  // largest row reached: the row of the lowest value
     int16_t Top;     // smallest row reached: the row of the highest value
 };
-using TYPixArray = std::vector<TYPixPair>;
+// Every rebuild writes the columns it uses, so growing the cache fills nothing.
+using TYPixArray = TBulkArray<TYPixPair>;
+using TIntegerDynArray = TBulkArray<int32_t>;
 
 // A span of samples that a channel highlights; colours are 0x00BBGGRR.
 struct TChannelHighlight {

@@ -60,6 +60,8 @@ void TfrmFloatingVideo::Hold(QWidget* VideoArea)
     VideoArea->setParent(this);
     AdoptNativeWindows(VideoArea);
     layout()->addWidget(VideoArea);
+    // Never smaller than the area can be laid out in without its controls overlapping.
+    setMinimumSize(kMinimumSize.expandedTo(VideoArea->minimumSize()));
 }
 
 // Closing only hides the window. An accepted close would destroy its native window, and with it

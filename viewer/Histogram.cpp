@@ -45,15 +45,38 @@ THistogram ComputeHistogram(std::span<const float> values, double binWidth, bool
     h.Counts.assign(static_cast<size_t>(bands), 0);
     h.Total = static_cast<int32_t>(values.size());
 
+    // The sign of the first value of the greatest magnitude: the greatest magnitude found in
+    // independent lanes, then the first value that has it. A NaN is never the greatest.
+    constexpr size_t kLanes = 8;
+    float lanes[kLanes] = {};
+    size_t i = 0;
+    for (; i + kLanes <= values.size(); i += kLanes)
+        for (size_t k = 0; k < kLanes; ++k) {
+            const float a = std::fabs(values[i + k]);
+            lanes[k] = a > lanes[k] ? a : lanes[k];
+        }
     float greatest = 0;
-    for (float v : values) {
-        if (std::fabs(v) > greatest) {
-            greatest = std::fabs(v);
-            h.Positive = v > 0;
+    for (; i < values.size(); ++i)
+        greatest = std::fabs(values[i]) > greatest ? std::fabs(values[i]) : greatest;
+    for (float lane : lanes)
+        greatest = lane > greatest ? lane : greatest;
+    if (greatest > 0) {
+        for (float v : values) {
+            if (std::fabs(v) == greatest) {
+                h.Positive = v > 0;
+                break;
+            }
         }
     }
 
-    int32_t* counts = h.Counts.data();
+    // Four sets of counts in turn, so that values of one band in a row do not wait for each
+    // other's increments; they are added up after.
+    std::vector<int32_t> partial(4 * static_cast<size_t>(bands), 0);
+    size_t turn = 0;
+    auto countIn = [&](int32_t k) {
+        ++partial[turn + static_cast<size_t>(k) * 4];
+        turn = (turn + 1) & 3;
+    };
     double sum = 0;
     const int32_t whole = static_cast<int32_t>(binWidth);
     if (whole == binWidth && whole * bands == 100) {
@@ -80,7 +103,7 @@ THistogram ComputeHistogram(std::span<const float> values, double binWidth, bool
                 const auto i = static_cast<int32_t>(v);
                 k = static_cast<float>(i) == v ? onWhole[i] : between[i];
             }
-            ++counts[k];
+            countIn(k);
         }
     } else {
         const double half = binWidth / 2;
@@ -96,10 +119,14 @@ THistogram ComputeHistogram(std::span<const float> values, double binWidth, bool
                 k = bands - 1;
             else
                 k = static_cast<int32_t>(FastRound(x));
-            ++counts[k];
+            countIn(k);
         }
     }
     h.Sum = sum;
+    for (int32_t k = 0; k < bands; ++k) {
+        const int32_t* p = &partial[static_cast<size_t>(k) * 4];
+        h.Counts[static_cast<size_t>(k)] = p[0] + p[1] + p[2] + p[3];
+    }
 
     if (discardFirst) {
         const auto lowest = std::find_if(h.Counts.begin(), h.Counts.end(), [](int32_t c) { return c > 0; });

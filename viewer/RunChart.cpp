@@ -44,9 +44,10 @@ void RebuildChannels(TECMStripChart& chart, const TDisplayArray& layout)
 void ShowRunInChart(TECMStripChart& chart, TRunView& view, const TDisplayArray& layout, const TAnalysisConfig& config)
 {
     const double last = view.X.empty() ? 0.0 : view.X.back();
-    chart.SetXData(std::move(view.X));  // the chart keeps the times; view.X is empty after
-    for (int32_t c = 0; c < chart.ChannelCount(); ++c)
-        chart.Channels(c)->SetValues(std::move(view.Values[static_cast<size_t>(c)]));
+    // The chart keeps the times and values; the view's arrays are empty after.
+    chart.SetData(std::move(view.X), std::move(view.Values));
+    view.X.clear();
+    view.Values.clear();
     // The whole range fills the plot; a plot without width keeps its scale.
     if (chart.ChannelCount() > 0 && chart.Channels(0)->Width() > 0)
         chart.SetXScale(last / chart.Channels(0)->Width());
@@ -59,12 +60,20 @@ void ShowRunInChart(TECMStripChart& chart, TRunView& view, const TDisplayArray& 
     }
 }
 
-void ShowChannelValues(TECMStripChart& chart, int32_t index, const std::vector<float>& values,
-                       const TDisplayItem& item, const TEventArray* events)
+void ShowRangeInChart(TECMStripChart& chart, const TDataLogStore& store, TController& controller,
+                      const TDisplayArray& layout, const TAnalysisConfig& config, int32_t code, TRunView& view)
+{
+    chart.TakeData(view.X, view.Values);
+    ComputeRun(store, controller, layout, config, code, view);
+    ShowRunInChart(chart, view, layout, config);
+}
+
+void ShowChannelValues(TECMStripChart& chart, int32_t index, std::vector<float> values, const TDisplayItem& item,
+                       const TEventArray* events)
 {
     chart.BeginUpdate();
     TStripChannel& channel = *chart.Channels(index);
-    channel.SetValues(values);
+    channel.SetValues(std::move(values));
     SetDefaultRange(channel, item);
     channel.SetHighlights(HighlightsOf(events));
     chart.EndUpdate();

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "BulkMemory.h"
+
 namespace zkt {
 
 namespace {
@@ -119,6 +121,18 @@ private:
 
 float ZeroIfNaN(float v) { return std::isnan(v) ? 0.0f : v; }
 
+// Empties an array for count values to come, keeping its memory when that is large enough; new
+// memory gets huge pages.
+template <typename T>
+void Refill(std::vector<T>& array, size_t count)
+{
+    array.clear();
+    if (array.capacity() < count) {
+        array.reserve(count);
+        AdviseHugePages(array.data(), count * sizeof(T));
+    }
+}
+
 // Travel velocity of sample i - 1 in m/s: a central difference over two periods (milliseconds).
 // A period that is a power of two (the usual 2 ms) divides by multiplying with its reciprocal,
 // which is exact then and much faster than a division per sample.
@@ -197,40 +211,43 @@ void ValidateLayout(TDisplayArray& Layout, const TController& controller)
     }
 }
 
-TRunView ComputeRun(const TDataLogStore& store, TController& controller, const TDisplayArray& chartLayout,
-                    const TAnalysisConfig& config, int32_t code)
+void ComputeRun(const TDataLogStore& store, TController& controller, const TDisplayArray& chartLayout,
+                const TAnalysisConfig& config, int32_t code, TRunView& view)
 {
-    TRunView view;
-    view.RunCode = code;
-    controller.ResetDecoder();
-
     // The range: one run, or every sample from a session's first run to its last.
+    int32_t session = 0;
     int32_t firstRun = code;
     int32_t lastRun = code;
     if (code < 0) {
-        view.Session = -code - 1;
-        TSessionRecord session;
-        store.GetSession(view.Session, session);
-        if (session.RunCount <= 0)
+        session = -code - 1;
+        TSessionRecord record;
+        store.GetSession(session, record);
+        if (record.RunCount <= 0)
             throw ERangeError("Range check error");
-        firstRun = session.FirstRun;
-        lastRun = session.FirstRun + session.RunCount - 1;
+        firstRun = record.FirstRun;
+        lastRun = record.FirstRun + record.RunCount - 1;
     } else {
-        view.Session = store.SessionOfRun(code);
+        session = store.SessionOfRun(code);
     }
     const int32_t first = store.RunFirstSample(firstRun);
     const int32_t n = store.RunLastSample(lastRun) - first + 1;
+    view.RunCode = code;
+    view.Session = session;
     view.FirstSample = first;
     view.ShownCount = n;
+    controller.ResetDecoder();
 
-    view.X.resize(n);
-    view.FrontSpeed.assign(n, 0);
-    view.RearSpeed.assign(n, 0);
-    view.FrontVelocity.assign(n, 0);
-    view.RearVelocity.assign(n, 0);
+    // Every array is written once, sample by sample, in memory it already holds when the range is
+    // no longer than the one before.
+    const auto count = static_cast<size_t>(n);
+    Refill(view.X, count);
+    Refill(view.FrontSpeed, count);
+    Refill(view.RearSpeed, count);
+    Refill(view.FrontVelocity, count);
+    Refill(view.RearVelocity, count);
     view.Values.resize(chartLayout.size());
     for (std::vector<float>& values : view.Values)
-        values.resize(n);
+        Refill(values, count);
     const TLogSample* samples = store.Samples.data() + first;
     const uint32_t firstTick = samples[0].Tick;
 
@@ -250,7 +267,7 @@ TRunView ComputeRun(const TDataLogStore& store, TController& controller, const T
     struct TChannelSource {
         int Shared;  // index into the shared values, or -1: Own
         size_t Own;  // index into the channels' own values
-        float* Values;
+        std::vector<float>* Values;
     };
     std::vector<TSampleValue> ownValues;
     std::vector<TChannelSource> channels;
@@ -260,47 +277,63 @@ TRunView ComputeRun(const TDataLogStore& store, TController& controller, const T
             return s.Param == item.Param && s.UnitCode == item.UnitCode;
         });
         const int index = same == std::end(shared) ? -1 : static_cast<int>(same - std::begin(shared));
-        channels.push_back({index, ownValues.size(), view.Values[c].data()});
+        channels.push_back({index, ownValues.size(), &view.Values[c]});
         if (index < 0)
             ownValues.emplace_back(controller, item.Param, item.UnitCode, Kind::InUnit);
     }
 
+    // Velocities 0 and 1 and that of the last sample stay 0; sample i gives that of i - 1.
+    for (int32_t i = 0; i < std::min(n, 2); ++i) {
+        view.FrontVelocity.push_back(0);
+        view.RearVelocity.push_back(0);
+    }
     const TCentralVelocity centralVelocity(store.SamplePeriod);
     TEventDetector detector(config);
     float frontBefore[2] = {0, 0};  // travels of samples i - 2 and i - 1, metres
     float rearBefore[2] = {0, 0};
-    double* X = view.X.data();
     for (int32_t i = 0; i < n; ++i) {
         // Seconds since the range's first sample: wrapping 32-bit milliseconds, as the store
         // counts. Worked out here, while the sample is at hand, not in a pass of its own.
-        X[i] = static_cast<int32_t>((samples[i].Tick - firstTick) * store.SamplePeriod) / 1000.0;
+        view.X.push_back(static_cast<int32_t>((samples[i].Tick - firstTick) * store.SamplePeriod) / 1000.0);
         controller.DecodeSample(samples[i]);
         float now[kSharedCount];
         for (int k = 0; k < kSharedCount; ++k)
             now[k] = sharedValues[k].Get(controller);
         for (const TChannelSource& channel : channels)
-            channel.Values[i] = ZeroIfNaN(channel.Shared >= 0 ? now[channel.Shared] : ownValues[channel.Own].Get(controller));
-        view.FrontSpeed[i] = now[0];
-        view.RearSpeed[i] = now[1];
+            channel.Values->push_back(ZeroIfNaN(channel.Shared >= 0 ? now[channel.Shared] : ownValues[channel.Own].Get(controller)));
+        view.FrontSpeed.push_back(now[0]);
+        view.RearSpeed.push_back(now[1]);
 
         const float front = frontTravel.Get(controller);
         const float rear = rearTravel.Get(controller);
-        if (i > 2 && store.SamplePeriod != 0) {
-            view.FrontVelocity[i - 1] = centralVelocity(front, frontBefore[0]);
-            view.RearVelocity[i - 1] = centralVelocity(rear, rearBefore[0]);
+        if (i > 2) {
+            const bool timed = store.SamplePeriod != 0;
+            view.FrontVelocity.push_back(timed ? centralVelocity(front, frontBefore[0]) : 0.0f);
+            view.RearVelocity.push_back(timed ? centralVelocity(rear, rearBefore[0]) : 0.0f);
         }
         frontBefore[0] = frontBefore[1];
         frontBefore[1] = front;
         rearBefore[0] = rearBefore[1];
         rearBefore[1] = rear;
 
-        detector.Step(i, X, view.FrontSpeed.data(), view.RearSpeed.data(), now[2] / 100.0, now[3] / 100.0);
+        detector.Step(i, view.X.data(), view.FrontSpeed.data(), view.RearSpeed.data(), now[2] / 100.0, now[3] / 100.0);
+    }
+    if (n > 2) {
+        view.FrontVelocity.push_back(0);
+        view.RearVelocity.push_back(0);
     }
     if (n > 0)
-        detector.Finish(n, X);
+        detector.Finish(n, view.X.data());
     view.Events = std::move(detector.Events);
     view.FrontDiscarded = controller.FrontDiscarded;
     view.RearDiscarded = controller.RearDiscarded;
+}
+
+TRunView ComputeRun(const TDataLogStore& store, TController& controller, const TDisplayArray& chartLayout,
+                    const TAnalysisConfig& config, int32_t code)
+{
+    TRunView view;
+    ComputeRun(store, controller, chartLayout, config, code, view);
     return view;
 }
 

@@ -44,8 +44,12 @@ struct TRunView {
 };
 
 // Decodes the range that code names (an existing run, or a session with runs) once and computes
-// everything the display shows. Resets the controller's decoder first; leaves the controller
-// holding the range's last sample.
+// everything the display shows into view, in the memory its arrays hold when that is large
+// enough. Resets the controller's decoder first; leaves the controller holding the range's last
+// sample.
+void ComputeRun(const TDataLogStore& store, TController& controller, const TDisplayArray& chartLayout,
+                const TAnalysisConfig& config, int32_t code, TRunView& view);
+// The same into new arrays.
 TRunView ComputeRun(const TDataLogStore& store, TController& controller, const TDisplayArray& chartLayout,
                     const TAnalysisConfig& config, int32_t code);
 

@@ -111,7 +111,6 @@ void TVideoArea::CreatePanels(QSplitter& Splitter)
 {
     panTop = new QWidget(&Splitter);
     panTop->setObjectName("panTop");
-    panTop->setMinimumHeight(kVCRSize.height() + 2 + kLeastVideoHeight);
     panVideo = new QWidget(panTop);
     panVideo->setObjectName("panVideo");
     auto* video = new QVBoxLayout(panVideo);
@@ -130,6 +129,10 @@ void TVideoArea::CreatePanels(QSplitter& Splitter)
     panVideo->setAutoFillBackground(true);
     panVideo->setStyleSheet("#panVideo { border: 1px solid palette(mid); }");
     CreateVCRPanel();
+    // The sync column stands above the player buttons, which span the area's whole least width:
+    // the area is never lower than both together.
+    panTop->setMinimumHeight(std::max(kVCRSize.height() + 2 + kLeastVideoHeight,
+                                      panVideoButtons->sizeHint().height() + kVCRSize.height()));
     panTop->hide();
     Splitter.insertWidget(0, panTop);
 }
@@ -159,7 +162,8 @@ void TVideoArea::CreateButtonColumn()
     glyphs->addStretch();
     column->addLayout(glyphs);
     column->addStretch();
-    panVideoButtons->setFixedWidth(64);
+    // Wide enough for the longest caption in the font at hand.
+    panVideoButtons->setFixedWidth(std::max(64, column->sizeHint().width()));
     panVideoButtons->raise();
 }
 

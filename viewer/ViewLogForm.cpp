@@ -330,9 +330,8 @@ void TfrmViewLog::RecomputeChannel(int32_t Index, const TEventArray* Events)
     if (!Doc.Store || Index < 0 || Index >= scLog->ChannelCount())
         return;
     const TDisplayItem& item = Doc.ChartLayout[static_cast<size_t>(Index)];
-    const std::vector<float> values =
-        ComputeChannel(*Doc.Store, Doc.Controller, item, Shown.FirstSample, scLog->XCount());
-    ShowChannelValues(*scLog, Index, values, item, Events);
+    ShowChannelValues(*scLog, Index, ComputeChannel(*Doc.Store, Doc.Controller, item, Shown.FirstSample, scLog->XCount()),
+                      item, Events);
 }
 
 // Nothing shown: an empty chart with the layout's channels, empty lists and labels.
@@ -372,9 +371,14 @@ void TfrmViewLog::ShowRun(int32_t Code)
     const TDataLogStore& store = *Doc.Store;
     {
         TChartUpdate update(*scLog);
-        TRunView view = ComputeRun(store, Doc.Controller, Doc.ChartLayout, Doc.AnalysisConfig, Code);
-        ShowRunInChart(*scLog, view, Doc.ChartLayout, Doc.AnalysisConfig);
-        Shown = std::move(view);
+        // The new range is computed in the memory of the one shown so far.
+        try {
+            ShowRangeInChart(*scLog, store, Doc.Controller, Doc.ChartLayout, Doc.AnalysisConfig, Code, Shown);
+        } catch (...) {
+            // Nothing half-shown stays: the display is empty, as before a log was shown.
+            ClearDisplay();
+            throw;
+        }
     }
     scLog->Cursors(0).SetIndex(0);
 

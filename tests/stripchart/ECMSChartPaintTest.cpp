@@ -1,5 +1,7 @@
 #include <QScreen>
 
+#include <algorithm>
+
 #include "ChartFixture.h"
 
 namespace zkt::test {
@@ -137,6 +139,19 @@ TEST_F(ChartPaintTest, HighlightIsMergedOverTheTrace)
     EXPECT_EQ(PaintAll().pixel(264, 227), qRgb(0xFF, 0x80, 0x80));
 }
 
+// Zoomed out, many events fall on the same columns; spans drawn once or many times over look
+// the same, whatever their order with other spans.
+TEST_F(ChartPaintTest, RepeatedHighlightsLookLikeOne)
+{
+    const TChannelHighlight a{800, 900, 0x0000FF, 0x000050};
+    const TChannelHighlight b{880, 950, 0x00FF00, 0x005000};  // overlaps a
+    const TChannelHighlight c{880, 950, 0x0000FF, 0x000050};  // b's columns in a's colours
+    chart->Channels(0)->SetHighlights({a, b, c});
+    const QImage once = PaintAll();
+    chart->Channels(0)->SetHighlights({a, a, a, b, b, c, c, c});
+    EXPECT_TRUE(PaintAll() == once);
+}
+
 TEST_F(ChartPaintTest, CursorIsXoredOverEverything)
 {
     chart->AddCursor();
@@ -266,6 +281,57 @@ TEST_F(ChartTest, TimeLabelsCarryTheDecimalsOfTheGridStep)
     EXPECT_TRUE(TimeLabelAt(image, "0m59.94s", GridColumn(2997)));
     EXPECT_TRUE(TimeLabelAt(image, "0m59.98s", GridColumn(2999)));
     EXPECT_TRUE(TimeLabelAt(image, "1m00.00s", GridColumn(3000)));
+}
+
+// A spike of one sample in a flat trace stays in the picture at every zoom step, in and out:
+// the column that holds it reaches the spike's row, whatever else shares the column.
+TEST_F(ChartTest, OneSampleSpikeIsDrawnAtEveryZoom)
+{
+    MakeChart(1280, 720);
+    constexpr int kSamples = 45000;
+    constexpr int kSpike = 31234;
+    Fill(1, kSamples, kRidePeriod, [](int, int i) { return i == kSpike ? 10.0 : 1.0; });
+    TStripChannel& channel = *chart->Channels(0);
+    channel.Axis().SetRange(0, 12, 0);
+    FitToWidth();
+    const int16_t spikeRow = channel.RowMap().Row(10);
+    const int16_t flatRow = channel.RowMap().Row(1);
+    ASSERT_LT(spikeRow + 3, flatRow);
+
+    auto spikeDrawn = [&] {
+        const float k = static_cast<float>(chart->PixelsPerUnit());
+        const int32_t x = ColumnOf(chart->XData()[kSpike], chart->XData()[0], k);
+        const auto& columns = chart->ColumnX();
+        const auto* at = std::lower_bound(columns.data(), columns.data() + chart->ColumnCount(), x);
+        if (at == columns.data() + chart->ColumnCount() || *at != x)
+            return ::testing::AssertionFailure() << "no column " << x;
+        // Zoomed out, the spike shares its column with flat samples; zoomed in, it has its own.
+        const TYPixPair pair = channel.YPix()[static_cast<size_t>(at - columns.data())];
+        const bool shared = pair.Bottom == flatRow;
+        if (pair.Top != spikeRow || (!shared && pair.Bottom != spikeRow))
+            return ::testing::AssertionFailure() << "column " << x << " rows " << pair.Top << ".." << pair.Bottom;
+        // On screen: the spike's column reaches the spike's row, with a bar from the flat row
+        // when they share it.
+        chart->ScrollTo(x - chart->PlotRect().Width() / 2, true);
+        const QImage image = PaintAll();
+        const int sx = chart->PlotRect().Left + x - chart->ScrollPos();
+        for (int row : {spikeRow + 0, shared ? (spikeRow + flatRow) / 2 : spikeRow + 0})
+            if (image.pixel(sx, channel.Rect().Top + row) != qRgb(0, 0, 255))
+                return ::testing::AssertionFailure() << "scale " << chart->XScale() << ": no trace at row " << row;
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(spikeDrawn());
+    int steps = 0;
+    for (double before = 0; chart->XScale() != before && steps < 60; ++steps) {
+        before = chart->XScale();
+        chart->ZoomButton(TZoomButton::LeftExpand)->click();
+        EXPECT_TRUE(spikeDrawn()) << "expanded " << steps + 1 << " times";
+    }
+    ASSERT_EQ(chart->XScale(), kFinestXScale);
+    for (int step = 0; step < steps + 3; ++step) {
+        chart->ZoomButton(TZoomButton::RightContract)->click();
+        EXPECT_TRUE(spikeDrawn()) << "contracted " << step + 1 << " times";
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -118,6 +119,86 @@ TEST(PixelCache, AscendingSamplesGiveTheColumnsOfAWalk)
             ASSERT_EQ(cache.ColumnX[c], wantX[c]) << k << " " << c;
             EXPECT_EQ(pix[c].Bottom, channels[0].Map.Row(range[c].first)) << k << " " << c;
             EXPECT_EQ(pix[c].Top, channels[0].Map.Row(range[c].second)) << k << " " << c;
+        }
+    }
+}
+
+// The cache as the chart's design defines it, by a plain walk over every sample: a sample whose
+// column differs from the current one opens a column, whose rows reach from the smallest to the
+// largest row of its samples.
+struct TWalkedCache {
+    std::vector<int32_t> ColumnX;
+    std::vector<std::vector<TYPixPair>> YPix;  // per channel
+};
+
+TWalkedCache WalkSamples(const std::vector<double>& x, float k, const std::vector<TCacheChannel>& channels)
+{
+    TWalkedCache walked;
+    walked.YPix.resize(channels.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+        const int32_t column = ColumnOf(x[i], x[0], k);
+        const bool opens = i == 0 || column != ColumnOf(x[i - 1], x[0], k);
+        if (opens)
+            walked.ColumnX.push_back(column);
+        for (size_t c = 0; c < channels.size(); ++c) {
+            const int16_t row = channels[c].Map.Row(channels[c].Values[i]);
+            if (opens) {
+                walked.YPix[c].push_back({row, row});
+                continue;
+            }
+            TYPixPair& pair = walked.YPix[c].back();
+            pair.Top = std::min(pair.Top, row);
+            pair.Bottom = std::max(pair.Bottom, row);
+        }
+    }
+    return walked;
+}
+
+// The one-pass rebuild gives exactly the walk's columns and rows, at every scale from several
+// pixels per sample to thousands of samples per pixel, for ascending samples with pauses and
+// repeats and for samples that go back; one cache serves every scale in turn, growing and being
+// reused, as the chart's zooming does.
+TEST(PixelCache, RebuildEqualsAPlainWalkAtEveryScale)
+{
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<double> ascending;
+    std::vector<float> wave, spiky, odd;
+    double t = 0.25;
+    for (int i = 0; i < 20000; ++i) {
+        t += i % 997 == 0 ? 7.3 : i % 11 == 0 ? 0.0 : 0.002 * (1 + i % 3);  // pauses, repeats, uneven steps
+        ascending.push_back(t);
+        wave.push_back(static_cast<float>(50 + 45 * std::sin(i * 0.013)));
+        spiky.push_back(i % 1234 == 0 ? 1000.0f : static_cast<float>((i * 37) % 101) - 50.0f);  // single-sample spikes
+        odd.push_back(i % 501 == 0 ? nan : i % 733 == 0 ? -inf : i % 877 == 0 ? inf : i % 13 == 0 ? -0.0f : 3.0f);
+    }
+    std::vector<double> backwards = ascending;
+    for (size_t i = 300; i < backwards.size(); i += 2500)
+        backwards[i] -= 1.5;  // goes back by many columns at most scales
+
+    std::vector<float> scales;
+    for (double k = 0.0004; k < 3000; k *= 1.37)
+        scales.push_back(static_cast<float>(k));
+    for (const std::vector<double>* x : {&ascending, &backwards}) {
+        TPixelCache cache;
+        TYPixArray pix[3];
+        std::vector<TCacheChannel> channels = {
+            {wave, {100, 2, 200}, &pix[0]}, {spiky, {-60, -1.5, 150}, &pix[1]}, {odd, {4, 30, 90}, &pix[2]}};
+        // Out and back, so that later rebuilds reuse a cache grown by earlier ones.
+        std::vector<float> order = scales;
+        order.insert(order.end(), scales.rbegin(), scales.rend());
+        for (float k : order) {
+            const TWalkedCache walked = WalkSamples(*x, k, channels);
+            const int32_t count = cache.Rebuild(*x, k, channels);
+            ASSERT_EQ(count, static_cast<int32_t>(walked.ColumnX.size())) << "scale " << k;
+            for (int32_t c = 0; c < count; ++c) {
+                ASSERT_EQ(cache.ColumnX[c], walked.ColumnX[c]) << "scale " << k << " column " << c;
+                for (size_t ch = 0; ch < channels.size(); ++ch) {
+                    ASSERT_EQ(pix[ch][c].Top, walked.YPix[ch][c].Top) << "scale " << k << " column " << c << " channel " << ch;
+                    ASSERT_EQ(pix[ch][c].Bottom, walked.YPix[ch][c].Bottom)
+                        << "scale " << k << " column " << c << " channel " << ch;
+                }
+            }
         }
     }
 }

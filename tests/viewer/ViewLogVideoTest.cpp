@@ -9,6 +9,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <vector>
+
 #include "ECMSChart.h"
 #include "FloatingVideoForm.h"
 #include "PlayerFixture.h"
@@ -330,6 +332,45 @@ TEST_F(ViewLogVideoTest, TheVideoKeepsItsAspectAndStaysAboveThePlayerButtons)
         check("floating, " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
     }
     Screenshot(*window.Video().FloatingVideo(), "FloatingVideoSmallest");
+}
+
+// The floating window at the smallest size it allows: the sync column, the speed choice and the
+// player buttons each lie whole inside the window, none over another, none squeezed below the
+// size it needs to show its caption.
+TEST_F(ViewLogVideoTest, TheFloatingWindowAtItsSmallestOverlapsNothing)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.show();
+    Prompts.AnswerFile(QString::fromStdString(Clip));
+    Action(window, "actAttachVideo")->trigger();
+    Action(window, "actFloatVideo")->trigger();
+    QWidget* floating = window.Video().FloatingVideo();
+    ASSERT_NE(floating, nullptr);
+    EXPECT_GE(floating->minimumWidth(), 625);
+    EXPECT_GE(floating->minimumHeight(), 100);
+    floating->resize(1, 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(floating->size(), floating->minimumSize());
+
+    std::vector<QWidget*> controls;
+    for (const char* panel : {"panVideoButtons", "rgVideoSpeed", "panVCR"})
+        for (QWidget* child : Find<QWidget>(*floating, panel)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->objectName() != "rgVideoSpeed" && child->isVisibleTo(floating))
+                controls.push_back(child);
+    ASSERT_GE(controls.size(), 14u);  // 3 sync buttons, 2 window buttons, 3 speeds, 4 player buttons, ...
+    const auto place = [&](QWidget* w) { return QRect(w->mapTo(floating, QPoint(0, 0)), w->size()); };
+    const auto name = [](QWidget* w) {
+        return (w->objectName().isEmpty() ? w->property("text").toString() : w->objectName()).toStdString();
+    };
+    for (size_t i = 0; i < controls.size(); ++i) {
+        SCOPED_TRACE(name(controls[i]));
+        EXPECT_TRUE(floating->rect().contains(place(controls[i])));
+        EXPECT_GE(controls[i]->width(), controls[i]->minimumSizeHint().width());
+        EXPECT_GE(controls[i]->height(), controls[i]->minimumSizeHint().height());
+        for (size_t k = i + 1; k < controls.size(); ++k)
+            EXPECT_FALSE(place(controls[i]).intersects(place(controls[k]))) << "over " << name(controls[k]);
+    }
+    Screenshot(*floating, "FloatingVideoAtItsMinimum");
 }
 
 // Backward steps 4 s back; before 4 s the player is asked for a time before the start and shows
