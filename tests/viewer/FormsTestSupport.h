@@ -23,6 +23,15 @@ inline bool ProcessEventsUntil(const std::function<bool()>& done)
     return done();
 }
 
+// A window's child of type T, found by its object name.
+template <class T>
+T* Child(const QObject& window, const char* name)
+{
+    auto* found = window.findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
 // A dialog's spin edit and button, found by their object names.
 inline QSpinBox* Spin(const QWidget& dialog, const char* name)
 {
