@@ -90,8 +90,8 @@ bool TfrmConfigure::Execute(TAnalysisConfig& Config)
 {
     TfrmConfigure dialog;
     dialog.SetControls(AnalysisControls(Config));
-    dialog.Modified = false;
-    if (Prompter().ShowModal(dialog) != QDialog::Accepted || !dialog.Modified)
+    dialog.FModified = false;
+    if (Prompter().ShowModal(dialog) != QDialog::Accepted || !dialog.FModified)
         return false;
     const TAnalysisConfig edited = AnalysisFromControls(dialog.Controls());
     if (SameAnalysisConfig(edited, Config))
@@ -119,7 +119,7 @@ TAnalysisControls TfrmConfigure::Controls() const
             edMaxDecel->value(),       cbInvertedSuspension->isChecked()};
 }
 
-void TfrmConfigure::edMinSpeedChange() { Modified = true; }
+void TfrmConfigure::edMinSpeedChange() { FModified = true; }
 
 // Cancel leaves the settings as they were, so it has nothing to check.
 void TfrmConfigure::done(int Result)

@@ -21,8 +21,20 @@ public:
 
     TfrmConfigure();
 
-    bool Modified = false;  // a control was changed since the dialog was filled
+    // A control was changed since the dialog was filled.
+    bool Modified() const { return FModified; }
+    // What the controls show.
+    TAnalysisControls Controls() const;
 
+    // Every attempt to close with OK runs the limit check (FormCloseQuery).
+    void done(int Result) override;
+
+private:
+    void SetControls(const TAnalysisControls& controls);
+    void edMinSpeedChange();
+    bool FormCloseQuery();
+
+    bool FModified = false;
     QSpinBox* edFrontSoftLimit = nullptr;
     QSpinBox* edFrontHardLimit = nullptr;
     QSpinBox* edRearSoftLimit = nullptr;
@@ -33,16 +45,6 @@ public:
     QCheckBox* cbInvertedSuspension = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
-
-    void SetControls(const TAnalysisControls& controls);
-    TAnalysisControls Controls() const;
-    void edMinSpeedChange();
-
-    // Every attempt to close with OK runs the limit check (FormCloseQuery).
-    void done(int Result) override;
-
-private:
-    bool FormCloseQuery();
 };
 
 }  // namespace zkt

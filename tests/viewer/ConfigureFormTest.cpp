@@ -42,9 +42,9 @@ TEST_F(ConfigureFormTest, ShowsPercentAndSpeedsAndLeavesTheConfigWhenNothingChan
     EXPECT_FALSE(Execute([](TfrmConfigure& form) {
         EXPECT_EQ(form.windowTitle(), "ZKTView - Configuration");
         EXPECT_EQ(form.Controls(), (TAnalysisControls{80, 90, 80, 90, 60, 10, 50, false}));
-        EXPECT_FALSE(form.Modified);
+        EXPECT_FALSE(form.Modified());
         test::Screenshot(form, "Configure");
-        return Click(form, form.BitBtn1);
+        return Click(form, test::Button(form, "BitBtn1"));
     }));
     EXPECT_TRUE(SameAnalysisConfig(Config, before));
 }
@@ -61,15 +61,15 @@ TEST_F(ConfigureFormTest, ExecuteTable)
         float minSpeed;
         float frontSoft;
     } cases[] = {
-        {"changed and changed back", [](TfrmConfigure& f) { f.edMinSpeed->setValue(12); f.edMinSpeed->setValue(10); },
+        {"changed and changed back", [](TfrmConfigure& f) { test::Spin(f, "edMinSpeed")->setValue(12); test::Spin(f, "edMinSpeed")->setValue(10); },
          false, false, 10.0f, 10.0f, 0.8f},
-        {"any change stores MinSpeed as shown", [](TfrmConfigure& f) { f.edMaxDecel->setValue(60); }, false, true,
+        {"any change stores MinSpeed as shown", [](TfrmConfigure& f) { test::Spin(f, "edMaxDecel")->setValue(60); }, false, true,
          10.4f, 10.0f, 0.8f},
-        {"equal soft and hard limits pass", [](TfrmConfigure& f) { f.edFrontSoftLimit->setValue(90); }, false, true,
+        {"equal soft and hard limits pass", [](TfrmConfigure& f) { test::Spin(f, "edFrontSoftLimit")->setValue(90); }, false, true,
          10.0f, 10.0f, 0.9f},
-        {"cancel keeps everything", [](TfrmConfigure& f) { f.edFrontSoftLimit->setValue(50); }, true, false, 10.4f,
+        {"cancel keeps everything", [](TfrmConfigure& f) { test::Spin(f, "edFrontSoftLimit")->setValue(50); }, true, false, 10.4f,
          10.4f, 0.8f},
-        {"the check box counts", [](TfrmConfigure& f) { f.cbInvertedSuspension->click(); }, false, true, 10.0f,
+        {"the check box counts", [](TfrmConfigure& f) { f.findChild<QCheckBox*>("cbInvertedSuspension")->click(); }, false, true, 10.0f,
          10.0f, 0.8f},
     };
     for (const auto& c : cases) {
@@ -78,7 +78,7 @@ TEST_F(ConfigureFormTest, ExecuteTable)
         Config.MinSpeed = c.startMinSpeed;
         EXPECT_EQ(Execute([&](TfrmConfigure& form) {
                       c.edit(form);
-                      return Click(form, c.cancel ? form.BitBtn2 : form.BitBtn1);
+                      return Click(form, c.cancel ? test::Button(form, "BitBtn2") : test::Button(form, "BitBtn1"));
                   }),
                   c.changed);
         EXPECT_EQ(Config.MinSpeed, c.minSpeed);
@@ -91,17 +91,17 @@ TEST_F(ConfigureFormTest, ExecuteTable)
 TEST_F(ConfigureFormTest, ASoftLimitAboveItsHardLimitKeepsTheDialogOpenOnOk)
 {
     EXPECT_TRUE(Execute([](TfrmConfigure& form) {
-        form.edFrontSoftLimit->setValue(95);
-        form.edRearSoftLimit->setValue(95);
-        form.BitBtn1->click();
+        test::Spin(form, "edFrontSoftLimit")->setValue(95);
+        test::Spin(form, "edRearSoftLimit")->setValue(95);
+        test::Button(form, "BitBtn1")->click();
         EXPECT_TRUE(form.isVisible());
-        EXPECT_EQ(form.focusWidget(), form.edFrontHardLimit);
-        form.edFrontHardLimit->setValue(95);
-        form.BitBtn1->click();
+        EXPECT_EQ(form.focusWidget(), test::Spin(form, "edFrontHardLimit"));
+        test::Spin(form, "edFrontHardLimit")->setValue(95);
+        test::Button(form, "BitBtn1")->click();
         EXPECT_TRUE(form.isVisible());
-        EXPECT_EQ(form.focusWidget(), form.edRearHardLimit);
-        form.edRearHardLimit->setValue(96);
-        return Click(form, form.BitBtn1);
+        EXPECT_EQ(form.focusWidget(), test::Spin(form, "edRearHardLimit"));
+        test::Spin(form, "edRearHardLimit")->setValue(96);
+        return Click(form, test::Button(form, "BitBtn1"));
     }));
     EXPECT_EQ(Prompts.Messages(), (std::vector<QString>{kFrontMessage, kRearMessage}));
     EXPECT_EQ(Config.FrontSoftLimit, 0.95f);
@@ -114,9 +114,9 @@ TEST_F(ConfigureFormTest, CancelClosesWithoutCheckingOrChangingAnything)
 {
     const TAnalysisConfig before = Config;
     EXPECT_FALSE(Execute([](TfrmConfigure& form) {
-        form.edFrontSoftLimit->setValue(95);
-        form.edRearSoftLimit->setValue(99);
-        const int result = Click(form, form.BitBtn2);
+        test::Spin(form, "edFrontSoftLimit")->setValue(95);
+        test::Spin(form, "edRearSoftLimit")->setValue(99);
+        const int result = Click(form, test::Button(form, "BitBtn2"));
         EXPECT_FALSE(form.isVisible());
         return result;
     }));
