@@ -21,7 +21,7 @@ void BM_LoadLog(benchmark::State& state)
         TBytesView stream(block.Bytes());
         TDataLogStore store;
         store.LoadFromStream(stream);
-        benchmark::DoNotOptimize(store.Runs.data());
+        benchmark::DoNotOptimize(store.Runs().data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.Samples.size() * sizeof(TLogSample)));
     state.counters["runs"] = source.RunCount();

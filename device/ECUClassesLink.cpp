@@ -189,49 +189,48 @@ void TControllerLink::Identify()
     TController::ClearGuid(c.DeviceGuid);
     c.SpeedStateValid = false;
     c.ConfigTime = 0;
-    c.BeginUpdate();
     const bool wasConnected = c.Connected;
     const uint32_t oldModel = c.Model;
-    c.Connected = false;
     bool setupRead = false;
+    // A failed automatic burn or listener at the close of the bracket leaves the outcome as it
+    // is; only the diagnostics output tells of it.
     try {
-        if (!IsLoggerIdentity(c.IdString))
-            throw EcuException("Not a ZKT");
-        c.Model = 7;
-        c.FirmwareVersion = FirmwareVersionOf(c.IdString);
-        if (c.Model != oldModel)
-            c.SetupDeviceModel();
-        for (TEcuAnInput& input : c.Inputs)
-            input.Param = 0;
+        const TControllerUpdate update(c);
+        c.Connected = false;
+        try {
+            if (!IsLoggerIdentity(c.IdString))
+                throw EcuException("Not a ZKT");
+            c.Model = 7;
+            c.FirmwareVersion = FirmwareVersionOf(c.IdString);
+            if (c.Model != oldModel)
+                c.SetupDeviceModel();
+            for (TEcuAnInput& input : c.Inputs)
+                input.Param = 0;
 
-        SendCommand(cmdReadConfigImage, {});
-        if (!ReadConfigImage() && c.Inputs.size() >= 2) {
-            c.Inputs[0].Param = kDefaultFrontParam;
-            c.Inputs[1].Param = kDefaultRearParam;
+            SendCommand(cmdReadConfigImage, {});
+            if (!ReadConfigImage() && c.Inputs.size() >= 2) {
+                c.Inputs[0].Param = kDefaultFrontParam;
+                c.Inputs[1].Param = kDefaultRearParam;
+            }
+            c.CopyChannelParamsToSensors();
+            c.Connected = true;
+            c.ConfigValid = true;
+
+            // Take the logging set-up only when it came whole.
+            const uint8_t length[] = {sizeof(TLogSetup), 0};
+            SendCommand(cmdReadLogSetup, length);
+            TLogSetup setup;
+            Channel().Read(&setup, sizeof setup);
+            c.LogSetup = setup;
+            setupRead = true;
+
+            ReadLogStatus();
+        } catch (...) {
+            // The outcome shows in Connected; the polling thread asks again when it is false.
         }
-        c.CopyChannelParamsToSensors();
-        c.Connected = true;
-        c.ConfigValid = true;
-
-        // Take the logging set-up only when it came whole.
-        const uint8_t length[] = {sizeof(TLogSetup), 0};
-        SendCommand(cmdReadLogSetup, length);
-        TLogSetup setup;
-        Channel().Read(&setup, sizeof setup);
-        c.LogSetup = setup;
-        setupRead = true;
-
-        ReadLogStatus();
-    } catch (...) {
-        // The outcome shows in Connected; the polling thread asks again when it is false.
-    }
-    if (c.Connected != wasConnected)
-        c.ChangeFlags |= cfConnection;
-    SkipAutoBurn = !setupRead;
-    // A failed automatic burn or listener leaves the outcome as it is; only the diagnostics
-    // output tells of it.
-    try {
-        c.EndUpdate();
+        if (c.Connected != wasConnected)
+            c.Notify(cfConnection);
+        SkipAutoBurn = !setupRead;
     } catch (const std::exception& e) {
         DebugOutput(std::string("Identification: ") + e.what());
     } catch (...) {

@@ -338,12 +338,10 @@ void TEcuCommThread::SyncConnectionLost()
             Queue.clear();
         }
         Controller.Connected = false;
-        Controller.ChangeFlags |= cfConnection;
         // An inactive controller stops polling after a loss.
         if (!Controller.Active)
             ++PauseCount;
-        if (Controller.UpdateCount == 0)
-            Controller.EndUpdate();
+        Controller.Notify(cfConnection);
     } catch (const std::exception& e) {
         ShowException(e);
     }

@@ -99,12 +99,12 @@ TNotesBlock ReadNotesBlock(TStream& stream)
 void TDataLogStore::SetSamples(TLogArray samples)
 {
     Samples = std::move(samples);
-    Runs.clear();
-    Sessions.clear();
-    RunIndex.clear();
-    RunIndex.reserve(Samples.size());
+    FRuns.clear();
+    FSessions.clear();
+    FRunIndex.clear();
+    FRunIndex.reserve(Samples.size());
     if (!Samples.empty())
-        RunIndex.push_back(0);
+        FRunIndex.push_back(0);
     DiscardedSamples = 0;
 
     const TRunThresholds limits(SamplePeriod);
@@ -114,7 +114,7 @@ void TDataLogStore::SetSamples(TLogArray samples)
     int32_t sessionStart = 0;
     // Every run appended belongs to the session that is open at that moment.
     const auto appendRun = [&](int32_t lastSample) {
-        Runs.push_back({SessionCount(), runStart, lastSample, 0, {}});
+        FRuns.push_back({SessionCount(), runStart, lastSample, 0, {}});
     };
 
     for (int32_t i = 1; i <= last; ++i) {
@@ -126,38 +126,38 @@ void TDataLogStore::SetSamples(TLogArray samples)
             if (TickDiff(prev, Samples[runStart].Tick) > limits.Minimum) {
                 appendRun(i - 1);
                 if (TickDiff(t, prev) > kSessionPause) {
-                    Sessions.push_back({sessionStart, RunCount() - sessionStart});
+                    FSessions.push_back({sessionStart, RunCount() - sessionStart});
                     sessionStart = RunCount();
                 }
             }
             runStart = i;
         }
         prev = t;  // the sample's own tick, also when it was replaced
-        RunIndex.push_back(RunCount());
+        FRunIndex.push_back(RunCount());
     }
     if (last - runStart > 10 && TickDiff(prev, Samples[runStart].Tick) > limits.Minimum)
         appendRun(last);
-    Sessions.push_back({sessionStart, RunCount() - sessionStart});
+    FSessions.push_back({sessionStart, RunCount() - sessionStart});
 }
 
 const TLogSample& TDataLogStore::SampleAt(int32_t index) const { return Checked(Samples, index); }
 
-const TRunRecord& TDataLogStore::RunAt(int32_t run) const { return Checked(Runs, run); }
+const TRunRecord& TDataLogStore::RunAt(int32_t run) const { return Checked(FRuns, run); }
 
-TRunRecord& TDataLogStore::RunAt(int32_t run) { return Checked(Runs, run); }
+TRunRecord& TDataLogStore::RunAt(int32_t run) { return Checked(FRuns, run); }
 
-void TDataLogStore::GetSession(int32_t index, TSessionRecord& session) const { session = Checked(Sessions, index); }
+void TDataLogStore::GetSession(int32_t index, TSessionRecord& session) const { session = Checked(FSessions, index); }
 
-int32_t TDataLogStore::RunOfSample(int32_t index) const { return Checked(RunIndex, index); }
+int32_t TDataLogStore::RunOfSample(int32_t index) const { return Checked(FRunIndex, index); }
 
 TDateTime TDataLogStore::RunStartTime(int32_t run) const
 {
-    return run >= 0 && run < RunCount() ? Runs[run].StartTime : 0;
+    return run >= 0 && run < RunCount() ? FRuns[run].StartTime : 0;
 }
 
 TDateTime TDataLogStore::SessionStartTime(int32_t session) const
 {
-    return RunStartTime(Checked(Sessions, session).FirstRun);
+    return RunStartTime(Checked(FSessions, session).FirstRun);
 }
 
 int32_t TDataLogStore::RunStartMs(int32_t run) const { return TicksToMs(TickOf(RunFirstSample(run))); }
@@ -176,7 +176,7 @@ int32_t TDataLogStore::SampleMsInRun(int32_t index) const
 
 int32_t TDataLogStore::SampleMsInSession(int32_t index) const
 {
-    const TSessionRecord& session = Checked(Sessions, SessionOfRun(RunOfSample(index)));
+    const TSessionRecord& session = Checked(FSessions, SessionOfRun(RunOfSample(index)));
     return TicksToMs(TickOf(index) - TickOf(RunFirstSample(session.FirstRun)));
 }
 
@@ -187,9 +187,9 @@ void TDataLogStore::SetSyncTime(uint32_t tick, TDateTime time)
     if (Samples.empty() || tick == kNoSyncTick || TickDiff(tick, Samples.back().Tick) >= kSyncReach)
         return;
     for (int32_t r = RunCount() - 1; r >= 0; --r) {
-        const int32_t first = Runs[r].FirstSample;
+        const int32_t first = FRuns[r].FirstSample;
         const uint32_t t = Samples[first].Tick;
-        Runs[r].StartTime = time - TicksToMs(tick - t) / kMsPerDay;
+        FRuns[r].StartTime = time - TicksToMs(tick - t) / kMsPerDay;
         // Runs before a pause this long are not dated from this point.
         if (r > 0 && TickDiff(t, Samples[first - 1].Tick) >= kSyncReach)
             break;
@@ -243,7 +243,7 @@ void TDataLogStore::LoadFromStream(TStream& stream)
 void TDataLogStore::SaveNotes(TStream& stream) const
 {
     int64_t size = kNotesHeaderSize;
-    for (const TRunRecord& run : Runs)
+    for (const TRunRecord& run : FRuns)
         size += kNoteEntryHeaderSize + static_cast<int64_t>(run.Note.size());
     if (size > kMaxNotesSize)
         throw Exception("Too many notes");
@@ -252,8 +252,8 @@ void TDataLogStore::SaveNotes(TStream& stream) const
     stream.WriteLE<uint16_t>(static_cast<uint16_t>(size));
     stream.WriteLE<uint32_t>(SyncTick);
     stream.WriteLE<double>(SyncTime);
-    stream.WriteLE<uint16_t>(static_cast<uint16_t>(Runs.size()));
-    for (const TRunRecord& run : Runs) {
+    stream.WriteLE<uint16_t>(static_cast<uint16_t>(FRuns.size()));
+    for (const TRunRecord& run : FRuns) {
         stream.WriteLE<uint32_t>(static_cast<uint32_t>(run.FirstSample));
         stream.WriteLE<uint16_t>(static_cast<uint16_t>(run.Note.size()));
         stream.WriteBuffer(run.Note.data(), run.Note.size());
@@ -273,9 +273,9 @@ void TDataLogStore::LoadNotes(TStream& stream)
         SetSyncTime(block.Sync->first, block.Sync->second);
     // Notes follow the sample that starts their run, whatever number the run has now.
     for (const TNoteEntry& entry : block.Entries) {
-        const int64_t run = entry.FirstSample < Samples.size() ? RunIndex[entry.FirstSample] : entry.FirstSample;
+        const int64_t run = entry.FirstSample < Samples.size() ? FRunIndex[entry.FirstSample] : entry.FirstSample;
         if (run < RunCount())
-            Runs[static_cast<size_t>(run)].Note = entry.Text;
+            FRuns[static_cast<size_t>(run)].Note = entry.Text;
     }
 }
 

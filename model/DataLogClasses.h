@@ -34,11 +34,6 @@ public:
 
     TLogArray Samples;             // in log order
     int32_t DiscardedSamples = 0;  // replaced by SetSamples because their tick did not rise
-    std::vector<TRunRecord> Runs;
-    std::vector<TSessionRecord> Sessions;
-    // The run of each sample; samples outside runs carry the number of the next run (RunCount
-    // after the last one).
-    std::vector<int32_t> RunIndex;
     uint32_t SamplePeriod = 0;  // milliseconds per tick; set before SetSamples
     TDateTime DownloadTime = 0;
     uint32_t SyncTick = 0;      // logger tick of SyncTime; kNoSyncTick: none
@@ -49,9 +44,16 @@ public:
     // splits the log into runs and sessions.
     void SetSamples(TLogArray samples);
 
-    int32_t RunCount() const { return static_cast<int32_t>(Runs.size()); }
+    // Runs, sessions and the run of each sample follow from the samples: SetSamples and
+    // LoadFromStream make them, the notes block and SetSyncTime add to the runs.
+    const std::vector<TRunRecord>& Runs() const { return FRuns; }
+    const std::vector<TSessionRecord>& Sessions() const { return FSessions; }
+    // Samples outside runs carry the number of the next run (RunCount after the last one).
+    const std::vector<int32_t>& RunIndex() const { return FRunIndex; }
+
+    int32_t RunCount() const { return static_cast<int32_t>(FRuns.size()); }
     int32_t SampleCount() const { return static_cast<int32_t>(Samples.size()); }
-    int32_t SessionCount() const { return static_cast<int32_t>(Sessions.size()); }
+    int32_t SessionCount() const { return static_cast<int32_t>(FSessions.size()); }
 
     // Indexes out of range raise ERangeError.
     void GetSample(int32_t index, TLogSample& sample) const { sample = SampleAt(index); }
@@ -92,6 +94,10 @@ private:
     uint32_t TickOf(int32_t index) const { return SampleAt(index).Tick; }
     // SamplePeriod x ticks as a signed 32-bit product that wraps.
     int32_t TicksToMs(uint32_t ticks) const { return static_cast<int32_t>(ticks * SamplePeriod); }
+
+    std::vector<TRunRecord> FRuns;
+    std::vector<TSessionRecord> FSessions;
+    std::vector<int32_t> FRunIndex;
 };
 
 }  // namespace zkt

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <random>
+#include <string>
 #include <utility>
 
+#include "Diagnostics.h"
 #include "UlmSensors.h"
 
 namespace zkt {
@@ -51,8 +54,7 @@ void TSensor::Changed()
 {
     if (Controller == nullptr)
         return;
-    Controller->BeginUpdate();
-    Controller->EndUpdate();
+    Controller->Notify(0);
 }
 
 // --- TController: life cycle, brackets and listeners ---
@@ -69,20 +71,49 @@ TController::~TController()
 
 void TController::EndUpdate()
 {
-    if (--UpdateCount > 0)
+    if (--FUpdateCount > 0)
         return;
-    UpdateCount = 0;
+    FUpdateCount = 0;
     // The flags are taken before the burn: the burn waits for the polling thread and meanwhile
     // runs its live updates, whose own brackets must not see this change and burn it again.
     // A failed burn or listener puts them back, so that the next bracket tries again.
-    const uint8_t flags = std::exchange(ChangeFlags, 0);
+    const uint8_t flags = std::exchange(FChangeFlags, 0);
     try {
         if ((flags & cfConfiguration) && Connected && !Loading && ConfigValid)
             AutoBurn();
         NotifyListeners(flags);
     } catch (...) {
-        ChangeFlags |= flags;
+        FChangeFlags |= flags;
         throw;
+    }
+}
+
+void TController::Notify(uint8_t flags)
+{
+    FChangeFlags |= flags;
+    if (FUpdateCount == 0)
+        EndUpdate();
+}
+
+TControllerUpdate::TControllerUpdate(TController& controller)
+    : Controller(controller), Unwinding(std::uncaught_exceptions())
+{
+    Controller.BeginUpdate();
+}
+
+TControllerUpdate::~TControllerUpdate() noexcept(false)
+{
+    if (std::uncaught_exceptions() == Unwinding) {
+        Controller.EndUpdate();
+        return;
+    }
+    // A second exception must not leave a destructor while the first one is in flight.
+    try {
+        Controller.EndUpdate();
+    } catch (const std::exception& e) {
+        DebugOutput(std::string("Update bracket: ") + e.what());
+    } catch (...) {
+        DebugOutput("Update bracket: unknown exception");
     }
 }
 
@@ -125,9 +156,9 @@ void TController::SetConfigRecord(const TConfigRecord& rec)
         return;
     // One bracket over the whole change, so that a burn or a listener sees the new calibration
     // and the cleared GUID, not a half-applied record.
-    BeginUpdate();
+    const TControllerUpdate update(*this);
     Config = rec;
-    ChangeFlags |= cfConfiguration;
+    Notify(cfConfiguration);
     if (auto* front = dynamic_cast<TProportionalSensor*>(Sensors[slotFrontTravel].get()))
         front->SetRange(Config.FrontZeroRaw, Config.FrontZeroRaw - kTravelSpanRaw, kFrontTravelFullScale);
     if (auto* rear = dynamic_cast<TProportionalSensor*>(Sensors[slotRearTravel].get()))
@@ -151,7 +182,6 @@ void TController::SetConfigRecord(const TConfigRecord& rec)
             AccelGain[a][k] = s != 0 ? AccelGain[a][k] / s : 0.0f;
     }
     GuidValid = false;
-    EndUpdate();
 }
 
 void TController::SetLogSetup(const TLogSetup& setup)
@@ -159,10 +189,8 @@ void TController::SetLogSetup(const TLogSetup& setup)
     if (std::memcmp(&setup, &LogSetup, sizeof setup) == 0)
         return;
     LogSetup = setup;
-    ChangeFlags |= cfConfiguration;
     GuidValid = false;
-    if (UpdateCount == 0)
-        EndUpdate();
+    Notify(cfConfiguration);
 }
 
 void TController::SetupDeviceModel()

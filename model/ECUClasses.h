@@ -59,7 +59,7 @@ protected:
     void Changed();
 };
 
-// Change flags of TController::ChangeFlags and IControllerListener::ControllerChanged.
+// Change flags of TController::Notify and IControllerListener::ControllerChanged.
 constexpr uint8_t cfConnection = 1;     // connection state changed or connection lost
 constexpr uint8_t cfLiveValues = 2;     // a live update arrived
 constexpr uint8_t cfConfiguration = 4;  // configuration record, logging set-up or stream changed
@@ -154,8 +154,6 @@ public:
     float MaxWheelAccel = 200.0f;  // largest accepted speed rise, turns per second per second
     TEcuAnInputs Inputs;           // the channel table
     std::unique_ptr<TMemoryStream> ParamStream;  // command parameters, made on first use
-    uint8_t ChangeFlags = 0;       // changes not yet notified
-    int32_t UpdateCount = 0;       // depth of open update brackets
     TGuid ConfigGuid;              // identity of the configuration held
     bool GuidValid = false;
     bool ConfigValid = false;      // the configuration held is the one the logger holds
@@ -169,8 +167,13 @@ public:
     IControllerLink* GetLink() const { return Link.get(); }
 
     // Update brackets: the outermost EndUpdate burns when due and notifies the listeners.
-    void BeginUpdate() { ++UpdateCount; }
+    // TControllerUpdate closes a bracket on every path.
+    void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate();
+    // Adds changes to notify: at once when no bracket is open, else at the outermost EndUpdate.
+    void Notify(uint8_t flags);
+    uint8_t ChangeFlags() const { return FChangeFlags; }  // changes not yet notified
+    int32_t UpdateCount() const { return FUpdateCount; }  // depth of open update brackets
     void AddListener(IControllerListener* listener);
     // Leaves an empty entry, skipped and deleted by a later notification.
     void RemoveListener(IControllerListener* listener);
@@ -276,8 +279,26 @@ private:
     inline const TDecoderRates& DecoderRates();
 
     TDecoderRates Rates;
+    uint8_t FChangeFlags = 0;
+    int32_t FUpdateCount = 0;
     std::vector<IControllerListener*> Listeners;  // nullptr: removed, deleted after a walk
     std::unique_ptr<IControllerLink> Link;
+};
+
+// An update bracket over a scope: BeginUpdate now, EndUpdate when the scope ends. When the scope
+// ends normally, a failure of the closing EndUpdate (a burn or a listener) reaches the caller;
+// when it ends by an exception, that exception goes on and a failure of the closing goes to the
+// diagnostics output (the changes stay pending for the next bracket).
+class TControllerUpdate {
+public:
+    explicit TControllerUpdate(TController& controller);
+    ~TControllerUpdate() noexcept(false);
+    TControllerUpdate(const TControllerUpdate&) = delete;
+    TControllerUpdate& operator=(const TControllerUpdate&) = delete;
+
+private:
+    TController& Controller;
+    int Unwinding;  // exceptions in flight when the bracket opened
 };
 
 // The per-sample path: kept inline.

@@ -51,9 +51,7 @@ void TController::UpdateLiveValues(const TLiveBlock& live, std::span<const uint1
     SpeedStateValid = true;
     for (size_t i = 0; i < Inputs.size() && i < analog.size(); ++i)
         Inputs[i].Raw = analog[i];
-    ChangeFlags |= cfLiveValues;
-    if (UpdateCount == 0)
-        EndUpdate();
+    Notify(cfLiveValues);
 }
 
 TLogSample TController::LiveSample() const

@@ -225,7 +225,7 @@ void TController::ReadBlocks(TStream& stream)
 
     ConfigValid = Model == oldModel && GuidValid && Connected && ConfigGuid == DeviceGuid;
     ApplyPendingParams(pending);
-    ChangeFlags |= cfConfiguration;
+    Notify(cfConfiguration);
 }
 
 void TController::LoadFromStream(TStream& stream)
@@ -234,25 +234,15 @@ void TController::LoadFromStream(TStream& stream)
     if (stream.Read(magic, sizeof magic) != sizeof magic || std::memcmp(magic, kMagic, sizeof magic) != 0)
         throw Exception("Invalid stream format");
 
-    Loading = true;
-    BeginUpdate();
-    // Reading never burns: Loading is still true during the closing EndUpdate.
-    auto close = [this] {
-        try {
-            EndUpdate();
-        } catch (...) {
-            Loading = false;
-            throw;
-        }
-        Loading = false;
-    };
-    try {
-        ReadBlocks(stream);
-    } catch (...) {
-        close();
-        throw;
-    }
-    close();
+    // Reading never burns: Loading is still true while the bracket closes, and false after it
+    // on every path.
+    struct TLoading {
+        bool& Flag;
+        explicit TLoading(bool& flag) : Flag(flag) { Flag = true; }
+        ~TLoading() { Flag = false; }
+    } loading(Loading);
+    const TControllerUpdate update(*this);
+    ReadBlocks(stream);
 }
 
 // A connected controller keeps the parameters read from the logger; the slot sensors then take

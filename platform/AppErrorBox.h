@@ -15,18 +15,29 @@ void ShowErrorBox(const std::exception& e);
 // Runs body; an exception it raises ends in the error box. Returns whether body ended normally.
 bool Guarded(const std::function<void()>& body);
 
+namespace detail {
+
+// Calls body with the signal's arguments when it takes them, else without. A function template of
+// its own, so that the call not taken is never instantiated: written inside GuardedSlot's lambdas
+// it would depend on no template parameter of theirs, and a compiler may reject it there.
+template <typename Body, typename... Args>
+void CallSlotBody(const Body& body, Args&&... args)
+{
+    if constexpr (std::is_invocable_v<const Body&, Args...>)
+        body(std::forward<Args>(args)...);
+    else
+        body();
+}
+
+}  // namespace detail
+
 // A slot for QObject::connect that runs body guarded; the signal's arguments are passed on when
 // body takes them.
 template <typename Body>
 auto GuardedSlot(Body body)
 {
     return [body = std::move(body)](auto&&... args) {
-        Guarded([&] {
-            if constexpr (std::is_invocable_v<const Body&, decltype(args)...>)
-                body(std::forward<decltype(args)>(args)...);
-            else
-                body();
-        });
+        Guarded([&] { detail::CallSlotBody(body, std::forward<decltype(args)>(args)...); });
     };
 }
 

@@ -82,12 +82,6 @@ void TStripChannel::SetHighlights(TChannelHighlights List)
     FChart.EndUpdate();
 }
 
-void TStripChannel::SetPen(const QPen& Pen)
-{
-    FPen = Pen;
-    FChart.update();
-}
-
 void TStripChannel::AutoScale(bool InView, bool Inverted)
 {
     const auto& x = FChart.XData();

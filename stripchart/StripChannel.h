@@ -70,7 +70,6 @@ public:
     // Pixels per value unit, negative for an inverted axis.
     double Scale() const { return FScale; }
     const QPen& Pen() const { return FPen; }
-    void SetPen(const QPen& Pen);
     // Rows of values, counted down from the channel's top edge.
     TRowMap RowMap() const { return {FAxis.Max(), FScale, Height()}; }
     // The channel's pixel-column cache.

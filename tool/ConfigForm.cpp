@@ -406,16 +406,10 @@ void TfrmConfig::SaveToController(TController& controller)
 {
     // Both records first: a refusal must leave the controller and its update count untouched.
     const TConfigRecords records = SaveConfigValues(ControlValues(), controller.LogSetup);
-    controller.BeginUpdate();
-    try {
-        controller.SetConfigRecord(records.Config);
-        controller.SetLogSetup(records.LogSetup);
-    } catch (...) {
-        controller.EndUpdate();
-        throw;
-    }
-    // Burns once for both changes, then notifies.
-    controller.EndUpdate();
+    // One bracket: it burns once for both changes, then notifies.
+    const TControllerUpdate update(controller);
+    controller.SetConfigRecord(records.Config);
+    controller.SetLogSetup(records.LogSetup);
 }
 
 void TfrmConfig::ControllerChanged(TController& sender, uint8_t flags)

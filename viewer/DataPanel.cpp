@@ -250,7 +250,8 @@ bool TDataPanel::eventFilter(QObject* Watched, QEvent* e)
                 continue;
             const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
             bool used = true;
-            Guarded([&] { used = memoDblClick(*memo, *events, pos); });
+            // Copied into the lambda: clang before 16 cannot capture a structured binding.
+            Guarded([&, memo = memo, events = events] { used = memoDblClick(*memo, *events, pos); });
             return used;
         }
     }

@@ -87,7 +87,7 @@ void TfrmExport::Execute(const TDataLogStore& Store, TECMStripChart& Chart, int3
     form.Store = &Store;
     form.Chart = &Chart;
     form.FirstSample = FirstSample;
-    form.Channel = Channel;
+    form.FChannel = Channel;
     form.Folder = Folder;
     form.UpdateLabels();
     Prompter().ShowModal(form);
@@ -109,8 +109,8 @@ void TfrmExport::UpdateLabels()
         lblCurrentRun->setText("0 data samples");
         lblCurrentPart->setText("0 data samples");
     }
-    const bool hasChannel = Channel >= 0 && Channel < Chart->ChannelCount();
-    lblSelectedData->setText(hasChannel ? FromCp1252(Chart->Channels(Channel)->Caption()) : QString());
+    const bool hasChannel = FChannel >= 0 && FChannel < Chart->ChannelCount();
+    lblSelectedData->setText(hasChannel ? FromCp1252(Chart->Channels(FChannel)->Caption()) : QString());
     lblViewedChannels->setText(QString("%1 channels").arg(Chart->ChannelCount()));
 }
 
@@ -138,8 +138,8 @@ void TfrmExport::FormCloseQuery()
         table.Columns.push_back({channel.Caption(), channel.Values(), channel.Decimals});
     };
     if (rbSelectedData->isChecked()) {
-        if (Channel >= 0 && Channel < Chart->ChannelCount())
-            addColumn(Channel);
+        if (FChannel >= 0 && FChannel < Chart->ChannelCount())
+            addColumn(FChannel);
     } else {
         for (int32_t c = 0; c < Chart->ChannelCount(); ++c)
             addColumn(c);

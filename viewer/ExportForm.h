@@ -32,10 +32,21 @@ public:
 
     explicit TfrmExport(QWidget* Parent);
 
+    // The channel the dialog was opened for.
+    int32_t Channel() const { return FChannel; }
+
+    // Closing with OK asks for the file and writes it (FormCloseQuery).
+    void done(int Result) override;
+
+private:
+    void FormCloseQuery();
+    // The range descriptions, from the chart as it is now.
+    void UpdateLabels();
+
     const TDataLogStore* Store = nullptr;
     TECMStripChart* Chart = nullptr;
     int32_t FirstSample = 0;
-    int32_t Channel = 0;
+    int32_t FChannel = 0;
     QString Folder;
 
     QGroupBox* rgTimeRange = nullptr;
@@ -50,15 +61,6 @@ public:
     QLabel* lblViewedChannels = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
-
-    // The range descriptions, from the chart as it is now.
-    void UpdateLabels();
-
-    // Closing with OK asks for the file and writes it (FormCloseQuery).
-    void done(int Result) override;
-
-private:
-    void FormCloseQuery();
 
     int32_t VisibleFirst = 0;  // chart samples visible when the dialog opened
     int32_t VisibleLast = -1;

@@ -181,11 +181,11 @@ void TfrmHistogram::CreatePanel()
 void TfrmHistogram::ShowHistogram(TController& Controller, const TDataLogStore& Store, uint8_t Param,
                                   uint8_t UnitCode, int32_t FirstSample, int32_t EndSample)
 {
-    if (BinWidth == 0)
-        BinWidth = 5;
+    if (FBinWidth == 0)
+        FBinWidth = 5;
     this->Param = Param;
     this->UnitCode = UnitCode;
-    this->FirstSample = FirstSample;
+    FFirstSample = FirstSample;
     this->EndSample = EndSample;
     Values = HistogramValues(Store, Controller, Param, UnitCode, FirstSample, EndSample);
 
@@ -208,14 +208,14 @@ void TfrmHistogram::ShowHistogram(TController& Controller, const TDataLogStore& 
 
 void TfrmHistogram::ComputeHistogram()
 {
-    const THistogram h = zkt::ComputeHistogram(Values, BinWidth, cbDiscardFirst->isChecked());
+    const THistogram h = zkt::ComputeHistogram(Values, FBinWidth, cbDiscardFirst->isChecked());
     const std::vector<THistoPoint> points = HistogramPoints(h, rbProbability->isChecked());
     // Each band is drawn as a step across its whole width around its centre point.
     QList<QPointF> steps;
     double top = 0;
     for (const THistoPoint& p : points) {
-        steps.append({p.X - BinWidth / 2, p.Y});
-        steps.append({p.X + BinWidth / 2, p.Y});
+        steps.append({p.X - FBinWidth / 2, p.Y});
+        steps.append({p.X + FBinWidth / 2, p.Y});
         top = std::max(top, p.Y);
     }
     Series1->upperSeries()->replace(steps);
@@ -233,15 +233,15 @@ void TfrmHistogram::actMainWindowExecute()
     MainWindow->activateWindow();
 }
 
-void TfrmHistogram::actSmootherExecute() { SetBinWidth(SmootherBinWidth(BinWidth)); }
+void TfrmHistogram::actSmootherExecute() { SetBinWidth(SmootherBinWidth(FBinWidth)); }
 
-void TfrmHistogram::actCoarserExecute() { SetBinWidth(CoarserBinWidth(BinWidth)); }
+void TfrmHistogram::actCoarserExecute() { SetBinWidth(CoarserBinWidth(FBinWidth)); }
 
 void TfrmHistogram::SetBinWidth(double Width)
 {
-    if (Width == BinWidth)
+    if (Width == FBinWidth)
         return;
-    BinWidth = Width;
+    FBinWidth = Width;
     ComputeHistogram();
 }
 

@@ -36,13 +36,37 @@ public:
     // Counts the kept values again with the current band width and choices.
     void ComputeHistogram();
 
+    // The status bar's text: the open log file.
+    void SetFileName(const QString& Name) { FileName = Name; }
+    // % travel per band: 1, 2, 5 or 10; 0 until the first ShowHistogram.
+    double BinWidth() const { return FBinWidth; }
+    // The first store sample counted.
+    int32_t FirstSample() const { return FFirstSample; }
+
+private:
+    void actMainWindowExecute();
+    void actSmootherExecute();
+    void actCoarserExecute();
+    void rbProbabilityClick();
+    void cbDiscardFirstClick();
+    void CreateChart();
+    void CreatePanel();
+    void CreateToolBar();
+    // A new band width, counted at once; nothing happens at either end of the series.
+    void SetBinWidth(double Width);
+
+    QWidget* MainWindow;
+    QValueAxis* AxisX = nullptr;
+    QValueAxis* AxisY = nullptr;
+    std::vector<float> Values;
+
     uint8_t Param = 0;
     uint8_t UnitCode = 0;
-    int32_t FirstSample = 0;
+    int32_t FFirstSample = 0;
     int32_t EndSample = 0;
-    double BinWidth = 0;    // % travel: 1, 2, 5 or 10; 0 until the first ShowHistogram
-    bool Loading = false;   // the discard box is being set from the settings
-    QString FileName;       // the status bar's text: the open log file
+    double FBinWidth = 0;
+    bool Loading = false;  // the discard box is being set from the settings
+    QString FileName;
 
     QChartView* Chart1 = nullptr;
     QAreaSeries* Series1 = nullptr;
@@ -61,25 +85,7 @@ public:
     QCheckBox* cbDiscardFirst = nullptr;
     QAction* actMainWindow = nullptr;
     QAction* actSmoother = nullptr;
-    QAction* actCoarser = nullptr;
-
-    void actMainWindowExecute();
-    void actSmootherExecute();
-    void actCoarserExecute();
-    void rbProbabilityClick();
-    void cbDiscardFirstClick();
-
-private:
-    void CreateChart();
-    void CreatePanel();
-    void CreateToolBar();
-    // A new band width, counted at once; nothing happens at either end of the series.
-    void SetBinWidth(double Width);
-
-    QWidget* MainWindow;
-    QValueAxis* AxisX = nullptr;
-    QValueAxis* AxisY = nullptr;
-    std::vector<float> Values;  // the span's values, read once by ShowHistogram
+    QAction* actCoarser = nullptr;  // the span's values, read once by ShowHistogram
 };
 
 }  // namespace zkt

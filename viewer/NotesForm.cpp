@@ -130,7 +130,7 @@ TfrmNotes* TfrmNotes::ShowNotes(TDataLogStore& Store, int32_t Run, std::function
 
     const QPoint pointer = PointerPos();
     const QRect target(pointer.x() - 50, pointer.y() - 20, kWidth, kHeight);
-    form->NoteChanged = false;
+    form->FNoteChanged = false;
     form->Store = &Store;
     form->Run = Run;
     form->OnStored = std::move(OnStored);
@@ -175,7 +175,7 @@ void TfrmNotes::FormMouseMove()
 
 void TfrmNotes::Enter() { Timer1->stop(); }
 
-void TfrmNotes::Modified() { NoteChanged = true; }
+void TfrmNotes::Modified() { FNoteChanged = true; }
 
 void TfrmNotes::FormDeactivate() { close(); }
 
@@ -227,7 +227,7 @@ void TfrmNotes::FormClose()
     TDataLogStore* store = Store;
     Store = nullptr;
     // The log may have lost the run since the pop-up opened: such a note has no place to go.
-    if (!store || !NoteChanged || Run < 0 || Run >= store->RunCount())
+    if (!store || !FNoteChanged || Run < 0 || Run >= store->RunCount())
         return;
     TRunNote note;
     note.Front = Utf8ToCp1252(edFrontSuspension->text().toStdString());

@@ -30,21 +30,13 @@ public:
     // Where the mouse pointer is, in screen coordinates (tests put it where they need it).
     static std::function<QPoint()> PointerPos;
 
-    bool NoteChanged = false;      // the user changed a field since the pop-up was filled
-    TDataLogStore* Store = nullptr;  // nullptr once the note was dealt with
-    int32_t Run = 0;
+    // The user changed a field since the pop-up was filled.
+    bool NoteChanged() const { return FNoteChanged; }
+    // The pop-up still has its note to deal with (false once stored or dropped).
+    bool NotePending() const { return Store != nullptr; }
+    int32_t NoteRun() const { return Run; }
 
-    QLineEdit* edFrontSuspension = nullptr;
-    QLineEdit* edRearSuspension = nullptr;
-    QLineEdit* edTrack = nullptr;
-    QPlainTextEdit* memoOtherNotes = nullptr;
-    QLineEdit* Edit1 = nullptr;  // holds the focus at first, so that no note field is entered
-    QTimer* Timer1 = nullptr;
-
-    void Timer1Timer();
     void FormMouseMove();
-    void Enter();
-    void Modified();
     void FormDeactivate();
 
 protected:
@@ -56,6 +48,20 @@ protected:
 private:
     explicit TfrmNotes(QWidget* Owner);
     void FormClose();
+    void Timer1Timer();
+    void Enter();
+    void Modified();
+
+    bool FNoteChanged = false;
+    TDataLogStore* Store = nullptr;  // nullptr once the note was dealt with
+    int32_t Run = 0;
+
+    QLineEdit* edFrontSuspension = nullptr;
+    QLineEdit* edRearSuspension = nullptr;
+    QLineEdit* edTrack = nullptr;
+    QPlainTextEdit* memoOtherNotes = nullptr;
+    QLineEdit* Edit1 = nullptr;  // holds the focus at first, so that no note field is entered
+    QTimer* Timer1 = nullptr;
 
     std::function<void()> OnStored;
     bool Fading = false;  // the fade-out runs; the next close frees the pop-up

@@ -51,7 +51,7 @@ std::optional<int32_t> PreviousSessionWithRuns(const TDataLogStore& store, int32
 int32_t ShownSessionCount(const TDataLogStore& store)
 {
     int32_t count = 0;
-    for (const TSessionRecord& s : store.Sessions)
+    for (const TSessionRecord& s : store.Sessions())
         count += s.RunCount > 0;
     return count;
 }

@@ -97,7 +97,7 @@ void TfrmViewLog::ShowTravelHistogram(std::unique_ptr<TfrmHistogram>& Form, uint
     if (!Form)
         Form = std::make_unique<TfrmHistogram>(this);
     // The status bar names the log the values come from, also after another one was opened.
-    Form->FileName = QString::fromStdString(Doc.FileName);
+    Form->SetFileName(QString::fromStdString(Doc.FileName));
     const int32_t first = Shown.FirstSample + scLog->PixelToIndex(0);
     const int32_t end = Shown.FirstSample + scLog->PixelToIndex(scLog->Channels(0)->Width());
     Form->ShowHistogram(Doc.Controller, *Doc.Store, Param, euTravelPercent, first, end);

@@ -250,7 +250,7 @@ TEST(ConfigStream, CraftedBlocks)
         Load(c, Text("ZKT2cr0") + k.blocks);
         k.check(c);
         EXPECT_FALSE(c.Loading);
-        EXPECT_EQ(c.UpdateCount, 0);
+        EXPECT_EQ(c.UpdateCount(), 0);
     }
 }
 
@@ -267,7 +267,7 @@ TEST(ConfigStream, SlotIndexAboveSevenFailsAfterTheClosingPart)
     }
     EXPECT_EQ(c.Model, 7u);  // applied before the failure
     EXPECT_FALSE(c.Loading);
-    EXPECT_EQ(c.UpdateCount, 0);
+    EXPECT_EQ(c.UpdateCount(), 0);
     EXPECT_EQ(listener.calls.size(), 1u);
 }
 
@@ -279,7 +279,7 @@ TEST(ConfigStream, EveryTruncationLoadsWithoutFailure)
         TController c;
         Load(c, Bytes(full.begin(), full.begin() + static_cast<long>(n)));
         EXPECT_FALSE(c.Loading);
-        EXPECT_EQ(c.UpdateCount, 0);
+        EXPECT_EQ(c.UpdateCount(), 0);
         // A sensor entry cut before its name ends makes no sensor from stale values.
         for (const auto& sensor : c.Sensors) {
             if (sensor) {

@@ -91,13 +91,13 @@ TEST(DataLogStore, SplitsSamplesIntoRunsAndSessions)
         SCOPED_TRACE(c.Name);
         const TDataLogStore store = MakeStore(c.Period, c.Ticks);
         std::vector<TRunTriple> runs;
-        for (const TRunRecord& r : store.Runs) {
+        for (const TRunRecord& r : store.Runs()) {
             runs.emplace_back(r.Session, r.FirstSample, r.LastSample);
             EXPECT_EQ(r.StartTime, 0.0);
         }
         EXPECT_EQ(runs, c.Runs);
         std::vector<TSessionPair> sessions;
-        for (const TSessionRecord& s : store.Sessions)
+        for (const TSessionRecord& s : store.Sessions())
             sessions.emplace_back(s.FirstRun, s.RunCount);
         EXPECT_EQ(sessions, c.Sessions);
         std::vector<TIndexSpan> spans;
@@ -266,7 +266,7 @@ TEST(DataLogStore, ReadsAnEmptyBlockAsNoRunsAndOneEmptySession)
     EXPECT_EQ(store.SampleCount(), 0);
     EXPECT_EQ(store.RunCount(), 0);
     ASSERT_EQ(store.SessionCount(), 1);
-    EXPECT_EQ(store.Sessions[0].RunCount, 0);
+    EXPECT_EQ(store.Sessions()[0].RunCount, 0);
     EXPECT_EQ(store.SyncTick, 6999u);  // left for the run notes block
     EXPECT_EQ(store.SyncTime, 0.0);
     EXPECT_EQ(stream.Position(), 20);

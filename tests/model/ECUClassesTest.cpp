@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -69,13 +70,13 @@ TEST_F(LinkedController, OutermostEndUpdateBurnsOnlyWhenEveryConditionHolds)
         controller.BeginUpdate();
         controller.BeginUpdate();
         if (changed)
-            controller.ChangeFlags |= cfConfiguration;
+            controller.Notify(cfConfiguration);
         controller.EndUpdate();
         EXPECT_EQ(burns, 0);  // an inner EndUpdate never burns
         controller.EndUpdate();
         EXPECT_EQ(burns, changed && connected && !loading && valid ? 1 : 0);
         EXPECT_EQ(listener.calls, std::vector<uint8_t>{changed ? cfConfiguration : uint8_t{0}});
-        EXPECT_EQ(controller.ChangeFlags, 0);
+        EXPECT_EQ(controller.ChangeFlags(), 0);
     }
 }
 
@@ -87,7 +88,7 @@ TEST_F(LinkedController, FailedBurnKeepsTheFlagsAndSkipsTheNotification)
     TLogSetup setup = kDefaultLogSetup;
     EXPECT_THROW(controller.SetLogSetup(setup), Exception);
     EXPECT_TRUE(listener.calls.empty());
-    EXPECT_EQ(controller.ChangeFlags, cfConfiguration);
+    EXPECT_EQ(controller.ChangeFlags(), cfConfiguration);
     failBurn = false;
     controller.BeginUpdate();
     controller.EndUpdate();  // tries again
@@ -103,14 +104,14 @@ TEST_F(LinkedController, LiveUpdateDuringTheBurnDoesNotBurnAgain)
     controller.ConfigValid = true;
     duringBurn = [&] {
         controller.BeginUpdate();
-        controller.ChangeFlags |= cfLiveValues;
+        controller.Notify(cfLiveValues);
         controller.EndUpdate();
     };
     TLogSetup setup = kDefaultLogSetup;
     controller.SetLogSetup(setup);
     EXPECT_EQ(burns, 1);
     EXPECT_EQ(listener.calls, (std::vector<uint8_t>{cfLiveValues, cfConfiguration}));
-    EXPECT_EQ(controller.ChangeFlags, 0);
+    EXPECT_EQ(controller.ChangeFlags(), 0);
 }
 
 TEST_F(LinkedController, DestructorStopsPollingFirst)
@@ -130,7 +131,7 @@ TEST(ControllerBrackets, NestedBracketsNotifyOnceWithTheUnionOfFlags)
     controller.BeginUpdate();
     controller.BeginUpdate();
     controller.BeginUpdate();
-    controller.ChangeFlags |= cfLiveValues;
+    controller.Notify(cfLiveValues);
     controller.SetLogSetup(kDefaultLogSetup);
     controller.EndUpdate();
     controller.EndUpdate();
@@ -140,7 +141,7 @@ TEST(ControllerBrackets, NestedBracketsNotifyOnceWithTheUnionOfFlags)
 
     // Without a change the listeners still hear of the bracket; an extra EndUpdate is harmless.
     controller.EndUpdate();
-    EXPECT_EQ(controller.UpdateCount, 0);
+    EXPECT_EQ(controller.UpdateCount(), 0);
     EXPECT_EQ(listener.calls.back(), 0);
     EXPECT_EQ(listener.calls.size(), 2u);
 
@@ -149,6 +150,75 @@ TEST(ControllerBrackets, NestedBracketsNotifyOnceWithTheUnionOfFlags)
     controller.SetLogSetup(kDefaultLogSetup);
     EXPECT_EQ(listener.calls.size(), 2u);
     EXPECT_TRUE(controller.GuidValid);
+}
+
+TEST(ControllerBrackets, NotifyTellsAtOnceOutsideABracketAndAtItsCloseInside)
+{
+    TController controller;
+    RecordingListener listener;
+    controller.AddListener(&listener);
+    controller.Notify(cfConnection);
+    EXPECT_EQ(listener.calls, std::vector<uint8_t>{cfConnection});
+
+    controller.BeginUpdate();
+    controller.Notify(cfLiveValues);
+    controller.Notify(cfConnection);
+    EXPECT_EQ(controller.ChangeFlags(), cfLiveValues | cfConnection);
+    EXPECT_EQ(listener.calls.size(), 1u);
+    controller.EndUpdate();
+    EXPECT_EQ(listener.calls.back(), cfLiveValues | cfConnection);
+    EXPECT_EQ(controller.ChangeFlags(), 0);
+}
+
+TEST_F(LinkedController, UpdateGuardClosesTheBracketOnEveryPath)
+{
+    controller.Connected = true;
+    controller.ConfigValid = true;
+
+    // Normal end: the close burns and notifies.
+    {
+        const TControllerUpdate update(controller);
+        controller.Notify(cfConfiguration);
+        EXPECT_EQ(controller.UpdateCount(), 1);
+    }
+    EXPECT_EQ(controller.UpdateCount(), 0);
+    EXPECT_EQ(burns, 1);
+    EXPECT_EQ(listener.calls, std::vector<uint8_t>{cfConfiguration});
+
+    // Normal end with a failing burn: the caller hears of it, the change stays pending.
+    failBurn = true;
+    EXPECT_THROW(
+        {
+            const TControllerUpdate update(controller);
+            controller.Notify(cfConfiguration);
+        },
+        Exception);
+    EXPECT_EQ(controller.UpdateCount(), 0);
+    EXPECT_EQ(controller.ChangeFlags(), cfConfiguration);
+
+    // An exception ends the scope and the burn fails too: the first exception goes on, the
+    // bracket is closed and the change still pending.
+    try {
+        const TControllerUpdate update(controller);
+        throw std::runtime_error("refused");
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "refused");
+    }
+    EXPECT_EQ(controller.UpdateCount(), 0);
+    EXPECT_EQ(controller.ChangeFlags(), cfConfiguration);
+    EXPECT_EQ(burns, 3);
+
+    // An exception ends the scope and the close succeeds: it notified as a normal end does.
+    failBurn = false;
+    EXPECT_THROW(
+        {
+            const TControllerUpdate update(controller);
+            throw std::runtime_error("refused");
+        },
+        std::runtime_error);
+    EXPECT_EQ(burns, 4);
+    EXPECT_EQ(listener.calls.back(), cfConfiguration);
+    EXPECT_EQ(controller.ChangeFlags(), 0);
 }
 
 TEST(ControllerListeners, RemovalDuringAWalkIsSafe)
@@ -185,11 +255,11 @@ TEST(ControllerListeners, ListenerExceptionLeavesTheFlagsSet)
     RecordingListener listener;
     listener.action = [] { throw Exception("listener failed"); };
     controller.AddListener(&listener);
-    controller.ChangeFlags = cfConnection;
     controller.BeginUpdate();
+    controller.Notify(cfConnection);
     EXPECT_THROW(controller.EndUpdate(), Exception);
-    EXPECT_EQ(controller.ChangeFlags, cfConnection);
-    EXPECT_EQ(controller.UpdateCount, 0);
+    EXPECT_EQ(controller.ChangeFlags(), cfConnection);
+    EXPECT_EQ(controller.UpdateCount(), 0);
 }
 
 TEST(ControllerConfig, SetConfigRecordCalibratesAndNotifiesOnce)

@@ -134,7 +134,7 @@ TEST_F(ConfigFormTest, TheMainWindowsConfigureActionShowsTheLoggersValuesAndOneS
     EXPECT_EQ(+record.FrontTeeth, 8);
     EXPECT_EQ(+record.FrontRadiusOffset, 0.0254f);
     EXPECT_EQ(+record.FrontTravel, 0.12f);
-    EXPECT_EQ(Controller().UpdateCount, 0);
+    EXPECT_EQ(Controller().UpdateCount(), 0);
     test::ProcessFor(600ms);
     EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);  // nothing left to burn
 }
@@ -217,7 +217,7 @@ TEST_F(ConfigFormTest, AValueTooLargeForTheLoggerKeepsTheDialogOpenAndTheControl
         EXPECT_TRUE(dialog.isVisible());
         SetSpin(dialog, "edStalledTime", 2);
         EXPECT_EQ(ClickOk(dialog), QDialog::Rejected);  // 1 tooth on a 26-inch wheel
-        EXPECT_EQ(Controller().UpdateCount, 0);
+        EXPECT_EQ(Controller().UpdateCount(), 0);
         // Notifications still arrive: the main window keeps recording.
         const int recorded = window->RecordBuffer()->Count();
         EXPECT_TRUE(test::ProcessUntil([&] { return window->RecordBuffer()->Count() > recorded; }));
@@ -246,7 +246,7 @@ TEST_F(ConfigFormTest, AFailedBurnReachesTheCallerWithTheRecordsAppliedAndIsTrie
                  }),
                  ETimeOutError);
     EXPECT_EQ(+Controller().Config.FrontTeeth, 8);
-    EXPECT_EQ(Controller().UpdateCount, 0);
+    EXPECT_EQ(Controller().UpdateCount(), 0);
     EXPECT_EQ(GlobalComm->GetReadTimeout(), 500);
     // The change is still to be burnt: the next live update does it.
     Sim().SetFaults({});

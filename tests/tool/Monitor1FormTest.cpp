@@ -194,14 +194,14 @@ TEST_F(Monitor1FormTest, AModelChangeClosesTheWindowAndTheNextOneIsBuiltForTheNe
 
     // A notification without a model change keeps it.
     controller.BeginUpdate();
-    controller.ChangeFlags |= cfConfiguration;
+    controller.Notify(cfConfiguration);
     controller.EndUpdate();
     EXPECT_EQ(frmMonitor1, monitor.data());
 
     controller.Model = 5;
     controller.SetupDeviceModel();
     controller.BeginUpdate();
-    controller.ChangeFlags |= cfConfiguration;
+    controller.Notify(cfConfiguration);
     controller.EndUpdate();
     EXPECT_EQ(frmMonitor1, nullptr);
     EXPECT_TRUE(test::ProcessUntil([&] { return monitor.isNull(); }));

@@ -47,7 +47,7 @@ protected:
     }
     static int ClickOk(TfrmExport& form)
     {
-        form.BitBtn1->click();
+        test::Button(form, "BitBtn1")->click();
         return form.result();
     }
     std::vector<std::vector<std::string>> Written() const
@@ -72,9 +72,9 @@ TEST_F(ExportFormTest, TheWholeRunOfTheSelectedChannelAsShown)
     Prompts.AnswerFile(QString::fromStdString(Path));
     Export([&](TfrmExport& form) {
         EXPECT_EQ(form.windowTitle(), "ZKTView - Export");
-        EXPECT_EQ(form.lblCurrentRun->text(), "Session 1/2, run 2/3, 200 data samples");
-        EXPECT_EQ(form.lblSelectedData->text(), "Front travel (cm)");
-        EXPECT_EQ(form.lblViewedChannels->text(), "2 channels");
+        EXPECT_EQ(test::Child<QLabel>(form, "lblCurrentRun")->text(), "Session 1/2, run 2/3, 200 data samples");
+        EXPECT_EQ(test::Child<QLabel>(form, "lblSelectedData")->text(), "Front travel (cm)");
+        EXPECT_EQ(test::Child<QLabel>(form, "lblViewedChannels")->text(), "2 channels");
         test::Screenshot(form, "Export");
         return ClickOk(form);
     });
@@ -100,13 +100,13 @@ TEST_F(ExportFormTest, ThePartInDisplayOfAllChannelsWithADecimalComma)
     ASSERT_LT(last - first + 1, 200);
     Prompts.AnswerFile(QString::fromStdString(Path));
     Export([&](TfrmExport& form) {
-        form.rbCurrentPart->click();
-        form.rbAllData->click();
+        test::Child<QRadioButton>(form, "rbCurrentPart")->click();
+        test::Child<QRadioButton>(form, "rbAllData")->click();
         return ClickOk(form);
     });
     const auto rows = Written();
     ASSERT_EQ(rows.size(), static_cast<size_t>(last - first + 1 + 2));
-    EXPECT_EQ(QString::fromStdString(rows[0][0]), TfrmExport::Instance()->lblCurrentPart->text());
+    EXPECT_EQ(QString::fromStdString(rows[0][0]), test::Child<QLabel>(*TfrmExport::Instance(), "lblCurrentPart")->text());
     EXPECT_TRUE(rows[0][0].ends_with(", " + std::to_string(last - first + 1) + " data samples"));
     EXPECT_EQ(rows[1], (std::vector<std::string>{"Time (sec)", "Front travel (cm)", "Vertical accel. (g)"}));
     EXPECT_EQ(rows[2].size(), 3u);
@@ -121,7 +121,7 @@ TEST_F(ExportFormTest, CancelWritesNothing)
     Export([](TfrmExport& form) { return ClickOk(form); });
     // The export window cancelled: no file is asked for.
     Export([](TfrmExport& form) {
-        form.BitBtn2->click();
+        test::Button(form, "BitBtn2")->click();
         return form.result();
     });
     EXPECT_EQ(test::ReadFileBytes(Path), "kept");

@@ -23,19 +23,18 @@ inline bool ProcessEventsUntil(const std::function<bool()>& done)
     return done();
 }
 
+// A window's child of type T, found by its object name.
+template <class T>
+T* Child(const QObject& window, const char* name)
+{
+    auto* found = window.findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
 // A dialog's spin edit and button, found by their object names.
-inline QSpinBox* Spin(const QWidget& dialog, const char* name)
-{
-    auto* found = dialog.findChild<QSpinBox*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-inline QPushButton* Button(const QWidget& dialog, const char* name)
-{
-    auto* found = dialog.findChild<QPushButton*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
+inline QSpinBox* Spin(const QWidget& dialog, const char* name) { return Child<QSpinBox>(dialog, name); }
+inline QPushButton* Button(const QWidget& dialog, const char* name) { return Child<QPushButton>(dialog, name); }
 
 // Renders the window (shown) into the build's screenshots folder.
 inline void Screenshot(QWidget& window, const QString& name)

@@ -36,11 +36,15 @@ protected:
     void ShowSecondRun(TfrmHistogram& form)
     {
         const int32_t first = Store->RunFirstSample(4);
-        form.FileName = "/logs/ride.ZKTog";
+        form.SetFileName("/logs/ride.ZKTog");
         form.ShowHistogram(Controller, *Store, epFrontTravel, euTravelPercent, first + 10, Store->RunLastSample(4));
     }
 
-    static int BandCount(const TfrmHistogram& form) { return form.Series1->upperSeries()->count() / 2; }
+    static QAreaSeries* Series(const TfrmHistogram& form)
+    {
+        return static_cast<QAreaSeries*>(test::Child<QChartView>(form, "Chart1")->chart()->series().first());
+    }
+    static int BandCount(const TfrmHistogram& form) { return Series(form)->upperSeries()->count() / 2; }
 
     test::TempDir Dir;
     QWidget MainWindow;
@@ -53,16 +57,16 @@ TEST_F(HistoFormTest, FirstUseShowsFivePercentBandsAndWhereTheSpanLies)
     TfrmHistogram form(&MainWindow);
     ShowSecondRun(form);
     EXPECT_EQ(form.windowTitle(), "Histogram - Front travel");
-    EXPECT_EQ(form.BinWidth, 5);
+    EXPECT_EQ(form.BinWidth(), 5);
     EXPECT_EQ(BandCount(form), 20);
-    EXPECT_EQ(form.lblSession->text(), "Session\n2/2");
-    EXPECT_EQ(form.lblRun->text(), "Run \n2/3");
-    EXPECT_EQ(form.lblStart->text(), "0m01s");
-    EXPECT_EQ(form.lblStop->text(), "0m20s");
-    EXPECT_EQ(form.lblNbData->text(), "189 data samples");
+    EXPECT_EQ(test::Child<QLabel>(form, "lblSession")->text(), "Session\n2/2");
+    EXPECT_EQ(test::Child<QLabel>(form, "lblRun")->text(), "Run \n2/3");
+    EXPECT_EQ(test::Child<QLabel>(form, "lblStart")->text(), "0m01s");
+    EXPECT_EQ(test::Child<QLabel>(form, "lblStop")->text(), "0m20s");
+    EXPECT_EQ(test::Child<QLabel>(form, "lblNbData")->text(), "189 data samples");
     // Travel rises evenly from 5 % to 99.5 %: the average is half way.
-    EXPECT_EQ(form.lblAverage->text(), "Average: 52%");
-    EXPECT_EQ(form.StatusBar1->currentMessage(), "/logs/ride.ZKTog");
+    EXPECT_EQ(test::Child<QLabel>(form, "lblAverage")->text(), "Average: 52%");
+    EXPECT_EQ(form.statusBar()->currentMessage(), "/logs/ride.ZKTog");
     test::Screenshot(form, "Histogram");
 }
 
@@ -71,24 +75,24 @@ TEST_F(HistoFormTest, TheAreaHasNoOutline)
 {
     TfrmHistogram form(&MainWindow);
     ShowSecondRun(form);
-    EXPECT_EQ(form.Series1->pen().style(), Qt::NoPen);
+    EXPECT_EQ(Series(form)->pen().style(), Qt::NoPen);
 }
 
 TEST_F(HistoFormTest, CoarserSmootherAndCountChangeOnlyTheView)
 {
     TfrmHistogram form(&MainWindow);
     ShowSecondRun(form);
-    form.actCoarser->trigger();
+    test::Child<QAction>(form, "actCoarser")->trigger();
     EXPECT_EQ(BandCount(form), 10);
-    form.actCoarser->trigger();
-    EXPECT_EQ(form.BinWidth, 10);
-    form.rbCount->click();
-    EXPECT_EQ(form.Chart1->chart()->axes(Qt::Vertical).first()->titleText(), "Count");
+    test::Child<QAction>(form, "actCoarser")->trigger();
+    EXPECT_EQ(form.BinWidth(), 10);
+    test::Child<QRadioButton>(form, "rbCount")->click();
+    EXPECT_EQ(test::Child<QChartView>(form, "Chart1")->chart()->axes(Qt::Vertical).first()->titleText(), "Count");
     // Counts: 19 or 20 samples per 10 % band.
-    EXPECT_EQ(form.Series1->upperSeries()->at(10).y(), 20);
+    EXPECT_EQ(Series(form)->upperSeries()->at(10).y(), 20);
     for (int i = 0; i < 4; ++i)
-        form.actSmoother->trigger();
-    EXPECT_EQ(form.BinWidth, 1);
+        test::Child<QAction>(form, "actSmoother")->trigger();
+    EXPECT_EQ(form.BinWidth(), 1);
     EXPECT_EQ(BandCount(form), 100);
     test::Screenshot(form, "HistogramCount");
     form.resize(640, 400);
@@ -96,8 +100,8 @@ TEST_F(HistoFormTest, CoarserSmootherAndCountChangeOnlyTheView)
 
     // A new span keeps the band width and the count view.
     ShowSecondRun(form);
-    EXPECT_EQ(form.BinWidth, 1);
-    EXPECT_TRUE(form.rbCount->isChecked());
+    EXPECT_EQ(form.BinWidth(), 1);
+    EXPECT_TRUE(test::Child<QRadioButton>(form, "rbCount")->isChecked());
 }
 
 // Regression: the window read the store's samples each time it recomputed, so a log opened
@@ -106,12 +110,12 @@ TEST_F(HistoFormTest, RecomputingNeedsNoStoreOnceShown)
 {
     TfrmHistogram form(&MainWindow);
     ShowSecondRun(form);
-    const QString average = form.lblAverage->text();
+    const QString average = test::Child<QLabel>(form, "lblAverage")->text();
     Store.reset();
-    form.actCoarser->trigger();
-    form.rbCount->click();
-    form.cbDiscardFirst->click();
-    EXPECT_EQ(form.lblAverage->text(), average);
+    test::Child<QAction>(form, "actCoarser")->trigger();
+    test::Child<QRadioButton>(form, "rbCount")->click();
+    test::Child<QCheckBox>(form, "cbDiscardFirst")->click();
+    EXPECT_EQ(test::Child<QLabel>(form, "lblAverage")->text(), average);
     EXPECT_EQ(BandCount(form), 10);
 }
 
@@ -119,15 +123,15 @@ TEST_F(HistoFormTest, TheDiscardChoiceIsWrittenOnClickAndReadOnEachShow)
 {
     TfrmHistogram form(&MainWindow);
     ShowSecondRun(form);
-    EXPECT_FALSE(form.cbDiscardFirst->isChecked());
-    form.cbDiscardFirst->click();
+    EXPECT_FALSE(test::Child<QCheckBox>(form, "cbDiscardFirst")->isChecked());
+    test::Child<QCheckBox>(form, "cbDiscardFirst")->click();
     EXPECT_TRUE(SettingsIni->ReadBool("Histograms", "DiscardFirstSlot", false));
     // The span's lowest occupied band holds its first sample only (5 %), left out now.
-    EXPECT_EQ(form.lblNbData->text().toStdString(), "188 data samples");
+    EXPECT_EQ(test::Child<QLabel>(form, "lblNbData")->text().toStdString(), "188 data samples");
 
     SettingsIni->DeleteKey("Histograms", "DiscardFirstSlot");
     ShowSecondRun(form);
-    EXPECT_FALSE(form.cbDiscardFirst->isChecked());
+    EXPECT_FALSE(test::Child<QCheckBox>(form, "cbDiscardFirst")->isChecked());
     EXPECT_FALSE(SettingsIni->ValueExists("Histograms", "DiscardFirstSlot"));
 }
 
@@ -136,7 +140,7 @@ TEST_F(HistoFormTest, MainWindowButtonBringsTheMainWindowForward)
     TfrmHistogram form(&MainWindow);
     ShowSecondRun(form);
     EXPECT_FALSE(MainWindow.isVisible());
-    form.actMainWindow->trigger();
+    test::Child<QAction>(form, "actMainWindow")->trigger();
     EXPECT_TRUE(MainWindow.isVisible());
 }
 

@@ -76,7 +76,7 @@ TEST(LogFile, ReadsEveryHeaderVersion)
         EXPECT_TRUE(h.HasVideoList);
         EXPECT_EQ(h.RunVideos, (std::vector<std::string>{"a.avi", ""}));
         EXPECT_EQ(read->Store.RunCount(), 2);
-        EXPECT_EQ(read->Store.Runs[0].Note, "first");
+        EXPECT_EQ(read->Store.Runs()[0].Note, "first");
         EXPECT_EQ(read->Controller.Model, 7u);
         EXPECT_EQ(read->Store.DownloadTime, kDownloadTime);
         EXPECT_TRUE(read->Controller.ConfigValid);

@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,8 @@ protected:
     {
         return TfrmNotes::ShowNotes(Store, run, [this] { ++Stored; });
     }
+    static QLineEdit* Edit(const TfrmNotes& form, const char* name) { return test::Child<QLineEdit>(form, name); }
+    static QPlainTextEdit* Memo(const TfrmNotes& form) { return test::Child<QPlainTextEdit>(form, "memoOtherNotes"); }
     static bool Gone(const QPointer<TfrmNotes>& form) { return test::ProcessEventsUntil([&] { return !form; }); }
     static void EnterField(QWidget* field)
     {
@@ -51,12 +55,12 @@ TEST_F(NotesFormTest, OpensAtThePointerWithTheRunsNote)
 {
     Store.SetRunNote(2, "[Notes]\r\nFront=120 psi\r\nTrack=Bike park\r\n\r\n[Other]\r\nLine0=second lap\r\nLine1=  dry\r\n");
     QPointer<TfrmNotes> form = Open(2);
-    EXPECT_EQ(form->edFrontSuspension->text(), "120 psi");
-    EXPECT_EQ(form->edRearSuspension->text(), "");
-    EXPECT_EQ(form->edTrack->text(), "Bike park");
-    EXPECT_EQ(form->memoOtherNotes->toPlainText(), "second lap\ndry");
-    EXPECT_FALSE(form->NoteChanged);
-    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_EQ(Edit(*form, "edFrontSuspension")->text(), "120 psi");
+    EXPECT_EQ(Edit(*form, "edRearSuspension")->text(), "");
+    EXPECT_EQ(Edit(*form, "edTrack")->text(), "Bike park");
+    EXPECT_EQ(Memo(*form)->toPlainText(), "second lap\ndry");
+    EXPECT_FALSE(form->NoteChanged());
+    EXPECT_TRUE(test::Child<QTimer>(*form, "Timer1")->isActive());
     EXPECT_TRUE(test::ProcessEventsUntil([&] { return form->geometry() == QRect(350, 280, 281, 253); }));
     test::Screenshot(*form, "Notes");
     form->close();
@@ -76,11 +80,11 @@ TEST_F(NotesFormTest, EachFieldOpensShowingItsBeginning)
     Store.SetRunNote(1, note);
     QPointer<TfrmNotes> form = Open(1);
     EXPECT_TRUE(test::ProcessEventsUntil([&] { return form->width() == 281; }));
-    for (QLineEdit* edit : {form->edFrontSuspension, form->edRearSuspension, form->edTrack})
+    for (QLineEdit* edit : {Edit(*form, "edFrontSuspension"), Edit(*form, "edRearSuspension"), Edit(*form, "edTrack")})
         EXPECT_EQ(edit->cursorPosition(), 0) << edit->objectName().toStdString();
-    EXPECT_FALSE(form->NoteChanged);
-    EXPECT_EQ(form->memoOtherNotes->textCursor().position(), 0);
-    EXPECT_EQ(form->memoOtherNotes->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(form->NoteChanged());
+    EXPECT_EQ(Memo(*form)->textCursor().position(), 0);
+    EXPECT_EQ(Memo(*form)->verticalScrollBar()->value(), 0);
     test::Screenshot(*form, "NotesLong");
     form->close();
     EXPECT_TRUE(Gone(form));
@@ -89,9 +93,9 @@ TEST_F(NotesFormTest, EachFieldOpensShowingItsBeginning)
 TEST_F(NotesFormTest, TheChangedNoteIsStoredTrimmedWhenThePopUpLosesActivation)
 {
     QPointer<TfrmNotes> form = Open(1);
-    EnterField(form->edTrack);
-    form->edTrack->setText("  muddy  ");
-    form->memoOtherNotes->setPlainText("  tyre 1.8 bar\n");
+    EnterField(Edit(*form, "edTrack"));
+    Edit(*form, "edTrack")->setText("  muddy  ");
+    Memo(*form)->setPlainText("  tyre 1.8 bar\n");
     form->FormDeactivate();
     EXPECT_EQ(Note(1), "[Notes]\r\nTrack=muddy\r\n\r\n[Other]\r\nLine0=  tyre 1.8 bar\r\n\r\n");
     EXPECT_TRUE(Store.NotesModified);
@@ -103,8 +107,8 @@ TEST_F(NotesFormTest, ChangingAFieldAndChangingItBackStillStores)
 {
     Store.SetRunNote(0, "[Notes]\r\nRear=180\r\n\r\n");
     QPointer<TfrmNotes> form = Open(0);
-    form->edRearSuspension->setText("200");
-    form->edRearSuspension->setText("180");
+    Edit(*form, "edRearSuspension")->setText("200");
+    Edit(*form, "edRearSuspension")->setText("180");
     form->close();
     EXPECT_EQ(Note(0), "[Notes]\r\nRear=180\r\n\r\n");
     EXPECT_EQ(Stored, 1);
@@ -114,8 +118,11 @@ TEST_F(NotesFormTest, ChangingAFieldAndChangingItBackStillStores)
 TEST_F(NotesFormTest, ThePointerLeavingBeforeAFieldIsEnteredClosesWithoutStoring)
 {
     QPointer<TfrmNotes> form = Open(3);
-    form->edTrack->setText("typed without entering");
-    form->NoteChanged = false;
+    {
+        // Text that arrives without a change being noticed, as when the pop-up was filled.
+        const QSignalBlocker quiet(Edit(*form, "edTrack"));
+        Edit(*form, "edTrack")->setText("typed without entering");
+    }
     Pointer = {10, 10};
     EXPECT_TRUE(Gone(form));
     EXPECT_EQ(Note(3), "");
@@ -125,11 +132,11 @@ TEST_F(NotesFormTest, ThePointerLeavingBeforeAFieldIsEnteredClosesWithoutStoring
 TEST_F(NotesFormTest, AfterAFieldWasEnteredThePointerMayWander)
 {
     QPointer<TfrmNotes> form = Open(3);
-    EnterField(form->edFrontSuspension);
-    EXPECT_FALSE(form->Timer1->isActive());
+    EnterField(Edit(*form, "edFrontSuspension"));
+    EXPECT_FALSE(test::Child<QTimer>(*form, "Timer1")->isActive());
     // Moving over the background restarts the timer only while Edit1 holds the focus.
     form->FormMouseMove();
-    EXPECT_EQ(form->Timer1->isActive(), form->Edit1->hasFocus());
+    EXPECT_EQ(test::Child<QTimer>(*form, "Timer1")->isActive(), Edit(*form, "Edit1")->hasFocus());
     Pointer = {10, 10};
     QElapsedTimer waited;
     waited.start();
@@ -147,7 +154,7 @@ TEST_F(NotesFormTest, AfterAFieldWasEnteredThePointerMayWander)
 TEST_F(NotesFormTest, ANoteWhoseRunIsGoneIsDroppedAndCloseNotesOfStoresFirst)
 {
     QPointer<TfrmNotes> form = Open(5);
-    form->edTrack->setText("last run");
+    Edit(*form, "edTrack")->setText("last run");
     Store.SetSamples(TLogArray(Store.Samples.begin(), Store.Samples.begin() + 400));
     ASSERT_EQ(Store.RunCount(), 2);
     form->close();
@@ -156,10 +163,10 @@ TEST_F(NotesFormTest, ANoteWhoseRunIsGoneIsDroppedAndCloseNotesOfStoresFirst)
     EXPECT_TRUE(Gone(form));
 
     form = Open(1);
-    form->edTrack->setText("kept");
+    Edit(*form, "edTrack")->setText("kept");
     TfrmNotes::CloseNotesOf(&Store);
     EXPECT_EQ(Note(1), "[Notes]\r\nTrack=kept\r\n\r\n");
-    EXPECT_EQ(form->Store, nullptr);
+    EXPECT_FALSE(form->NotePending());
     EXPECT_TRUE(Gone(form));
 }
 

@@ -30,7 +30,7 @@ protected:
         Store.SetSamples(std::move(samples));
         ASSERT_EQ(Store.RunCount(), 4);
         ASSERT_EQ(Store.SessionCount(), 3);
-        ASSERT_EQ(Store.Sessions[2].RunCount, 0);
+        ASSERT_EQ(Store.Sessions()[2].RunCount, 0);
     }
     TDataLogStore Store;
 };

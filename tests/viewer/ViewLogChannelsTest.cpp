@@ -169,7 +169,7 @@ TEST_F(ViewLogChannelsTest, EditingChannelsKeepsLayoutAndChartInStep)
     // Export opens the export window for the channel under the mouse; the layout stays.
     int32_t exported = -1;
     Prompts.AnswerDialog([&](QDialog& dialog) {
-        exported = static_cast<TfrmExport&>(dialog).Channel;
+        exported = static_cast<TfrmExport&>(dialog).Channel();
         return static_cast<int>(QDialog::Rejected);
     });
     RightClick(window, ChannelY(window, 1));

@@ -70,15 +70,15 @@ TEST_F(ViewLogFormsTest, TravelHistogramsCountTheVisibleSamplesAndOutliveTheLog)
     TfrmHistogram* rear = Histogram("Histogram - Rear travel");
     ASSERT_NE(rear, nullptr);
     EXPECT_TRUE(rear->isVisible());
-    EXPECT_EQ(rear->FirstSample, window.View().FirstSample + test::ChartOf(window)->PixelToIndex(0));
+    EXPECT_EQ(rear->FirstSample(), window.View().FirstSample + test::ChartOf(window)->PixelToIndex(0));
     EXPECT_EQ(rear->statusBar()->currentMessage(), QString::fromStdString(path));
-    EXPECT_EQ(rear->lblRun->text().toStdString(), "Run \n1/2");
+    EXPECT_EQ(test::Child<QLabel>(*rear, "lblRun")->text().toStdString(), "Run \n1/2");
 
     // Another log replaces the store; the window recomputes from what it kept.
     const std::string other = WriteLog("other.ZKTog", test::RidingSamples(0, 7000, 15));
     ASSERT_TRUE(window.OpenLogFile(QString::fromStdString(other)));
-    rear->actCoarser->trigger();
-    EXPECT_EQ(rear->BinWidth, 10);
+    test::Child<QAction>(*rear, "actCoarser")->trigger();
+    EXPECT_EQ(rear->BinWidth(), 10);
     menu->findChild<QAction*>("mnuRearTravelHisto")->trigger();
     EXPECT_EQ(Histogram("Histogram - Rear travel"), rear);
     EXPECT_EQ(rear->statusBar()->currentMessage(), QString::fromStdString(other));
@@ -102,8 +102,8 @@ TEST_F(ViewLogFormsTest, NotesOnlyWithARunAndAStoredNoteEnablesSave)
     Action(window, "actShowNotes")->trigger();
     TfrmNotes* notes = Notes(window);
     ASSERT_NE(notes, nullptr);
-    EXPECT_EQ(notes->Run, 1);
-    notes->edTrack->setText("dusty");
+    EXPECT_EQ(notes->NoteRun(), 1);
+    test::Child<QLineEdit>(*notes, "edTrack")->setText("dusty");
     // Opening another log first closes the pop-up, storing its note; the save question follows.
     Prompts.AnswerMessage(QMessageBox::No);
     ASSERT_TRUE(window.OpenLogFile(QString::fromStdString(noRuns)));

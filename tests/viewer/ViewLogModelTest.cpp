@@ -69,7 +69,7 @@ TEST_F(ViewLogModelTest, ToolFileSavesAsTheExactVersion13Bytes)
     TViewLogModel again;
     again.OpenLogFile(path);
     EXPECT_EQ(again.ChartLayout.size(), 3u);
-    EXPECT_EQ(again.Store->Runs[0].Note, "first");
+    EXPECT_EQ(again.Store->Runs()[0].Note, "first");
 }
 
 TEST_F(ViewLogModelTest, HeaderVideoNameGivesEveryRunItsVideoAndSavesAList)
