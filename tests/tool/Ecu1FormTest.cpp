@@ -399,8 +399,8 @@ TEST_F(Ecu1FormTest, AnySequenceOfConnectCommandsLeavesTheButtonsRightForTheLink
                 break;
             }
             // The link's own flag changes before the window hears of it; the status bar shows when it has.
-            ASSERT_TRUE(test::ProcessUntil([&] {
-                return Connected() == expect.Connected && Status().startsWith("ZKT R") == expect.Connected;
+            ASSERT_TRUE(test::ProcessUntil([&, connected = expect.Connected] {
+                return Connected() == connected && Status().startsWith("ZKT R") == connected;
             })) << "step " << i;
             QAction* onLine = Child<QAction>("actOnLine");
             EXPECT_EQ(onLine->isVisible(), expect.Shown) << "step " << i;
