@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "SysUtils.h"
@@ -153,31 +153,37 @@ TColumnEnd ColumnEnd(std::span<const double> X, size_t i, int32_t Column, float 
     return {bottom, top};
 }
 
-// Rows of Count values, each Map.Row's. Where the processor has vectors, four values go at a
-// time: a NaN takes the bottom row before the clamp, and the conversion rounds halves to even as
-// FastRound does.
+#if defined(__x86_64__)
+// Map.Row of four values in 32-bit lanes, with 256-bit vectors: a NaN takes the bottom row before
+// the clamp, and the conversion rounds halves to even as FastRound does.
+[[gnu::target("avx2")]] __m128i FourRows(const TRowMap& Map, __m128 V)
+{
+    __m256d y = _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(Map.Max), _mm256_cvtps_pd(V)), _mm256_set1_pd(Map.Scale));
+    const __m256d inside = _mm256_cmp_pd(y, _mm256_set1_pd(Map.Height), _CMP_LT_OQ);
+    y = _mm256_blendv_pd(_mm256_set1_pd(Map.Height - 1.0), y, inside);
+    return _mm256_cvtpd_epi32(_mm256_min_pd(_mm256_max_pd(y, _mm256_setzero_pd()), _mm256_set1_pd(32767.0)));
+}
+
+// Rows of the values eight at a time; gives how many it took.
+[[gnu::target("avx2")]] size_t SampleRowsWide(const TRowMap& Map, const float* V, size_t Count, int16_t* Rows)
+{
+    size_t i = 0;
+    for (; i + 8 <= Count; i += 8) {
+        const __m128i eight = _mm_packs_epi32(FourRows(Map, _mm_loadu_ps(V + i)), FourRows(Map, _mm_loadu_ps(V + i + 4)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Rows + i), eight);
+    }
+    return i;
+}
+#endif
+
+// Map.Row of Count values; processors with 256-bit vectors (most since 2013) take eight at a time.
 void SampleRows(const TRowMap& Map, const float* V, size_t Count, int16_t* Rows)
 {
     size_t i = 0;
-#if defined(__SSE2__)
-    const __m128d max = _mm_set1_pd(Map.Max);
-    const __m128d scale = _mm_set1_pd(Map.Scale);
-    const __m128d height = _mm_set1_pd(Map.Height);
-    const __m128d bottom = _mm_set1_pd(Map.Height - 1.0);
-    const __m128d zero = _mm_setzero_pd();
-    const __m128d top = _mm_set1_pd(32767.0);
-    // Rows of the two low values, in the two low 32-bit lanes.
-    auto rows = [&](__m128 v) {
-        __m128d y = _mm_mul_pd(_mm_sub_pd(max, _mm_cvtps_pd(v)), scale);
-        const __m128d inside = _mm_cmplt_pd(y, height);
-        y = _mm_or_pd(_mm_and_pd(inside, y), _mm_andnot_pd(inside, bottom));
-        return _mm_cvtpd_epi32(_mm_min_pd(_mm_max_pd(y, zero), top));
-    };
-    for (; i + 4 <= Count; i += 4) {
-        const __m128 v = _mm_loadu_ps(V + i);
-        const __m128i four = _mm_unpacklo_epi64(rows(v), rows(_mm_movehl_ps(v, v)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(Rows + i), _mm_packs_epi32(four, four));
-    }
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        i = SampleRowsWide(Map, V, Count, Rows);
 #endif
     for (; i < Count; ++i)
         Rows[i] = Map.Row(V[i]);
