@@ -262,19 +262,25 @@ size_t TPixelCache::GrownCapacity(size_t Capacity, size_t Needed)
     return Capacity;
 }
 
-void TPixelCache::Grow(size_t Needed, std::span<TCacheChannel> Channels, bool KeepColumns)
+void TPixelCache::Grow(size_t Needed, size_t Kept)
 {
-    const size_t capacity = GrownCapacity(ColumnX.size(), Needed);
-    auto grow = [&](auto& array) {
-        // Before a pass nothing in the cache is kept: the old block goes first, and the new one
-        // is not filled, since the pass writes every column it uses.
-        if (!KeepColumns)
-            array = {};
-        array.resize(capacity);
-    };
-    grow(ColumnX);
-    for (TCacheChannel& ch : Channels)
-        grow(*ch.YPix);
+    const size_t old = ColumnX.size();
+    const size_t capacity = GrownCapacity(old, Needed);
+    // Nothing beyond the kept columns is filled, since the pass writes every column it uses;
+    // with none kept the old blocks go first.
+    TIntegerDynArray columnX;
+    TYPixArray pairs;
+    if (Kept == 0) {
+        ColumnX = {};
+        FYPix = {};
+    }
+    columnX.resize(capacity);
+    pairs.resize(capacity * FSlots);
+    std::copy_n(ColumnX.data(), Kept, columnX.data());
+    for (size_t s = 0; s < FSlots; ++s)
+        std::copy_n(FYPix.data() + s * old, Kept, pairs.data() + s * capacity);
+    ColumnX = std::move(columnX);
+    FYPix = std::move(pairs);
 }
 
 // One rebuild's walk over the samples. Where columns hold few samples, a chunk of samples goes at
@@ -284,7 +290,7 @@ void TPixelCache::Grow(size_t Needed, std::span<TCacheChannel> Channels, bool Ke
 // scale a wide column's end is found by search, and its values are scanned in lanes.
 class TPixelCache::TPass {
 public:
-    TPass(TPixelCache& Cache, std::span<const double> X, float K, std::span<TCacheChannel> Channels, bool XAscending)
+    TPass(TPixelCache& Cache, std::span<const double> X, float K, std::span<const TCacheChannel> Channels, bool XAscending)
         : FCache(Cache), FX(X), FK(K), FChannels(Channels), FSearchable(XAscending && K > 0 && std::isfinite(K))
     {
     }
@@ -317,7 +323,7 @@ private:
     void Reserve(size_t Columns)
     {
         if (Columns > FCache.ColumnX.size())
-            FCache.Grow(Columns, FChannels, true);
+            FCache.Grow(Columns, FColumn);
     }
 
     // The columns that the chunk of samples from FSample completes; false, with nothing written,
@@ -354,10 +360,11 @@ private:
                 FWithNext[t] = FColumnOf[t + 1] == FColumnOf[t] ? -1 : 0;
             FWithNext[end - 1] = 0;
         }
-        for (TCacheChannel& ch : FChannels) {
+        for (size_t s = 0; s < FChannels.size(); ++s) {
+            const TCacheChannel& ch = FChannels[s];
             SampleRows(ch.Map, ch.Values.data() + FSample, end, FRows);
             FRows[end] = 0;
-            TYPixPair* out = ch.YPix->data() + FColumn;
+            TYPixPair* out = FCache.Slot(s) + FColumn;
             if (twoAtMost) {
                 // Each sample with the next one when that shares its column; a column's pair is its
                 // first sample's.
@@ -403,10 +410,10 @@ private:
             cx = end.Next;
         }
         FStart[k] = i;
-        for (TCacheChannel& ch : FChannels) {
-            const TRowMap map = ch.Map;
-            const float* v = ch.Values.data();
-            TYPixPair* out = ch.YPix->data() + FColumn;
+        for (size_t s = 0; s < FChannels.size(); ++s) {
+            const TRowMap map = FChannels[s].Map;
+            const float* v = FChannels[s].Values.data();
+            TYPixPair* out = FCache.Slot(s) + FColumn;
             for (size_t j = 0; j < k; ++j)
                 out[j] = ColumnRows(map, v + FStart[j], FStart[j + 1] - FStart[j]);
         }
@@ -417,7 +424,7 @@ private:
     TPixelCache& FCache;
     std::span<const double> FX;
     float FK;
-    std::span<TCacheChannel> FChannels;
+    std::span<const TCacheChannel> FChannels;
     bool FSearchable;  // a column's end may be searched for
     size_t FSample = 0;         // the first sample not yet in a column
     size_t FColumn = 0;         // the columns written
@@ -432,19 +439,20 @@ private:
     size_t FStart[kBlock + 1];  // a block's first sample of each column, and the end
 };
 
-int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<TCacheChannel> Channels, bool XAscending)
+int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<const TCacheChannel> Channels, bool XAscending)
 {
     const size_t n = X.size();
+    FSlots = Channels.size();
     // Room for the columns ascending samples can open, so that the pass rarely grows the cache.
     if (n) {
         const int32_t last = ColumnOf(X[n - 1], X[0], K);
         const size_t estimate = last >= 0 ? std::min<size_t>(n, static_cast<size_t>(last) + 1) : n;
         if (estimate > ColumnX.size())
-            Grow(estimate, Channels, false);
+            Grow(estimate, 0);
     }
-    for (TCacheChannel& ch : Channels) {
-        if (ch.YPix->size() != ColumnX.size())
-            ch.YPix->resize(ColumnX.size());
+    if (FYPix.size() < ColumnX.size() * FSlots) {
+        FYPix = {};
+        FYPix.resize(ColumnX.size() * FSlots);
     }
     TPass pass(*this, X, K, Channels, XAscending);
     ColumnCount = static_cast<int32_t>(pass.Run());
