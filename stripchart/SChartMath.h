@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -105,6 +106,9 @@ bool IsAscending(std::span<const double> X);
 // block, a capacity apart: fresh memory comes in huge pages, and one block rounds up once.
 class TPixelCache {
 public:
+    TPixelCache();
+    ~TPixelCache();
+
     // Rebuilds the cache for X values and channels at scale K in one pass over the samples;
     // gives the number of columns. XAscending: no X lies below the one before (IsAscending).
     int32_t Rebuild(std::span<const double> X, float K, std::span<const TCacheChannel> Channels, bool XAscending);
@@ -126,6 +130,7 @@ public:
 
 private:
     class TPass;
+    struct TScratch;
     static size_t GrownCapacity(size_t Capacity, size_t Needed);
     // Grows the capacity to Needed at least; the first Kept columns of ColumnX and of every
     // channel stay.
@@ -134,6 +139,7 @@ private:
 
     TYPixArray FYPix;   // every channel's pairs, a capacity apart
     size_t FSlots = 0;  // the channels of the last rebuild
+    std::unique_ptr<TScratch> FScratch;
 };
 
 
