@@ -2,6 +2,7 @@
 
 #include "ECUClasses.h"
 #include "LargestLog.h"
+#include "Model7Controller.h"
 #include "RunDisplay.h"
 
 namespace zkt::bench {
@@ -14,8 +15,6 @@ namespace {
 void BM_DecodeSession(benchmark::State& state)
 {
     TController controller;
-    controller.Model = 7;
-    controller.SetupDeviceModel();
     TConfigRecord rec{};
     rec.FrontTeeth = 12;
     rec.RearTeeth = 12;
@@ -29,7 +28,7 @@ void BM_DecodeSession(benchmark::State& state)
         for (int p = 0; p < 6; ++p)
             rec.AccelCal[k][p] = p == 2 * k ? 612.0f : p == 2 * k + 1 ? 412.0f : 512.0f;
     }
-    controller.SetConfigRecord(rec);
+    test::SetUpModel7Controller(controller, rec);
     TLogSetup setup = kDefaultLogSetup;
     setup.SamplePeriod = 2000;  // 500 samples per second
     controller.SetLogSetup(setup);

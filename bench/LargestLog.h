@@ -2,6 +2,7 @@
 // The largest log the logger holds, shared by the benchmarks: 8192 pages of 186 samples.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ECUTypes.h"
@@ -18,5 +19,12 @@ std::vector<TLogSample> MakeLargestLog();
 
 // The same log as one session of 26 runs: its hour-long pauses shortened to 30 s.
 std::vector<TLogSample> LargestSessionLog();
+
+// The same samples as one run: no pauses at all, as a logger filled by one long ride.
+std::vector<TLogSample> OneRunLog();
+
+// A log file's bytes as the tool writes them after a download: the header, the samples, a
+// model-7 configuration.
+std::string LargestLogFileBytes(const std::vector<TLogSample>& samples);
 
 }  // namespace zkt::bench

@@ -13,7 +13,6 @@
 
 #include "BenchApp.h"
 #include "LargestLog.h"
-#include "LogFileBuilder.h"
 #include "RunChart.h"
 #include "TempDir.h"
 #include "ViewLogModel.h"
@@ -29,12 +28,7 @@ const std::string& LargestLogFile()
     static test::TempDir dir;
     static const std::string path = [] {
         const std::string file = dir.File("largest.ZKTog");
-        const test::TBytes bytes = test::TBytes()
-                                       .U16(10)
-                                       .U16(0)
-                                       .Raw(test::LogDataBlock(kLargestLogSamplePeriod, LargestSessionLog(), 46000.123456789))
-                                       .Raw(test::Model7ConfigStream());
-        test::WriteFileBytes(file, bytes.Str());
+        test::WriteFileBytes(file, LargestLogFileBytes(LargestSessionLog()));
         return file;
     }();
     return path;

@@ -11,9 +11,8 @@
 #include "ExportText.h"
 #include "Histogram.h"
 #include "LargestLog.h"
-#include "LogFileBuilder.h"
+#include "Model7Controller.h"
 #include "RunDisplay.h"
-#include "Streams.h"
 
 namespace zkt::bench {
 namespace {
@@ -30,9 +29,7 @@ const TLargestSession& LargestSession()
     static const std::unique_ptr<TLargestSession> session = [] {
         auto made = std::make_unique<TLargestSession>();
         TLargestSession& s = *made;
-        TMemoryStream stream(test::Model7ConfigStream().Vector());
-        s.Controller.LoadFromStream(stream);
-        s.Controller.MarkConfigValid();
+        test::LoadModel7Controller(s.Controller);
         s.Store.SamplePeriod = kLargestLogSamplePeriod;
         s.Store.SetSamples(MakeLargestLog());
         int32_t largest = 0;

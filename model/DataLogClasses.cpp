@@ -101,10 +101,6 @@ void TDataLogStore::SetSamples(TLogArray samples)
     Samples = std::move(samples);
     FRuns.clear();
     FSessions.clear();
-    FRunIndex.clear();
-    FRunIndex.reserve(Samples.size());
-    if (!Samples.empty())
-        FRunIndex.push_back(0);
     DiscardedSamples = 0;
 
     const TRunThresholds limits(SamplePeriod);
@@ -133,7 +129,6 @@ void TDataLogStore::SetSamples(TLogArray samples)
             runStart = i;
         }
         prev = t;  // the sample's own tick, also when it was replaced
-        FRunIndex.push_back(RunCount());
     }
     if (last - runStart > 10 && TickDiff(prev, Samples[runStart].Tick) > limits.Minimum)
         appendRun(last);
@@ -148,7 +143,15 @@ TRunRecord& TDataLogStore::RunAt(int32_t run) { return Checked(FRuns, run); }
 
 void TDataLogStore::GetSession(int32_t index, TSessionRecord& session) const { session = Checked(FSessions, index); }
 
-int32_t TDataLogStore::RunOfSample(int32_t index) const { return Checked(FRunIndex, index); }
+// Runs lie in sample order, so a sample's run (or the next one) is the number of runs that end
+// before it: a search over the runs instead of an index entry per sample.
+int32_t TDataLogStore::RunOfSample(int32_t index) const
+{
+    SampleAt(index);  // raises ERangeError outside the samples
+    const auto next = std::partition_point(FRuns.begin(), FRuns.end(),
+                                           [&](const TRunRecord& run) { return run.LastSample < index; });
+    return static_cast<int32_t>(next - FRuns.begin());
+}
 
 TDateTime TDataLogStore::RunStartTime(int32_t run) const
 {
@@ -273,7 +276,8 @@ void TDataLogStore::LoadNotes(TStream& stream)
         SetSyncTime(block.Sync->first, block.Sync->second);
     // Notes follow the sample that starts their run, whatever number the run has now.
     for (const TNoteEntry& entry : block.Entries) {
-        const int64_t run = entry.FirstSample < Samples.size() ? FRunIndex[entry.FirstSample] : entry.FirstSample;
+        const int64_t run =
+            entry.FirstSample < Samples.size() ? RunOfSample(static_cast<int32_t>(entry.FirstSample)) : entry.FirstSample;
         if (run < RunCount())
             FRuns[static_cast<size_t>(run)].Note = entry.Text;
     }

@@ -44,12 +44,10 @@ public:
     // splits the log into runs and sessions.
     void SetSamples(TLogArray samples);
 
-    // Runs, sessions and the run of each sample follow from the samples: SetSamples and
-    // LoadFromStream make them, the notes block and SetSyncTime add to the runs.
+    // Runs and sessions follow from the samples: SetSamples and LoadFromStream make them, the
+    // notes block and SetSyncTime add to the runs.
     const std::vector<TRunRecord>& Runs() const { return FRuns; }
     const std::vector<TSessionRecord>& Sessions() const { return FSessions; }
-    // Samples outside runs carry the number of the next run (RunCount after the last one).
-    const std::vector<int32_t>& RunIndex() const { return FRunIndex; }
 
     int32_t RunCount() const { return static_cast<int32_t>(FRuns.size()); }
     int32_t SampleCount() const { return static_cast<int32_t>(Samples.size()); }
@@ -58,6 +56,7 @@ public:
     // Indexes out of range raise ERangeError.
     void GetSample(int32_t index, TLogSample& sample) const { sample = SampleAt(index); }
     void GetSession(int32_t index, TSessionRecord& session) const;
+    // Samples outside runs belong to the next run (RunCount after the last one).
     int32_t RunOfSample(int32_t index) const;
     int32_t SessionOfRun(int32_t run) const { return RunAt(run).Session; }
     int32_t RunFirstSample(int32_t run) const { return RunAt(run).FirstSample; }
@@ -97,7 +96,6 @@ private:
 
     std::vector<TRunRecord> FRuns;
     std::vector<TSessionRecord> FSessions;
-    std::vector<int32_t> FRunIndex;
 };
 
 }  // namespace zkt

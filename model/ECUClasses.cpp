@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <random>
 #include <string>
 #include <utility>
 
-#include "Diagnostics.h"
 #include "UlmSensors.h"
 
 namespace zkt {
@@ -93,28 +91,6 @@ void TController::Notify(uint8_t flags)
     FChangeFlags |= flags;
     if (FUpdateCount == 0)
         EndUpdate();
-}
-
-TControllerUpdate::TControllerUpdate(TController& controller)
-    : Controller(controller), Unwinding(std::uncaught_exceptions())
-{
-    Controller.BeginUpdate();
-}
-
-TControllerUpdate::~TControllerUpdate() noexcept(false)
-{
-    if (std::uncaught_exceptions() == Unwinding) {
-        Controller.EndUpdate();
-        return;
-    }
-    // A second exception must not leave a destructor while the first one is in flight.
-    try {
-        Controller.EndUpdate();
-    } catch (const std::exception& e) {
-        DebugOutput(std::string("Update bracket: ") + e.what());
-    } catch (...) {
-        DebugOutput("Update bracket: unknown exception");
-    }
 }
 
 void TController::AutoBurn()

@@ -13,6 +13,7 @@
 
 #include "ECUTypes.h"
 #include "Streams.h"
+#include "UpdateBracket.h"
 
 namespace zkt {
 
@@ -285,21 +286,9 @@ private:
     std::unique_ptr<IControllerLink> Link;
 };
 
-// An update bracket over a scope: BeginUpdate now, EndUpdate when the scope ends. When the scope
-// ends normally, a failure of the closing EndUpdate (a burn or a listener) reaches the caller;
-// when it ends by an exception, that exception goes on and a failure of the closing goes to the
-// diagnostics output (the changes stay pending for the next bracket).
-class TControllerUpdate {
-public:
-    explicit TControllerUpdate(TController& controller);
-    ~TControllerUpdate() noexcept(false);
-    TControllerUpdate(const TControllerUpdate&) = delete;
-    TControllerUpdate& operator=(const TControllerUpdate&) = delete;
-
-private:
-    TController& Controller;
-    int Unwinding;  // exceptions in flight when the bracket opened
-};
+// The controller's update bracket over a scope (see TUpdateBracket); the changes of a bracket
+// whose closing failed stay pending for the next one.
+using TControllerUpdate = TUpdateBracket<TController>;
 
 // The per-sample path: kept inline.
 

@@ -105,17 +105,16 @@ void TECMStripChart::EndUpdate()
 
 void TECMStripChart::SetXData(std::vector<double> X)
 {
-    BeginUpdate();
+    const TChartUpdate update(*this);
     FXData = std::move(X);
     for (auto& ch : FChannels)
         ch->FValues.resize(FXData.size(), 0.0f);
     XDataChanged();
-    EndUpdate();
 }
 
 void TECMStripChart::SetData(std::vector<double> X, std::vector<std::vector<float>> Values)
 {
-    BeginUpdate();
+    const TChartUpdate update(*this);
     FXData = std::move(X);
     for (size_t c = 0; c < FChannels.size(); ++c) {
         std::vector<float>& values = FChannels[c]->FValues;
@@ -124,7 +123,6 @@ void TECMStripChart::SetData(std::vector<double> X, std::vector<std::vector<floa
         values.resize(FXData.size(), 0.0f);  // nothing to do when the caller sized it
     }
     XDataChanged();
-    EndUpdate();
 }
 
 void TECMStripChart::TakeData(std::vector<double>& X, std::vector<std::vector<float>>& Values)
@@ -155,7 +153,7 @@ void TECMStripChart::XDataChanged()
 
 void TECMStripChart::AddChannel()
 {
-    BeginUpdate();
+    const TChartUpdate update(*this);
     auto ch = std::make_unique<TStripChannel>(*this);
     FCache.FitChannel(ch->FYPix);
     if (FRightPanel)
@@ -163,16 +161,14 @@ void TECMStripChart::AddChannel()
     ch->FValues.assign(FXData.size(), 0.0f);
     FChannels.push_back(std::move(ch));
     Layout();
-    EndUpdate();
 }
 
 void TECMStripChart::DeleteChannel(int32_t Index)
 {
-    BeginUpdate();
+    const TChartUpdate update(*this);
     std::unique_ptr<TStripChannel> gone = std::move(FChannels[Index]);
     FChannels.erase(FChannels.begin() + Index);
     Layout();
-    EndUpdate();
 }
 
 TStripChannel* TECMStripChart::Channels(int32_t i) const
@@ -201,17 +197,16 @@ void TECMStripChart::SetXScale(double Value)
     const auto p = PixelsPerUnitFor(Value, span);
     if (!p || *p == FPixelsPerUnit)
         return;
-    BeginUpdate();
+    const TChartUpdate update(*this);
     FPixelsPerUnit = *p;
     const TTimeGrid grid = TimeGridFor(FPixelsPerUnit);
     FGridStep = grid.GridStep;
     FTimeLabelLevel = grid.TimeLabelLevel;
-    EndUpdate();
 }
 
 void TECMStripChart::Zoom(TZoomAnchor Anchor, double Factor)
 {
-    BeginUpdate();
+    const TChartUpdate update(*this);
     const int32_t p = FScrollPos;
     // Expansion stops at the finest scale, and the scroll position follows the factor the scale
     // could take, so the view stays on the data at the anchor.
@@ -221,7 +216,6 @@ void TECMStripChart::Zoom(TZoomAnchor Anchor, double Factor)
     SetXScale(wanted);
     const double taken = wanted == requested && FPixelsPerUnit == 1 / wanted ? Factor : before / FPixelsPerUnit;
     ScrollTo(ZoomScrollPos(p, FPlotRect.Width(), Anchor, taken), true);
-    EndUpdate();
 }
 
 void TECMStripChart::ScrollTo(int32_t Pos, bool UpdateThumb)
@@ -379,7 +373,7 @@ void TECMStripChart::SetRightToolBar(bool Value)
 {
     if (Value == RightToolBar())
         return;
-    BeginUpdate();
+    const TChartUpdate update(*this);
     if (Value) {
         FRightPanel = MakePanel(this, "RightPanel");
         for (auto& ch : FChannels)
@@ -391,14 +385,13 @@ void TECMStripChart::SetRightToolBar(bool Value)
         FRightPanel = nullptr;
     }
     Layout();
-    EndUpdate();
 }
 
 void TECMStripChart::SetTopToolBar(bool Value)
 {
     if (Value == TopToolBar())
         return;
-    BeginUpdate();
+    const TChartUpdate update(*this);
     if (Value) {
         FTopPanel = MakePanel(this, "TopPanel");
         for (int tag = 0; tag < 4; ++tag) {
@@ -418,7 +411,6 @@ void TECMStripChart::SetTopToolBar(bool Value)
         }
     }
     Layout();
-    EndUpdate();
 }
 
 void TECMStripChart::SetHorizontalScrollBar(bool Value)

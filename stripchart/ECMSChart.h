@@ -18,6 +18,7 @@
 #include "SpeedButton.h"
 #include "StripChannel.h"
 #include "StripCursor.h"
+#include "UpdateBracket.h"
 
 class QMenu;
 class QScrollBar;
@@ -34,7 +35,7 @@ public:
     ~TECMStripChart() override;
 
     // Update brackets: the outermost EndUpdate rebuilds the cache once and repaints; an
-    // unmatched EndUpdate leaves the depth at 0.
+    // unmatched EndUpdate leaves the depth at 0. TChartUpdate closes a bracket on every path.
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate();
     int32_t UpdateCount() const { return FUpdateCount; }
@@ -182,5 +183,7 @@ private:
     bool FPressed = false;
     std::vector<QLine> FLines;  // painting's scratch for one channel's trace
 };
+
+using TChartUpdate = TUpdateBracket<TECMStripChart>;
 
 }  // namespace zkt

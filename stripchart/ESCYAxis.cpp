@@ -14,7 +14,7 @@ void TESCYAxis::SetRange(double AMin, double AMax, double AStep)
     if (!std::isfinite(AMin) || !std::isfinite(AMax) || !std::isfinite(AStep) || !std::isfinite(AMax - AMin))
         return;
     TECMStripChart& chart = FChannel.Chart();
-    chart.BeginUpdate();
+    const TChartUpdate update(chart);
     const int32_t h = FChannel.Height();
     FMin = AMin;
     FMax = AMax;
@@ -27,7 +27,6 @@ void TESCYAxis::SetRange(double AMin, double AMax, double AStep)
     FChannel.FScale = h / span;
     FitStepToHeight();
     ComputeTicks();
-    chart.EndUpdate();
 }
 
 void TESCYAxis::Zoom(TAxisAnchor Anchor, bool AutoStep, double Factor)

@@ -62,24 +62,21 @@ TStripChannel::~TStripChannel() { FreeAxisButtons(); }
 
 void TStripChannel::SetValue(int32_t i, double v)
 {
-    FChart.BeginUpdate();
+    const TChartUpdate update(FChart);
     FValues[i] = static_cast<float>(v);
-    FChart.EndUpdate();
 }
 
 void TStripChannel::SetValues(std::vector<float> Values)
 {
-    FChart.BeginUpdate();
+    const TChartUpdate update(FChart);
     FValues = std::move(Values);
     FValues.resize(static_cast<size_t>(FChart.XCount()), 0.0f);
-    FChart.EndUpdate();
 }
 
 void TStripChannel::SetHighlights(TChannelHighlights List)
 {
-    FChart.BeginUpdate();
+    const TChartUpdate update(FChart);
     FHighlights = std::move(List);
-    FChart.EndUpdate();
 }
 
 void TStripChannel::AutoScale(bool InView, bool Inverted)

@@ -155,7 +155,7 @@ void TStripCursor::PlaceButtons()
 
 void TStripCursor::ButtonClick(TSpeedButton& Sender)
 {
-    FChart.BeginUpdate();
+    const TChartUpdate update(FChart);
     if (FSavedXScale > 0) {
         FChart.SetXScale(FSavedXScale);
         FChart.ScrollTo(FSavedScrollPos, false);
@@ -168,7 +168,6 @@ void TStripCursor::ButtonClick(TSpeedButton& Sender)
         FChart.ScrollTo(ClampPixel(double(PixelPos()) - p0 + FChart.ScrollPos()), true);
     }
     FSavedXScale = 0;
-    FChart.EndUpdate();
 }
 
 void TStripCursor::ButtonMouseDown(TSpeedButton& Sender, Qt::KeyboardModifiers Shift)
@@ -178,7 +177,7 @@ void TStripCursor::ButtonMouseDown(TSpeedButton& Sender, Qt::KeyboardModifiers S
         return;
     FSavedXScale = FChart.XScale();
     FSavedScrollPos = FChart.ScrollPos();
-    FChart.BeginUpdate();
+    const TChartUpdate update(FChart);
     const auto& x = FChart.XData();
     if (static_cast<TCursorButton>(Sender.Tag()) == TCursorButton::Expand) {
         // Three pixels per sample on average, the cursor keeping its pixel.
@@ -190,7 +189,6 @@ void TStripCursor::ButtonMouseDown(TSpeedButton& Sender, Qt::KeyboardModifiers S
         FChart.SetXScale(x[n - 1] / FChart.PlotRect().Width());
         FChart.ScrollTo(0, false);
     }
-    FChart.EndUpdate();
 }
 
 void TStripCursor::ButtonMouseUp(TSpeedButton& Sender, QPoint Pos)

@@ -40,9 +40,6 @@ public:
     // sends the modes again; flag 2 shows the analog values.
     void ControllerChanged(TController& sender, uint8_t flags) override;
 
-    const std::vector<QLabel*>& AnalogLabels() const { return AnLabels; }
-    const std::vector<TRadioGroupBox*>& OutputModeGroups() const { return ModeGroups; }
-    const std::vector<TPwmControl>& PwmChannels() const { return PwmControls; }
     int Errors() const { return ErrorCount; }
 
 protected:

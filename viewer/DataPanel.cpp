@@ -35,7 +35,42 @@ QTextEdit* MakeMemo(QWidget* parent, const char* name)
     memo->setLineWrapMode(QTextEdit::NoWrap);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setMinimumHeight(48);
+    // Nothing to undo in a list that only the program writes; a history would hold every line twice.
+    memo->document()->setUndoRedoEnabled(false);
     return memo;
+}
+
+// An event list's lines, a flagged event's (wrapped in the style codes 2 3 ... 3 2) bold on the
+// highlight colour, as one paragraph of lines written in stretches of one format: built from
+// markup instead, a list would take a parser's tree and formats of a kilobyte and more per
+// event, which a run of thousands of events holds all at once.
+void ShowEventLines(QTextEdit& Memo, const TEventArray& Events, const QPalette& Colours)
+{
+    Memo.clear();
+    QTextCursor cursor(Memo.document());
+    const QTextCharFormat plain = cursor.charFormat();
+    QTextCharFormat flagged = plain;
+    flagged.setFontWeight(QFont::Bold);
+    flagged.setBackground(Colours.highlight().color());
+    flagged.setForeground(Colours.highlightedText().color());
+    cursor.beginEditBlock();
+    QString stretch;  // plain text not written yet
+    bool first = true;
+    for (const std::string& line : EventMemoLines(Events)) {
+        if (!first)
+            stretch += QChar::LineSeparator;
+        first = false;
+        if (line.size() > 4 && line[0] == '\x02') {
+            cursor.insertText(stretch, plain);
+            stretch.clear();
+            cursor.insertText(FromCp1252(line.substr(2, line.size() - 4)), flagged);
+        } else {
+            stretch += FromCp1252(line);
+        }
+    }
+    cursor.insertText(stretch, plain);
+    cursor.endEditBlock();
+    Memo.moveCursor(QTextCursor::Start);
 }
 
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title)
@@ -183,17 +218,7 @@ void TDataPanel::ShowRange(const TRunView& View)
                            {memoFrontBottom, lblFrontBottom, Events.FrontBottoms, "Front"},
                            {memoRearBottom, lblRearBottom, Events.RearBottoms, "Rear"}};
     for (const TList& list : lists) {
-        // A flagged event's line (wrapped in the style codes 2 3 ... 3 2) shows bold on the
-        // highlight colour.
-        QStringList html;
-        for (const std::string& line : EventMemoLines(list.Events)) {
-            const bool flagged = line.size() > 4 && line[0] == '\x02';
-            const QString text = FromCp1252(flagged ? line.substr(2, line.size() - 4) : line).toHtmlEscaped();
-            html << (flagged ? QString("<b style=\"background-color:%1;color:%2\">%3</b>")
-                                   .arg(palette().highlight().color().name(), palette().highlightedText().color().name(), text)
-                             : text);
-        }
-        list.Memo->setHtml(html.join("<br>"));
+        ShowEventLines(*list.Memo, list.Events, palette());
         list.Label->setText(QString("%1 (%2 times)").arg(list.Side).arg(list.Events.size()));
     }
 }

@@ -30,7 +30,7 @@ void SetUpChannel(TStripChannel& channel, const TDisplayItem& item)
 
 void RebuildChannels(TECMStripChart& chart, const TDisplayArray& layout)
 {
-    chart.BeginUpdate();
+    const TChartUpdate update(chart);
     while (chart.ChannelCount() < static_cast<int32_t>(layout.size()))
         chart.AddChannel();
     while (chart.ChannelCount() > static_cast<int32_t>(layout.size()))
@@ -38,7 +38,6 @@ void RebuildChannels(TECMStripChart& chart, const TDisplayArray& layout)
     chart.SetXScale(0.1);
     for (size_t i = 0; i < layout.size(); ++i)
         SetUpChannel(*chart.Channels(static_cast<int32_t>(i)), layout[i]);
-    chart.EndUpdate();
 }
 
 void ShowRunInChart(TECMStripChart& chart, TRunView& view, const TDisplayArray& layout, const TAnalysisConfig& config)
@@ -71,12 +70,11 @@ void ShowRangeInChart(TECMStripChart& chart, const TDataLogStore& store, TContro
 void ShowChannelValues(TECMStripChart& chart, int32_t index, std::vector<float> values, const TDisplayItem& item,
                        const TEventArray* events)
 {
-    chart.BeginUpdate();
+    const TChartUpdate update(chart);
     TStripChannel& channel = *chart.Channels(index);
     channel.SetValues(std::move(values));
     SetDefaultRange(channel, item);
     channel.SetHighlights(HighlightsOf(events));
-    chart.EndUpdate();
 }
 
 }  // namespace zkt

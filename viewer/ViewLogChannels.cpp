@@ -104,26 +104,27 @@ void TfrmViewLog::ParamSelectionClick(int32_t Tag, std::optional<uint8_t> Unit)
         TfrmExport::Execute(*Doc.Store, *scLog, Shown.FirstSample, edit.Index, QString::fromStdString(Doc.Folder()));
     if (edit.Kind == TChannelEditKind::None || edit.Kind == TChannelEditKind::Export)
         return;
-    scLog->BeginUpdate();
-    ApplyToLayout(Doc.ChartLayout, edit);
-    switch (edit.Kind) {
-    case TChannelEditKind::Remove:
-        scLog->DeleteChannel(edit.Index);
-        break;
-    case TChannelEditKind::Move:
-        scLog->MoveChannel(edit.Index, edit.Target);
-        break;
-    case TChannelEditKind::Append:
-        scLog->AddChannel();
-        [[fallthrough]];
-    case TChannelEditKind::Replace:
-        SetUpChannel(*scLog->Channels(edit.Index), edit.Item);
-        RecomputeChannel(edit.Index, EventsOfParam(Shown.Events, edit.Item.Param));
-        break;
-    default:
-        break;
+    {
+        const TChartUpdate update(*scLog);
+        ApplyToLayout(Doc.ChartLayout, edit);
+        switch (edit.Kind) {
+        case TChannelEditKind::Remove:
+            scLog->DeleteChannel(edit.Index);
+            break;
+        case TChannelEditKind::Move:
+            scLog->MoveChannel(edit.Index, edit.Target);
+            break;
+        case TChannelEditKind::Append:
+            scLog->AddChannel();
+            [[fallthrough]];
+        case TChannelEditKind::Replace:
+            SetUpChannel(*scLog->Channels(edit.Index), edit.Item);
+            RecomputeChannel(edit.Index, EventsOfParam(Shown.Events, edit.Item.Param));
+            break;
+        default:
+            break;
+        }
     }
-    scLog->EndUpdate();
     PaintBox1->update();
     actFileSave->setEnabled(true);
 }

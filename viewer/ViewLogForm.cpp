@@ -44,18 +44,6 @@ const QString kCaption = "ZKTView 1.2";
 constexpr QSize kFormSize(1120, 760);
 constexpr uint32_t kDefinitionMessage = 27190;
 constexpr uint32_t kSampleBlockMessage = 31316;
-// The chart's update bracket, closed also when the work inside fails.
-class TChartUpdate {
-public:
-    explicit TChartUpdate(TECMStripChart& Chart) : Chart(Chart) { Chart.BeginUpdate(); }
-    ~TChartUpdate() { Chart.EndUpdate(); }
-    TChartUpdate(const TChartUpdate&) = delete;
-    TChartUpdate& operator=(const TChartUpdate&) = delete;
-
-private:
-    TECMStripChart& Chart;
-};
-
 }  // namespace
 
 TfrmViewLog::TfrmViewLog(const QStringList& Arguments, const std::string& LinkName)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ECUClasses.h"
+#include "Model7Controller.h"
 #include "UlmSensors.h"
 
 namespace zkt {
@@ -34,15 +35,13 @@ const TGuid kGuid{0x01234567, 0x89AB, 0xCDEF, {0, 1, 2, 3, 4, 5, 6, 7}};
 // channel 0 with a pull-up of 2 ohms (0.5 S), the default logging set-up and a fixed GUID.
 void MakeModel7(TController& c)
 {
-    c.Model = 7;
-    c.SetupDeviceModel();
     TConfigRecord rec{};
     rec.FrontTeeth = 1;
     rec.RearTeeth = 2;
     rec.FrontCircumference = 2.0f;
     rec.FrontZeroRaw = 600;
     rec.RearZeroRaw = 700;
-    c.SetConfigRecord(rec);
+    test::SetUpModel7Controller(c, rec);
     c.SetLogSetup(kDefaultLogSetup);
     c.Inputs[0].Param = 0.5f;
     c.ConfigGuid = kGuid;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ECUClasses.h"
+#include "Model7Controller.h"
 
 namespace zkt {
 namespace {
@@ -14,12 +15,10 @@ struct Decoder : ::testing::Test {
     TController c;
     void SetUp() override
     {
-        c.Model = 7;
-        c.SetupDeviceModel();
         TConfigRecord rec{};
         rec.FrontTeeth = 1;
         rec.RearTeeth = 1;
-        c.SetConfigRecord(rec);
+        test::SetUpModel7Controller(c, rec);
         TLogSetup setup = kDefaultLogSetup;
         setup.SamplePeriod = 20000;
         c.SetLogSetup(setup);

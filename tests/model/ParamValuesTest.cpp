@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ECUClasses.h"
+#include "Model7Controller.h"
 #include "UlmSensors.h"
 
 namespace zkt {
@@ -13,14 +14,12 @@ namespace {
 // (0.049472656 m of 0.15 m), front wheel 2.0 m at 2.5 turns per second, logging.
 void SetUpModel7(TController& c)
 {
-    c.Model = 7;
-    c.SetupDeviceModel();
     TConfigRecord rec{};
     rec.FrontZeroRaw = 600;
     rec.RearZeroRaw = 600;
     rec.FrontTravel = 0.15f;
     rec.FrontCircumference = 2.0f;
-    c.SetConfigRecord(rec);
+    test::SetUpModel7Controller(c, rec);
     c.MarkConfigValid();
     c.Inputs[0].Raw = 400;
     c.FrontSpeed = 2.5f;

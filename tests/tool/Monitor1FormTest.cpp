@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "EcuCommands.h"
 #include "KvGlobals.h"
 #include "RadioGroupBox.h"
@@ -56,6 +59,52 @@ protected:
         return ChildOf<T>(monitor, name);
     }
 
+    // The components the window built from a template, in order: the template itself serves the
+    // first (of several templates, the one in use; a template with nothing to show is hidden),
+    // "clone_<n>" before a template's name names the n-th.
+    template <typename T>
+    static std::vector<T*> Built(const QWidget& monitor, const QStringList& templates)
+    {
+        std::vector<T*> built;
+        for (const QString& name : templates) {
+            T* first = monitor.findChild<T*>(name);
+            if (first && first->isVisibleTo(&monitor))
+                built.push_back(first);
+        }
+        for (int n = 1; !built.empty(); ++n) {
+            T* clone = nullptr;
+            for (const QString& name : templates)
+                clone = clone ? clone : monitor.findChild<T*>(QStringLiteral("clone_%1%2").arg(n).arg(name));
+            if (!clone)
+                break;
+            built.push_back(clone);
+        }
+        return built;
+    }
+
+    static std::vector<QLabel*> AnalogLabels(const QWidget& monitor)
+    {
+        return Built<QLabel>(monitor, {QStringLiteral("lblAn0")});
+    }
+
+    static std::vector<TRadioGroupBox*> OutputModeGroups(const QWidget& monitor)
+    {
+        return Built<TRadioGroupBox>(monitor, {QStringLiteral("rgLS0"), QStringLiteral("rgHL0")});
+    }
+
+    static std::vector<TPwmControl> PwmChannels(const QWidget& monitor)
+    {
+        const std::vector<QScrollBar*> bars = Built<QScrollBar>(monitor, {QStringLiteral("sbPWM0")});
+        const std::vector<QLabel*> values = Built<QLabel>(monitor, {QStringLiteral("lblPWM0")});
+        const std::vector<QLabel*> names = Built<QLabel>(monitor, {QStringLiteral("lblPWMName0")});
+        EXPECT_EQ(values.size(), bars.size());
+        EXPECT_EQ(names.size(), bars.size());
+        std::vector<TPwmControl> channels;
+        for (size_t j = 0; j < std::min({bars.size(), values.size(), names.size()}); ++j)
+            channels.push_back({bars[j], values[j], names[j]});
+        return channels;
+    }
+
     static void ClickItem(const TRadioGroupBox& group, int item)
     {
         In<QRadioButton>(group, group.objectName() + QStringLiteral("Item") + QString::number(item))->click();
@@ -88,22 +137,22 @@ TEST_F(Monitor1FormTest, Model7OnFirmware314ShowsItsInputsAndOutputsAndSendsEver
     EXPECT_EQ(frmMonitor1, &monitor);  // one window at most
 
     // Nine inputs in columns of 4, 4 and 1.
-    ASSERT_EQ(monitor.AnalogLabels().size(), 9u);
-    EXPECT_EQ(monitor.AnalogLabels()[0]->objectName(), "lblAn0");
-    EXPECT_EQ(monitor.AnalogLabels()[0]->toolTip(), "Pin 16\nUsed for Front travel");
-    EXPECT_EQ(monitor.AnalogLabels()[8]->x(), monitor.AnalogLabels()[4]->x() + monitor.AnalogLabels()[4]->x()
-                                                   - monitor.AnalogLabels()[0]->x());
-    EXPECT_EQ(monitor.AnalogLabels()[5]->y(), monitor.AnalogLabels()[1]->y());
+    const std::vector<QLabel*> labels = AnalogLabels(monitor);
+    ASSERT_EQ(labels.size(), 9u);
+    EXPECT_EQ(labels[0]->objectName(), "lblAn0");
+    EXPECT_EQ(labels[0]->toolTip(), "Pin 16\nUsed for Front travel");
+    EXPECT_EQ(labels[8]->x(), labels[4]->x() + labels[4]->x() - labels[0]->x());
+    EXPECT_EQ(labels[5]->y(), labels[1]->y());
     // Six low-side outputs: the template serves output 0, the high-side template is hidden.
-    const auto& groups = monitor.OutputModeGroups();
+    const auto& groups = OutputModeGroups(monitor);
     ASSERT_EQ(groups.size(), 6u);
     EXPECT_EQ(groups[0]->objectName(), "rgLS0");
     EXPECT_FALSE(In<TRadioGroupBox>(monitor, QStringLiteral("rgHL0"))->isVisible());
     EXPECT_EQ(groups[1]->title(), "PWM_LS");
     EXPECT_EQ(groups[1]->Items(), (QStringList{"Inactive", "Active", "PWM", "Normal"}));
     EXPECT_EQ(groups[1]->ItemIndex(), 3);
-    EXPECT_EQ(monitor.PwmChannels().size(), 6u);
-    EXPECT_EQ(monitor.PwmChannels()[5].NameLabel->text(), "LS4");
+    EXPECT_EQ(PwmChannels(monitor).size(), 6u);
+    EXPECT_EQ(PwmChannels(monitor)[5].NameLabel->text(), "LS4");
 
     // Connected: every output was set to "Normal", mode code 2.
     ASSERT_TRUE(test::ProcessUntil([&] {
@@ -113,24 +162,24 @@ TEST_F(Monitor1FormTest, Model7OnFirmware314ShowsItsInputsAndOutputsAndSendsEver
         return true;
     }));
     EXPECT_FALSE(In<QLabel>(monitor, QStringLiteral("lblConnected"))->isVisible());
-    ASSERT_TRUE(test::ProcessUntil([&] { return monitor.AnalogLabels()[0]->text() == "2.930"; }));
+    ASSERT_TRUE(test::ProcessUntil([&] { return labels[0]->text() == "2.930"; }));
     test::SaveScreenshot(monitor, "Monitor1Model7");
     In<QRadioButton>(monitor, QStringLiteral("rbAnInputAbs"))->click();
-    EXPECT_EQ(monitor.AnalogLabels()[0]->text(), "600");
+    EXPECT_EQ(labels[0]->text(), "600");
 
     // "Active" on output 2.
     ClickItem(*groups[2], 1);
     EXPECT_TRUE(test::ProcessUntil([&] { return Sim().OutputMode(2) == 1; }));
 
     // A duty chosen while "Normal" goes nowhere; "PWM" then sends it instead of a mode.
-    QScrollBar* bar = monitor.PwmChannels()[1].ScrollBar;
+    QScrollBar* bar = PwmChannels(monitor)[1].ScrollBar;
     bar->setValue(50);
-    EXPECT_EQ(monitor.PwmChannels()[1].ValueLabel->text(), "50 %");
+    EXPECT_EQ(PwmChannels(monitor)[1].ValueLabel->text(), "50 %");
     ClickItem(*groups[1], 2);
     EXPECT_TRUE(test::ProcessUntil([&] { return Sim().Pwm(1) == 512; }));
     bar->setValue(0);
     EXPECT_TRUE(test::ProcessUntil([&] { return Sim().Pwm(1) == 1024; }));
-    EXPECT_EQ(monitor.PwmChannels()[1].ValueLabel->text(), "100 %");
+    EXPECT_EQ(PwmChannels(monitor)[1].ValueLabel->text(), "100 %");
     EXPECT_EQ(ModeCommands(1), 1u);  // only the one sent at the connection
     EXPECT_EQ(Sim().Pwm(0), -1);
     test::SaveScreenshot(monitor, "Monitor1Pwm");
@@ -173,9 +222,9 @@ TEST_F(Monitor1FormTest, Firmware313GetsDutiesButNoModeCommands)
 {
     OpenConnected("ZKT R3.13");
     TfrmMonitor1& monitor = OpenMonitor();
-    const auto& groups = monitor.OutputModeGroups();
+    const auto& groups = OutputModeGroups(monitor);
     ClickItem(*groups[2], 1);
-    monitor.PwmChannels()[0].ScrollBar->setValue(75);
+    PwmChannels(monitor)[0].ScrollBar->setValue(75);
     ClickItem(*groups[0], 2);
     EXPECT_TRUE(test::ProcessUntil([&] { return Sim().Pwm(0) == 256; }));
     test::ProcessFor(300ms);
@@ -190,7 +239,7 @@ TEST_F(Monitor1FormTest, AModelChangeClosesTheWindowAndTheNextOneIsBuiltForTheNe
     controller.SetupDeviceModel();
     QPointer<TfrmMonitor1> monitor = &CreateMonitor();
     EXPECT_TRUE(In<QLabel>(*monitor, QStringLiteral("lblConnected"))->isVisible());
-    EXPECT_EQ(monitor->OutputModeGroups().size(), 6u);
+    EXPECT_EQ(OutputModeGroups(*monitor).size(), 6u);
 
     // A notification without a model change keeps it.
     controller.BeginUpdate();
@@ -208,8 +257,8 @@ TEST_F(Monitor1FormTest, AModelChangeClosesTheWindowAndTheNextOneIsBuiltForTheNe
     controller.EndUpdate();  // the listener entry is gone: nothing reaches the freed window
 
     TfrmMonitor1& next = CreateMonitor();
-    EXPECT_EQ(next.AnalogLabels().size(), 9u);
-    EXPECT_TRUE(next.OutputModeGroups().empty());
+    EXPECT_EQ(AnalogLabels(next).size(), 9u);
+    EXPECT_TRUE(OutputModeGroups(next).empty());
     EXPECT_FALSE(In<QGroupBox>(next, QStringLiteral("gbPWM"))->isVisible());
 }
 
@@ -225,7 +274,7 @@ TEST_F(Monitor1FormTest, AnInjectedOutputTableWithHighSideSharedAndPlainOutputs)
         {"O8", "18", 0, 0, -1},  {"O9", "19", 0, 0, -1},  {"O10", "20", 1, 1, -1}, {"O11", "21", 0, 0, -1},
     };
     TfrmMonitor1& monitor = CreateMonitor();
-    const auto& groups = monitor.OutputModeGroups();
+    const auto& groups = OutputModeGroups(monitor);
     ASSERT_EQ(groups.size(), 12u);
     EXPECT_EQ(groups[0]->objectName(), "rgHL0");
     EXPECT_EQ(groups[0]->Items(), (QStringList{"Low", "High", "PWM", "Normal"}));
@@ -238,15 +287,15 @@ TEST_F(Monitor1FormTest, AnInjectedOutputTableWithHighSideSharedAndPlainOutputs)
     EXPECT_EQ(groups[3]->toolTip(), "Pin 13\nNot used");
     EXPECT_GE(groups[10]->y(), groups[9]->y() + groups[9]->height());  // rows of ten
     EXPECT_EQ(groups[10]->x(), groups[0]->x());
-    ASSERT_EQ(monitor.PwmChannels().size(), 3u);
-    EXPECT_EQ(monitor.PwmChannels()[0].NameLabel->text(), "HS0 SH2");
-    EXPECT_EQ(monitor.PwmChannels()[1].NameLabel->text(), "OW4");
+    ASSERT_EQ(PwmChannels(monitor).size(), 3u);
+    EXPECT_EQ(PwmChannels(monitor)[0].NameLabel->text(), "HS0 SH2");
+    EXPECT_EQ(PwmChannels(monitor)[1].NameLabel->text(), "OW4");
     test::SaveScreenshot(monitor, "Monitor1Injected");
 
     // "PWM" on the sharer highlights the shared channel.
     ClickItem(*groups[2], 2);
-    EXPECT_EQ(monitor.PwmChannels()[0].NameLabel->palette().color(QPalette::WindowText), QColor(Qt::blue));
-    EXPECT_EQ(monitor.PwmChannels()[1].NameLabel->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(PwmChannels(monitor)[0].NameLabel->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_EQ(PwmChannels(monitor)[1].NameLabel->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
 TEST_F(Monitor1FormTest, ReadingsAboveTheRangeCountAsErrorsAndOnlyTheBuiltLabelsAreFilled)
@@ -264,7 +313,7 @@ TEST_F(Monitor1FormTest, ReadingsAboveTheRangeCountAsErrorsAndOnlyTheBuiltLabels
     auto* errors = In<QLabel>(monitor, QStringLiteral("lblErrorCount"));
     EXPECT_TRUE(errors->isVisible());
     EXPECT_EQ(errors->text(), "1 errors");
-    EXPECT_EQ(monitor.AnalogLabels()[3]->text(), "9.766");
+    EXPECT_EQ(AnalogLabels(monitor)[3]->text(), "9.766");
     monitor.ControllerChanged(controller, cfLiveValues);
     EXPECT_EQ(errors->text(), "2 errors");
     controller.Connected = false;
@@ -282,13 +331,13 @@ TEST_F(Monitor1FormTest, DutiesDisplayAndPositionComeBackFromTheSettingsAndAnOff
     SettingsIni->WriteInteger("Monitor1", "Position", 100 * 65536 + 50);
     QPointer<TfrmMonitor1> monitor = &CreateMonitor();
     EXPECT_EQ(monitor->pos(), QPoint(100, 50));
-    EXPECT_EQ(monitor->PwmChannels()[0].ScrollBar->value(), 70);
-    EXPECT_EQ(monitor->PwmChannels()[0].ValueLabel->text(), "30 %");
-    EXPECT_EQ(monitor->PwmChannels()[1].ValueLabel->text(), "75 %");
-    EXPECT_EQ(monitor->PwmChannels()[2].ValueLabel->text(), "0 %");
+    EXPECT_EQ(PwmChannels(*monitor)[0].ScrollBar->value(), 70);
+    EXPECT_EQ(PwmChannels(*monitor)[0].ValueLabel->text(), "30 %");
+    EXPECT_EQ(PwmChannels(*monitor)[1].ValueLabel->text(), "75 %");
+    EXPECT_EQ(PwmChannels(*monitor)[2].ValueLabel->text(), "0 %");
     EXPECT_TRUE(In<QRadioButton>(*monitor, QStringLiteral("rbAnInputAbs"))->isChecked());
 
-    monitor->PwmChannels()[2].ScrollBar->setValue(90);
+    PwmChannels(*monitor)[2].ScrollBar->setValue(90);
     monitor->move(120, 64);
     In<QPushButton>(*monitor, QStringLiteral("btnClose"))->click();
     EXPECT_EQ(frmMonitor1, nullptr);

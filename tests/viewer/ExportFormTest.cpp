@@ -25,7 +25,7 @@ class ExportFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test::LoadFormsController(Controller);
+        test::LoadModel7Controller(Controller);
         test::FillFormsStore(Store);
         Chart.resize(900, 400);
         QResizeEvent resize(Chart.size(), Chart.size());

@@ -1,27 +1,19 @@
 #pragma once
 // A small log for the viewer's form tests: two sessions of three runs each, 100 ms per tick,
 // runs of 20 s (200 samples) 5 s apart, an hour and more between the sessions; model 7 with
-// travel potentiometers, travel rising through each run.
+// travel potentiometers, travel rising through each run (its controller: LoadModel7Controller).
 
 #include <cstdint>
 #include <vector>
 
 #include "DataLogClasses.h"
-#include "ECUClasses.h"
 #include "LogFileBuilder.h"
-#include "Streams.h"
+#include "Model7Controller.h"
 
 namespace zkt::test {
 
 constexpr uint32_t kFormsLogPeriodMs = 100;
 constexpr uint32_t kFormsLogRunSamples = 200;
-
-inline void LoadFormsController(TController& controller)
-{
-    TMemoryStream stream(Model7ConfigStream().Vector());
-    controller.LoadFromStream(stream);
-    controller.MarkConfigValid();
-}
 
 inline void FillFormsStore(TDataLogStore& store)
 {

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         StartSettings("ZKTView");
-        test::LoadFormsController(Controller);
+        test::LoadModel7Controller(Controller);
         test::FillFormsStore(*Store);
     }
     void TearDown() override { SettingsIni.reset(); }

@@ -135,7 +135,7 @@ class HistogramSpanTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test::LoadFormsController(Controller);
+        test::LoadModel7Controller(Controller);
         test::FillFormsStore(Store);
         ASSERT_EQ(Store.RunCount(), 6);
         ASSERT_EQ(Store.SessionCount(), 2);

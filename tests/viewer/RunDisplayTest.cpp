@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "LogFileBuilder.h"
+#include "Model7Controller.h"
 
 namespace zkt {
 namespace {
@@ -19,9 +20,7 @@ class RunDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TMemoryStream stream(test::Model7ConfigStream(Logger).Vector());
-        Controller.LoadFromStream(stream);
-        Controller.MarkConfigValid();
+        test::LoadModel7Controller(Controller, Logger);
 
         std::vector<TLogSample> samples;
         auto add = [&](uint32_t firstTick, uint32_t count) {

@@ -283,6 +283,47 @@ TEST_F(ViewLogChannelsTest, DoubleClickOnAnEventPutsTheCursorAtItsStart)
     EXPECT_EQ(window.focusWidget(), Find<QPushButton>(window, "btnTimePos"));
 }
 
+// The event lists are written line by line; they must look as the markup the list once took
+// draws them (flagged lines bold on the highlight colour, one paragraph of lines).
+TEST_F(ViewLogChannelsTest, EventListsLookAsTheirMarkupWouldDrawThem)
+{
+    std::vector<TLogSample> samples = test::TwoRuns();
+    const test::TModel7Setup setup;
+    // Bottomings of the first run: hard, soft, hard, soft, soft.
+    const double depths[] = {0.97, 0.85, 0.97, 0.85, 0.85};
+    for (size_t k = 0; k < std::size(depths); ++k) {
+        for (size_t i = 500 + k * 400; i < 600 + k * 400; ++i)
+            samples[i].Analog[0] = test::FrontTravelRaw(setup, depths[k] * setup.FrontTravel);
+    }
+    const std::string path = Dir.File("bottoms.ZKTog");
+    test::WriteFileBytes(path, test::ToolFile(samples).Str());
+    TfrmViewLog window({QString::fromStdString(path)});
+    window.resize(1100, 1000);
+    window.show();
+    Action(window, "actViewData")->trigger();
+    QCoreApplication::processEvents();
+    auto* memo = Find<QTextEdit>(window, "memoFrontBottom");
+    const TEventArray& events = window.View().Events.FrontBottoms;
+    ASSERT_EQ(events.size(), std::size(depths));
+    ASSERT_TRUE(events[0].Flag && !events[1].Flag);
+    const QImage written = memo->grab().toImage();
+    const QString text = memo->toPlainText();
+
+    const QPalette panel = Find<QWidget>(window, "panData")->palette();
+    QStringList html;
+    for (const std::string& line : EventMemoLines(events)) {
+        const bool flagged = line[0] == '\x02';
+        const QString shown = QString::fromStdString(flagged ? line.substr(2, line.size() - 4) : line).toHtmlEscaped();
+        html << (flagged ? QString("<b style=\"background-color:%1;color:%2\">%3</b>")
+                               .arg(panel.highlight().color().name(),
+                                    panel.highlightedText().color().name(), shown)
+                         : shown);
+    }
+    memo->setHtml(html.join("<br>"));
+    EXPECT_EQ(memo->toPlainText(), text);
+    EXPECT_TRUE(memo->grab().toImage() == written);
+}
+
 TEST_F(ViewLogChannelsTest, DoubleClickOnTheToolBarTunesTheWheelAccelerationLimit)
 {
     TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
