@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ExportText.h"
+#include "Fastest.h"
 #include "Histogram.h"
 #include "LargestLog.h"
 #include "Model7Controller.h"
@@ -53,7 +54,8 @@ const TLargestSession& LargestSession()
     return *session;
 }
 
-// Counting the session's front travel values into 5 % bands. Floor: BM_HistogramBaseline.
+// Counting the session's front travel values into 5 % bands. Floor: BM_HistogramBaseline; both
+// the fastest of five repetitions.
 void BM_Histogram(benchmark::State& state)
 {
     const std::vector<float>& values = LargestSession().Travel;
@@ -63,9 +65,14 @@ void BM_Histogram(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(values.size()));
 }
-BENCHMARK(BM_Histogram)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Histogram)->Iterations(100)->Apply(FastestOfFive)->Unit(benchmark::kMillisecond);
 
-// One pass adding the same values up in order, as the histogram's average does.
+// One pass adding the same values up in order, as the histogram's average does: the histogram
+// cannot be faster, since its average needs this very sum, each addition waiting for the one
+// before (in double precision and in order, so that the average stays the same to the last bit),
+// and it reads every value at least this once. This chain of additions is also what other
+// programs on the machine slow the least, which is why the histogram's ratio grows in the
+// stretches when they slow it: the fastest of five repetitions.
 void BM_HistogramBaseline(benchmark::State& state)
 {
     const std::vector<float>& values = LargestSession().Travel;
@@ -77,7 +84,7 @@ void BM_HistogramBaseline(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(values.size()));
 }
-BENCHMARK(BM_HistogramBaseline)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistogramBaseline)->Iterations(100)->Apply(FastestOfFive)->Unit(benchmark::kMillisecond);
 
 TExportTable SessionTable()
 {

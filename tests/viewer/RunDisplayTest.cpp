@@ -86,6 +86,42 @@ TEST_F(RunDisplayTest, ChannelValuesAreTheControllersBitForBit)
     }
 }
 
+// Readings beyond the tables' 10 bits, here and there over many blocks of samples, get the
+// controller's own values too, and the controller ends holding the range's last sample.
+TEST_F(RunDisplayTest, ReadingsBeyondTenBitsAreTheControllersAndItEndsOnTheLastSample)
+{
+    std::vector<TLogSample> samples = Store.Samples;
+    for (size_t i = 5; i < 6000; i += 97) {
+        samples[i].Analog[i % 6] = static_cast<uint16_t>(i % 2 == 0 ? 0xFFFF : 1024 + i);
+        samples[i + 1].Analog[(i + 3) % 6] = 1023;
+    }
+    samples[5999].Analog[2] = 2000;  // the run's last sample
+    TDataLogStore store;
+    store.SamplePeriod = kPeriodMs;
+    store.SetSamples(std::move(samples));
+    const TDisplayArray layout = {{epFrontTravel, euTravelPercent, {}}, {epRearTravel, euMm, {}},
+                                  {epVerticalAccel, euG, {}},           {epFrontAccel, euG, {}},
+                                  {epBatteryVolt, euVolt, {}},          {epFrontTravel, euRawVolt, {}}};
+    const TRunView view = ComputeRun(store, Controller, layout, Config, 0);
+    ASSERT_EQ(view.ShownCount, 6000);
+    std::vector<uint16_t> held;
+    for (int32_t k = 0; k < Controller.InputCount(); ++k)
+        held.push_back(Controller.GetInputRaw(k));
+
+    Controller.ResetDecoder();
+    for (int32_t i = 0; i < view.ShownCount; ++i) {
+        Controller.DecodeSample(store.Samples[i]);
+        for (size_t c = 0; c < layout.size(); ++c) {
+            float expected = Controller.ParamValue(layout[c].Param, layout[c].UnitCode);
+            if (std::isnan(expected))
+                expected = 0;
+            ASSERT_EQ(std::memcmp(&expected, &view.Values[c][i], sizeof expected), 0) << "channel " << c << " sample " << i;
+        }
+    }
+    for (int32_t k = 0; k < Controller.InputCount(); ++k)
+        EXPECT_EQ(held[k], Controller.GetInputRaw(k)) << "input " << k;
+}
+
 // A range's values depend on that range alone: a run shown again after the cursor decoded a
 // sample of fast riding elsewhere, and a channel recomputed then, equal the first display.
 TEST_F(RunDisplayTest, ARangeGivesTheSameValuesWhateverWasDecodedBefore)
