@@ -51,6 +51,8 @@ public:
     // The channels whose raw readings give the value through its tables; none (-1) for a value
     // that must be asked of the decoder sample by sample.
     const std::array<int32_t, 3>& TableChannels() const { return Channels; }
+    // A wheel speed, which the channel table does not change.
+    bool IsSpeed() const { return Speed != nullptr; }
 
     // The value of the sample the controller holds.
     [[gnu::always_inline]] float Get(TController& controller)
@@ -85,11 +87,13 @@ public:
     }
 
 private:
-    template <bool Sum>
+    // The value from the tables; false, without a value, for a reading beyond them (tested only
+    // when Checked).
+    template <bool Sum, bool Checked = true>
     [[gnu::always_inline]] bool Lookup(const std::array<uint16_t, 3>& raws, float& value) const
     {
         if constexpr (Sum) {
-            if ((raws[0] | raws[1] | raws[2]) >= kRawValues)
+            if (Checked && (raws[0] | raws[1] | raws[2]) >= kRawValues)
                 return false;
             float sum = 0;
             sum += Tables[0][raws[0]];
@@ -97,7 +101,7 @@ private:
             sum += Tables[2][raws[2]];
             value = sum;
         } else {
-            if (raws[0] >= kRawValues)
+            if (Checked && raws[0] >= kRawValues)
                 return false;
             value = Tables[0][raws[0]];
         }
@@ -107,10 +111,24 @@ private:
     template <bool Sum>
     void FillAs(TController& controller, const std::array<const uint16_t*, 3>& raws, float* out, int32_t count)
     {
+        auto now = [&](int32_t j) {
+            return std::array<uint16_t, 3>{raws[0][j], Sum ? raws[1][j] : uint16_t{0}, Sum ? raws[2][j] : uint16_t{0}};
+        };
+        // Readings beyond the tables are rare: one look over the block decides whether its
+        // lookups can go without a test each.
+        uint16_t all = 0;
         for (int32_t j = 0; j < count; ++j) {
-            const std::array<uint16_t, 3> now{raws[0][j], Sum ? raws[1][j] : uint16_t{0}, Sum ? raws[2][j] : uint16_t{0}};
-            if (!Lookup<Sum>(now, out[j]))
-                out[j] = AskWith(controller, now);
+            const std::array<uint16_t, 3> r = now(j);
+            all |= static_cast<uint16_t>(r[0] | r[1] | r[2]);
+        }
+        if (all < kRawValues) {
+            for (int32_t j = 0; j < count; ++j)
+                Lookup<Sum, false>(now(j), out[j]);
+            return;
+        }
+        for (int32_t j = 0; j < count; ++j) {
+            if (!Lookup<Sum, true>(now(j), out[j]))
+                out[j] = AskWith(controller, now(j));
         }
     }
 
@@ -178,9 +196,10 @@ private:
 constexpr int32_t kBlock = 256;
 
 // The values of a range worked out a block of samples at a time. The decoder runs over the
-// block first, keeping the raw readings the tables need and the values it must be asked for
-// (speeds, values without tables); then each table value is looked up over the whole block in
-// a loop of its own, free of the other values' branches.
+// block first, giving the wheel speeds and the values it must be asked for (speeds, values
+// without tables); the raw readings the tables need are taken from the samples, as the decoder
+// would load them, channel by channel; then each table value is looked up over the whole block
+// in a loop of its own, free of the other values' branches.
 class TBlockValues {
 public:
     explicit TBlockValues(TController& controller) : Controller(controller) {}
@@ -192,20 +211,33 @@ public:
         return Values.size() - 1;
     }
 
-    // After the last Add: where each value finds its channels' readings.
+    // After the last Add: where each value finds its channels' readings, and where those come
+    // from in a sample.
     void Prepare()
     {
         for (const TSampleValue& value : Values)
             for (int32_t channel : value.TableChannels())
                 if (channel >= 0 && std::find(Captured.begin(), Captured.end(), channel) == Captured.end())
                     Captured.push_back(channel);
+        for (int32_t channel : Captured) {
+            // The decoder loads the sample's values in order: the last one on the channel stays.
+            int32_t source = -1;
+            for (size_t k = 0; k < kSampleAnalogSlots.size(); ++k)
+                source = Controller.AnalogChannel(k) == channel ? static_cast<int32_t>(k) : source;
+            Sources.push_back(source);
+        }
         Raws.resize(Captured.size() * kBlock);
+        for (size_t c = 0; c < Captured.size(); ++c) {
+            if (Sources[c] < 0)  // a channel no sample loads keeps its reading
+                std::fill_n(&Raws[c * kBlock], kBlock, Controller.Inputs[static_cast<size_t>(Captured[c])].Raw);
+        }
         Blocks.resize(Values.size() * kBlock);
         RawsOf.resize(Values.size());
         for (size_t v = 0; v < Values.size(); ++v) {
             const std::array<int32_t, 3>& channels = Values[v].TableChannels();
             if (channels[0] < 0) {
                 Asked.push_back(v);
+                AsksInputs = AsksInputs || !Values[v].IsSpeed();
                 continue;
             }
             for (int k = 0; k < 3; ++k) {
@@ -216,19 +248,26 @@ public:
         }
     }
 
-    // Sample j of the block, which the controller has just decoded.
-    [[gnu::always_inline]] void Take(int32_t j)
+    // Decodes the block's count samples and works out their values. The controller ends holding
+    // the block's last sample.
+    void Decode(const TLogSample* block, int32_t count)
     {
-        const TEcuAnInput* inputs = Controller.Inputs.data();
-        for (size_t c = 0; c < Captured.size(); ++c)
-            Raws[c * kBlock + static_cast<size_t>(j)] = inputs[Captured[c]].Raw;
-        for (size_t v : Asked)
-            Blocks[v * kBlock + static_cast<size_t>(j)] = Values[v].Get(Controller);
-    }
-
-    // The table values of the block's count samples.
-    void Finish(int32_t count)
-    {
+        for (int32_t j = 0; j < count; ++j) {
+            Controller.DecodeWheels(block[j]);
+            if (AsksInputs)
+                Controller.LoadAnalog(block[j]);
+            for (size_t v : Asked)
+                Blocks[v * kBlock + static_cast<size_t>(j)] = Values[v].Get(Controller);
+        }
+        Controller.LoadAnalog(block[count - 1]);
+        for (size_t c = 0; c < Captured.size(); ++c) {
+            if (Sources[c] < 0)
+                continue;
+            uint16_t* raws = &Raws[c * kBlock];
+            const auto source = static_cast<size_t>(Sources[c]);
+            for (int32_t j = 0; j < count; ++j)
+                raws[j] = block[j].Analog[source];
+        }
         for (size_t v : Looked)
             Values[v].Fill(Controller, RawsOf[v], &Blocks[v * kBlock], count);
     }
@@ -239,9 +278,11 @@ private:
     TController& Controller;
     std::vector<TSampleValue> Values;
     std::vector<int32_t> Captured;       // the channels whose readings the tables need
+    std::vector<int32_t> Sources;        // per captured channel, the sample's value it loads; -1: none
     std::vector<uint16_t> Raws;          // their readings: one block per captured channel
     std::vector<std::array<const uint16_t*, 3>> RawsOf;  // per value: its channels' readings
     std::vector<size_t> Asked;           // values the decoder is asked for sample by sample
+    bool AsksInputs = false;             // one of them may read the channel table
     std::vector<size_t> Looked;          // values looked up in their tables
     std::vector<float> Blocks;           // one block of values per value
 };
@@ -420,11 +461,7 @@ void ComputeRun(const TDataLogStore& store, TController& controller, const TDisp
         const TLogSample* block = samples + b;
         for (int32_t j = 0; j < m; ++j)
             x[b + j] = static_cast<int32_t>((block[j].Tick - firstTick) * period) / 1000.0;
-        for (int32_t j = 0; j < m; ++j) {
-            controller.DecodeSample(block[j]);
-            values.Take(j);
-        }
-        values.Finish(m);
+        values.Decode(block, m);
         std::copy_n(values.Block(0), m, frontSpeed + b);
         std::copy_n(values.Block(1), m, rearSpeed + b);
         for (size_t c = 0; c < channelValues.size(); ++c) {
