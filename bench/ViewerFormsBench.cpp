@@ -67,12 +67,11 @@ void BM_Histogram(benchmark::State& state)
 }
 BENCHMARK(BM_Histogram)->Iterations(100)->Apply(FastestOfFive)->Unit(benchmark::kMillisecond);
 
-// One pass adding the same values up in order, as the histogram's average does: the histogram
-// cannot be faster, since its average needs this very sum, each addition waiting for the one
-// before (in double precision and in order, so that the average stays the same to the last bit),
-// and it reads every value at least this once. This chain of additions is also what other
-// programs on the machine slow the least, which is why the histogram's ratio grows in the
-// stretches when they slow it: the fastest of five repetitions.
+// One pass adding the same values up in order, as the histogram's average does. The floor: the
+// histogram reads every value at least this once and needs this very sum, in double precision
+// and in order (each addition waits for the one before), so that its average stays the same to
+// the last bit. Other programs on the machine slow this chain of additions the least, which is
+// why both are the fastest of five repetitions.
 void BM_HistogramBaseline(benchmark::State& state)
 {
     const std::vector<float>& values = LargestSession().Travel;
