@@ -169,7 +169,8 @@ TColumnEnd ColumnEnd(std::span<const double> X, size_t i, int32_t Column, float 
 {
     size_t i = 0;
     for (; i + 8 <= Count; i += 8) {
-        const __m128i eight = _mm_packs_epi32(FourRows(Map, _mm_loadu_ps(V + i)), FourRows(Map, _mm_loadu_ps(V + i + 4)));
+        const __m128i low = FourRows(Map, _mm_loadu_ps(V + i));
+        const __m128i eight = _mm_packs_epi32(low, FourRows(Map, _mm_loadu_ps(V + i + 4)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(Rows + i), eight);
     }
     return i;
@@ -283,11 +284,6 @@ void TPixelCache::Grow(size_t Needed, size_t Kept)
     FYPix = std::move(pairs);
 }
 
-// One rebuild's walk over the samples. Where columns hold few samples, a chunk of samples goes at
-// a time: every sample's column, the columns they open, then per channel every sample's row and
-// each column's extremes among its samples' rows, in loops without a call or a branch per column.
-// Where columns hold many samples, they go one at a time: for ascending samples at a positive
-// scale a wide column's end is found by search, and its values are scanned in lanes.
 // A chunk's scratch, kept from one rebuild to the next: each sample's column, row, whether the
 // next sample shares its column (all bits), its pair; where each column opens, and the end.
 struct TPixelCache::TScratch {
@@ -305,9 +301,15 @@ struct TPixelCache::TScratch {
 TPixelCache::TPixelCache() = default;
 TPixelCache::~TPixelCache() = default;
 
+// One rebuild's walk over the samples. Where columns hold few samples, a chunk of samples goes at
+// a time: every sample's column, the columns they open, then per channel every sample's row and
+// each column's extremes among its samples' rows, in loops without a call or a branch per column.
+// Where columns hold many samples, they go one at a time: for ascending samples at a positive
+// scale a wide column's end is found by search, and its values are scanned in lanes.
 class TPixelCache::TPass {
 public:
-    TPass(TPixelCache& Cache, std::span<const double> X, float K, std::span<const TCacheChannel> Channels, bool XAscending)
+    TPass(TPixelCache& Cache, std::span<const double> X, float K, std::span<const TCacheChannel> Channels,
+          bool XAscending)
         : FCache(Cache), FX(X), FK(K), FChannels(Channels), FSearchable(XAscending && K > 0 && std::isfinite(K)),
           FS(*Cache.FScratch)
     {
@@ -333,7 +335,7 @@ public:
 
 private:
     static constexpr size_t kWide = 16;    // samples of a wide column
-        static constexpr size_t kBlock = 256;   // columns taken one at a time before looking again
+    static constexpr size_t kBlock = 256;  // columns taken one at a time before looking again
 
     int32_t ColumnAt(size_t Sample) const { return ColumnOf(FX[Sample], FX[0], FK); }
 
@@ -387,7 +389,8 @@ private:
                 // first sample's.
                 for (size_t t = 0; t < end; ++t) {
                     const int16_t row = FS.Rows[t];
-                    const int16_t other = static_cast<int16_t>((FS.Rows[t + 1] & FS.WithNext[t]) | (row & ~FS.WithNext[t]));
+                    const int16_t with = FS.WithNext[t];
+                    const int16_t other = static_cast<int16_t>((FS.Rows[t + 1] & with) | (row & ~with));
                     FS.Pairs[t] = {std::max(row, other), std::min(row, other)};
                 }
                 for (size_t j = 0; j < q; ++j)
@@ -450,7 +453,8 @@ private:
     size_t FStart[kBlock + 1];  // a block's first sample of each column, and the end
 };
 
-int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<const TCacheChannel> Channels, bool XAscending)
+int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<const TCacheChannel> Channels,
+                             bool XAscending)
 {
     const size_t n = X.size();
     FSlots = Channels.size();
