@@ -34,7 +34,7 @@ TECMStripChart& Chart(int64_t Samples)
     chart = std::make_unique<TECMStripChart>();
     chart->resize(kWidth, kHeight + chart->findChild<QScrollBar*>("HorizontalScrollBar")->sizeHint().height());
     chart->BeginUpdate();
-    std::vector<double> x(Samples);
+    TDoubleDynArray x(Samples);
     for (int64_t i = 0; i < Samples; ++i)
         x[i] = static_cast<double>(i) * kSamplePeriod;
     chart->SetXData(std::move(x));
@@ -81,7 +81,7 @@ void BM_ReadValues(benchmark::State& state)
         // Eight independent sums, so that the pass is bound by memory, not by adding in turn.
         double sums[8] = {};
         for (int k = 0; k < kChannels; ++k) {
-            const std::vector<float>& values = chart.Channels(k)->Values();
+            const TSingleDynArray& values = chart.Channels(k)->Values();
             size_t i = 0;
             for (; i + 8 <= values.size(); i += 8)
                 for (int lane = 0; lane < 8; ++lane)
@@ -176,7 +176,7 @@ void BM_ZoomTo5s(benchmark::State& state)
         auto chart = std::make_unique<TECMStripChart>();
         chart->resize(filled.size());
         chart->BeginUpdate();
-        std::vector<std::vector<float>> values;
+        std::vector<TSingleDynArray> values;
         for (int k = 0; k < kChannels; ++k) {
             chart->AddChannel();
             chart->Channels(k)->Axis().SetRange(250, 750, 0);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,7 @@ const std::string& LargestLogFile()
     return path;
 }
 
-size_t HashFloats(size_t seed, const std::vector<float>& values)
+size_t HashFloats(size_t seed, std::span<const float> values)
 {
     for (float v : values)
         seed = seed * 1000003u ^ std::hash<float>{}(v);

@@ -103,7 +103,7 @@ void TECMStripChart::EndUpdate()
     update();
 }
 
-void TECMStripChart::SetXData(std::vector<double> X)
+void TECMStripChart::SetXData(TDoubleDynArray X)
 {
     const TChartUpdate update(*this);
     FXData = std::move(X);
@@ -112,12 +112,12 @@ void TECMStripChart::SetXData(std::vector<double> X)
     XDataChanged();
 }
 
-void TECMStripChart::SetData(std::vector<double> X, std::vector<std::vector<float>> Values)
+void TECMStripChart::SetData(TDoubleDynArray X, std::vector<TSingleDynArray> Values)
 {
     const TChartUpdate update(*this);
     FXData = std::move(X);
     for (size_t c = 0; c < FChannels.size(); ++c) {
-        std::vector<float>& values = FChannels[c]->FValues;
+        TSingleDynArray& values = FChannels[c]->FValues;
         if (c < Values.size())
             values = std::move(Values[c]);
         values.resize(FXData.size(), 0.0f);  // nothing to do when the caller sized it
@@ -125,7 +125,7 @@ void TECMStripChart::SetData(std::vector<double> X, std::vector<std::vector<floa
     XDataChanged();
 }
 
-void TECMStripChart::TakeData(std::vector<double>& X, std::vector<std::vector<float>>& Values)
+void TECMStripChart::TakeData(TDoubleDynArray& X, std::vector<TSingleDynArray>& Values)
 {
     X = std::move(FXData);
     FXData.clear();

@@ -41,14 +41,14 @@ public:
     int32_t UpdateCount() const { return FUpdateCount; }
 
     // Keeps the array; channels follow its length, cursors forget their samples.
-    void SetXData(std::vector<double> X);
+    void SetXData(TDoubleDynArray X);
     // A whole record at once: keeps the times and one array of values per channel (in channel
     // order, each as long as X), so nothing is sized twice; cursors forget their samples.
-    void SetData(std::vector<double> X, std::vector<std::vector<float>> Values);
+    void SetData(TDoubleDynArray X, std::vector<TSingleDynArray> Values);
     // Hands the times and every channel's values over, so that the next record can be computed
     // in their memory; the chart holds no samples afterwards. Inside an update bracket.
-    void TakeData(std::vector<double>& X, std::vector<std::vector<float>>& Values);
-    const std::vector<double>& XData() const { return FXData; }
+    void TakeData(TDoubleDynArray& X, std::vector<TSingleDynArray>& Values);
+    const TDoubleDynArray& XData() const { return FXData; }
     double XValues(int32_t i) const { return FXData[i]; }
     int32_t XCount() const { return static_cast<int32_t>(FXData.size()); }
 
@@ -150,7 +150,7 @@ private:
     // Plot pixel of column pixel Column at the current scroll position, held within 32 bits.
     int32_t ScreenX(int64_t Column) const;
 
-    std::vector<double> FXData;
+    TDoubleDynArray FXData;
     std::vector<std::unique_ptr<TStripChannel>> FChannels;
     std::vector<std::unique_ptr<TStripCursor>> FCursors;
     double FPixelsPerUnit = 1.0;

@@ -20,6 +20,10 @@ struct TYPixPair {
 // Every rebuild writes the columns it uses, so growing the cache fills nothing.
 using TYPixArray = TBulkArray<TYPixPair>;
 using TIntegerDynArray = TBulkArray<int32_t>;
+// A shown record's times (seconds) and one channel's values: each is written whole before it is
+// read, so growing one fills nothing either.
+using TDoubleDynArray = TBulkArray<double>;
+using TSingleDynArray = TBulkArray<float>;
 
 // A span of samples that a channel highlights; colours are 0x00BBGGRR.
 struct TChannelHighlight {

@@ -68,7 +68,7 @@ void TStripChannel::SetValue(int32_t i, double v)
     FValues[i] = static_cast<float>(v);
 }
 
-void TStripChannel::SetValues(std::vector<float> Values)
+void TStripChannel::SetValues(TSingleDynArray Values)
 {
     const TChartUpdate update(FChart);
     FValues = std::move(Values);

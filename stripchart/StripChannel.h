@@ -51,9 +51,9 @@ public:
     double Value(int32_t i) const { return FValues[i]; }
     // Stored as a single-precision float, inside the chart's update bracket.
     void SetValue(int32_t i, double v);
-    const std::vector<float>& Values() const { return FValues; }
+    const TSingleDynArray& Values() const { return FValues; }
     // All values at once (a whole range shown anew), fitted to the chart's sample count.
-    void SetValues(std::vector<float> Values);
+    void SetValues(TSingleDynArray Values);
     // Spans ordered by position; their column pixels follow at the next cache rebuild.
     void SetHighlights(TChannelHighlights List);
     const TChannelHighlights& Highlights() const { return FHighlights; }
@@ -104,7 +104,7 @@ private:
     TRect FRect;
     TESCYAxis FAxis;
     std::array<TSpeedButton*, kAxisButtonCount> FAxisButtons{};
-    std::vector<float> FValues;
+    TSingleDynArray FValues;
     TChannelHighlights FHighlights;
     std::vector<std::pair<int32_t, int32_t>> FHighlightSpans;
 };

@@ -67,7 +67,7 @@ void ShowRangeInChart(TECMStripChart& chart, const TDataLogStore& store, TContro
     ShowRunInChart(chart, view, layout, config);
 }
 
-void ShowChannelValues(TECMStripChart& chart, int32_t index, std::vector<float> values, const TDisplayItem& item,
+void ShowChannelValues(TECMStripChart& chart, int32_t index, TSingleDynArray values, const TDisplayItem& item,
                        const TEventArray* events)
 {
     const TChartUpdate update(chart);

@@ -33,7 +33,7 @@ void ShowRangeInChart(TECMStripChart& chart, const TDataLogStore& store, TContro
                       const TDisplayArray& layout, const TAnalysisConfig& config, int32_t code, TRunView& view);
 
 // Gives one channel new values with its parameter's default range and highlights, unscaled.
-void ShowChannelValues(TECMStripChart& chart, int32_t index, std::vector<float> values, const TDisplayItem& item,
+void ShowChannelValues(TECMStripChart& chart, int32_t index, TSingleDynArray values, const TDisplayItem& item,
                        const TEventArray* events);
 
 }  // namespace zkt

@@ -289,17 +289,15 @@ private:
 
 float ZeroIfNaN(float v) { return std::isnan(v) ? 0.0f : v; }
 
-// Sizes an array for count values to be written in place. Memory it holds is kept when large
-// enough, and then only a longer range than the one before fills the new part; an array too
-// small gives its memory back before taking new memory (in huge pages), which the fill touches
-// first.
+// Sizes an array for count values to be written in place; growing writes nothing. Memory it
+// holds is kept when large enough; an array too small gives its memory back before taking new
+// memory, so its old values are neither copied nor held beside the new ones.
 template <typename T>
-void Resize(std::vector<T>& array, size_t count)
+void Resize(TBulkArray<T>& array, size_t count)
 {
     if (array.capacity() < count) {
-        std::vector<T>().swap(array);
+        TBulkArray<T>().swap(array);
         array.reserve(count);
-        AdviseHugePages(array.data(), count * sizeof(T));
     }
     array.resize(count);
 }
@@ -416,7 +414,7 @@ void ComputeRun(const TDataLogStore& store, TController& controller, const TDisp
     Resize(view.FrontVelocity, count);
     Resize(view.RearVelocity, count);
     view.Values.resize(chartLayout.size());
-    for (std::vector<float>& values : view.Values)
+    for (TSingleDynArray& values : view.Values)
         Resize(values, count);
     const TLogSample* samples = store.Samples.data() + first;
     const uint32_t firstTick = samples[0].Tick;
@@ -505,11 +503,11 @@ TRunView ComputeRun(const TDataLogStore& store, TController& controller, const T
     return view;
 }
 
-std::vector<float> ComputeChannel(const TDataLogStore& store, TController& controller, const TDisplayItem& item,
-                                  int32_t firstSample, int32_t count)
+TSingleDynArray ComputeChannel(const TDataLogStore& store, TController& controller, const TDisplayItem& item,
+                               int32_t firstSample, int32_t count)
 {
     TSampleValue source(controller, item.Param, item.UnitCode, TSampleValue::Kind::InUnit);
-    std::vector<float> values(static_cast<size_t>(count));
+    TSingleDynArray values(static_cast<size_t>(count));
     controller.ResetDecoder();
     TLogSample sample;
     for (int32_t i = 0; i < count; ++i) {

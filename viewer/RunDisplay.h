@@ -11,6 +11,7 @@
 #include "ECUClasses.h"
 #include "EventDetection.h"
 #include "LogFile.h"
+#include "SChartUtils.h"
 
 namespace zkt {
 
@@ -34,10 +35,10 @@ struct TRunView {
     int32_t Session = 0;
     int32_t FirstSample = 0;
     int32_t ShownCount = 0;
-    std::vector<double> X;                    // seconds from the start of the run or session
-    std::vector<std::vector<float>> Values;   // per chart layout entry; NaN and errors give 0
-    std::vector<float> FrontSpeed, RearSpeed;        // km/h
-    std::vector<float> FrontVelocity, RearVelocity;  // travel velocity, m/s
+    TDoubleDynArray X;                       // seconds from the start of the run or session
+    std::vector<TSingleDynArray> Values;     // per chart layout entry; NaN and errors give 0
+    TSingleDynArray FrontSpeed, RearSpeed;        // km/h
+    TSingleDynArray FrontVelocity, RearVelocity;  // travel velocity, m/s
     TRunEvents Events;
     uint32_t FrontDiscarded = 0;  // speed rises the decoder limited in this pass
     uint32_t RearDiscarded = 0;
@@ -55,7 +56,7 @@ TRunView ComputeRun(const TDataLogStore& store, TController& controller, const T
 
 // The values of one layout entry over the shown range, decoded afresh from its first sample, so
 // that they equal ComputeRun's.
-std::vector<float> ComputeChannel(const TDataLogStore& store, TController& controller, const TDisplayItem& item,
-                                  int32_t firstSample, int32_t count);
+TSingleDynArray ComputeChannel(const TDataLogStore& store, TController& controller, const TDisplayItem& item,
+                               int32_t firstSample, int32_t count);
 
 }  // namespace zkt

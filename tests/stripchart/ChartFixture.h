@@ -37,7 +37,7 @@ protected:
         chart->BeginUpdate();
         while (chart->ChannelCount() < Channels)
             chart->AddChannel();
-        std::vector<double> x(Samples);
+        TDoubleDynArray x(Samples);
         for (int i = 0; i < Samples; ++i)
             x[i] = i * Dt;
         chart->SetXData(std::move(x));

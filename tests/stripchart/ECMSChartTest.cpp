@@ -67,7 +67,7 @@ TEST_F(ChartTest, UnmatchedEndUpdateStaysAtZeroAndRebuilds)
 
     // Adding channels and data inside a bracket rebuilds once, at its end.
     chart->BeginUpdate();
-    chart->SetXData(std::vector<double>(300, 0.0));
+    chart->SetXData(TDoubleDynArray(300, 0.0));
     chart->AddChannel();
     chart->AddChannel();
     EXPECT_EQ(chart->ColumnCount(), 100);

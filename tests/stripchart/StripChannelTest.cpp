@@ -132,7 +132,7 @@ TEST_F(ChannelTest, SetValuesTakesAWholeRangeFittedToTheSamples)
     ASSERT_EQ(ch->Values().size(), 100u);
     EXPECT_EQ(ch->Value(2), 9);
     EXPECT_EQ(ch->Value(3), 0);
-    ch->SetValues(std::vector<float>(150, 1.0f));
+    ch->SetValues(TSingleDynArray(150, 1.0f));
     EXPECT_EQ(ch->Values().size(), 100u);
 }
 

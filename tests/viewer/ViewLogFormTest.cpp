@@ -683,9 +683,9 @@ TEST_F(ViewLogFormTest, LiveModeWithoutTheToolsBlockShowsTheChannelError)
 // What a display of a range leaves in the window: the chart's arrays, the speeds and velocities,
 // the four event lists and the decoder's discard counts.
 struct TShownRange {
-    std::vector<double> X;
-    std::vector<std::vector<float>> Channels;
-    std::vector<float> FrontSpeed, RearSpeed, FrontVelocity, RearVelocity;
+    TDoubleDynArray X;
+    std::vector<TSingleDynArray> Channels;
+    TSingleDynArray FrontSpeed, RearSpeed, FrontVelocity, RearVelocity;
     TEventArray FrontLocks, RearLocks, FrontBottoms, RearBottoms;
     QString Discarded;
     bool operator==(const TShownRange&) const = default;
