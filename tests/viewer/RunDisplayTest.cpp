@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -150,6 +151,36 @@ TEST_F(RunDisplayTest, ARangeGivesTheSameValuesWhateverWasDecodedBefore)
 
     decodeElsewhere();
     EXPECT_EQ(ComputeChannel(Store, Controller, layout[0], first.FirstSample, first.ShownCount), first.Values[0]);
+}
+
+// A range computed into the memory of a longer one, which growing does not clear, writes every
+// element: none of the old memory's contents (a value no computation gives) shows through, and
+// the arrays equal those of the range computed into new memory.
+TEST_F(RunDisplayTest, ARangeInTheMemoryOfALongerOneWritesEveryElement)
+{
+    const TDisplayArray layout = {{epFrontTravel, euTravelPercent, {}}, {epRearSpeed, euTps, {}}, {epVerticalAccel, euG, {}}};
+    TRunView view = ComputeRun(Store, Controller, layout, Config, -1);  // the session, 18100 samples
+    auto spoil = [](auto& array) {
+        std::fill(array.begin(), array.end(), -1234.5f);
+        array.clear();  // the memory stays, and ComputeRun sizes the array in it again
+    };
+    spoil(view.X);
+    spoil(view.FrontSpeed);
+    spoil(view.RearSpeed);
+    spoil(view.FrontVelocity);
+    spoil(view.RearVelocity);
+    for (TSingleDynArray& values : view.Values)
+        spoil(values);
+
+    ComputeRun(Store, Controller, layout, Config, 1, view);
+    const TRunView fresh = ComputeRun(Store, Controller, layout, Config, 1);
+    ASSERT_EQ(view.ShownCount, 6000);
+    EXPECT_EQ(view.X, fresh.X);
+    EXPECT_EQ(view.Values, fresh.Values);
+    EXPECT_EQ(view.FrontSpeed, fresh.FrontSpeed);
+    EXPECT_EQ(view.RearSpeed, fresh.RearSpeed);
+    EXPECT_EQ(view.FrontVelocity, fresh.FrontVelocity);
+    EXPECT_EQ(view.RearVelocity, fresh.RearVelocity);
 }
 
 TEST_F(RunDisplayTest, ValuesSpeedsAndVelocities)
