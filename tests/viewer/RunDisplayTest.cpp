@@ -56,6 +56,17 @@ protected:
         }
     }
 
+    // Two computations of one range give the same times, values, speeds and velocities.
+    static void ExpectTheSameArrays(const TRunView& view, const TRunView& expected)
+    {
+        EXPECT_EQ(view.X, expected.X);
+        EXPECT_EQ(view.Values, expected.Values);
+        EXPECT_EQ(view.FrontSpeed, expected.FrontSpeed);
+        EXPECT_EQ(view.RearSpeed, expected.RearSpeed);
+        EXPECT_EQ(view.FrontVelocity, expected.FrontVelocity);
+        EXPECT_EQ(view.RearVelocity, expected.RearVelocity);
+    }
+
     test::TModel7Setup Logger;
     TController Controller;
     TDataLogStore Store;
@@ -137,11 +148,7 @@ TEST_F(RunDisplayTest, ARangeGivesTheSameValuesWhateverWasDecodedBefore)
     };
     decodeElsewhere();
     const TRunView again = ComputeRun(Store, Controller, layout, Config, 1);
-    EXPECT_EQ(again.Values, first.Values);
-    EXPECT_EQ(again.FrontSpeed, first.FrontSpeed);
-    EXPECT_EQ(again.RearSpeed, first.RearSpeed);
-    EXPECT_EQ(again.FrontVelocity, first.FrontVelocity);
-    EXPECT_EQ(again.RearVelocity, first.RearVelocity);
+    ExpectTheSameArrays(again, first);
     EXPECT_EQ(again.FrontDiscarded, first.FrontDiscarded);
     EXPECT_EQ(again.RearDiscarded, first.RearDiscarded);
     EXPECT_EQ(again.Events.FrontLocks, first.Events.FrontLocks);
@@ -175,12 +182,7 @@ TEST_F(RunDisplayTest, ARangeInTheMemoryOfALongerOneWritesEveryElement)
     ComputeRun(Store, Controller, layout, Config, 1, view);
     const TRunView fresh = ComputeRun(Store, Controller, layout, Config, 1);
     ASSERT_EQ(view.ShownCount, 6000);
-    EXPECT_EQ(view.X, fresh.X);
-    EXPECT_EQ(view.Values, fresh.Values);
-    EXPECT_EQ(view.FrontSpeed, fresh.FrontSpeed);
-    EXPECT_EQ(view.RearSpeed, fresh.RearSpeed);
-    EXPECT_EQ(view.FrontVelocity, fresh.FrontVelocity);
-    EXPECT_EQ(view.RearVelocity, fresh.RearVelocity);
+    ExpectTheSameArrays(view, fresh);
 }
 
 TEST_F(RunDisplayTest, ValuesSpeedsAndVelocities)
