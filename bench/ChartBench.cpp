@@ -163,8 +163,11 @@ void BM_ChartSetX(benchmark::State& state)
 
 // The first zoom from the whole largest run (8 channels, 1920 wide) to a 5-second view, up to
 // its paint: the cache is rebuilt for every column of the record at the new scale, in fresh
-// memory (a new chart per iteration, filled and fitted to the width before the clock runs).
-// Floor: BM_ReadValues of the same values, one pass that reads them all.
+// memory (a new chart per iteration, filled, fitted to the width and painted before the clock
+// runs, as the user saw it before zooming; the program's very first paint, which loads the
+// fonts, is no part of a zoom). Against BM_ReadValues of the same values, one pass that reads
+// them all; the zoom cannot go below it, but it also reads the times and writes 40 MB of
+// columns into memory the kernel has to clear first, which the pass does not.
 void BM_ZoomTo5s(benchmark::State& state)
 {
     const TECMStripChart& filled = Chart(state.range(0));
@@ -184,6 +187,7 @@ void BM_ZoomTo5s(benchmark::State& state)
         QResizeEvent resize(chart->size(), chart->size());
         QApplication::sendEvent(chart.get(), &resize);
         FitToWidth(*chart);
+        PaintRect(*chart, chart->ClientRect());
         state.ResumeTiming();
         chart->Zoom(TZoomAnchor::LeftEdge, 5.0 / chart->PlotRect().Width() / chart->XScale());
         PaintRect(*chart, chart->ClientRect());

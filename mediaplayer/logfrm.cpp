@@ -26,11 +26,6 @@ void TfrmLog::AddLine(const QString& Line)
     btnClear->setEnabled(true);
 }
 
-QString TfrmLog::Text() const
-{
-    return mm->toPlainText();
-}
-
 void TfrmLog::DoClearClick()
 {
     mm->clear();

@@ -13,7 +13,6 @@ public:
     TfrmLog();
 
     void AddLine(const QString& Line);
-    QString Text() const;
 
 private:
     void DoClearClick();

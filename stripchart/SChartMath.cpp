@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <limits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "SysUtils.h"
 
 namespace zkt {
@@ -149,6 +153,42 @@ TColumnEnd ColumnEnd(std::span<const double> X, size_t i, int32_t Column, float 
     return {bottom, top};
 }
 
+#if defined(__x86_64__)
+// Map.Row of four values in 32-bit lanes, with 256-bit vectors: a NaN takes the bottom row before
+// the clamp, and the conversion rounds halves to even as FastRound does.
+[[gnu::target("avx2")]] __m128i FourRows(const TRowMap& Map, __m128 V)
+{
+    __m256d y = _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(Map.Max), _mm256_cvtps_pd(V)), _mm256_set1_pd(Map.Scale));
+    const __m256d inside = _mm256_cmp_pd(y, _mm256_set1_pd(Map.Height), _CMP_LT_OQ);
+    y = _mm256_blendv_pd(_mm256_set1_pd(Map.Height - 1.0), y, inside);
+    return _mm256_cvtpd_epi32(_mm256_min_pd(_mm256_max_pd(y, _mm256_setzero_pd()), _mm256_set1_pd(32767.0)));
+}
+
+// Rows of the values eight at a time; gives how many it took.
+[[gnu::target("avx2")]] size_t SampleRowsWide(const TRowMap& Map, const float* V, size_t Count, int16_t* Rows)
+{
+    size_t i = 0;
+    for (; i + 8 <= Count; i += 8) {
+        const __m128i eight = _mm_packs_epi32(FourRows(Map, _mm_loadu_ps(V + i)), FourRows(Map, _mm_loadu_ps(V + i + 4)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Rows + i), eight);
+    }
+    return i;
+}
+#endif
+
+// Map.Row of Count values; processors with 256-bit vectors (most since 2013) take eight at a time.
+void SampleRows(const TRowMap& Map, const float* V, size_t Count, int16_t* Rows)
+{
+    size_t i = 0;
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        i = SampleRowsWide(Map, V, Count, Rows);
+#endif
+    for (; i < Count; ++i)
+        Rows[i] = Map.Row(V[i]);
+}
+
 }  // namespace
 
 bool IsAscending(std::span<const double> X)
@@ -237,14 +277,167 @@ void TPixelCache::Grow(size_t Needed, std::span<TCacheChannel> Channels, bool Ke
         grow(*ch.YPix);
 }
 
+// One rebuild's walk over the samples. Where columns hold few samples, a chunk of samples goes at
+// a time: every sample's column, the columns they open, then per channel every sample's row and
+// each column's extremes among its samples' rows, in loops without a call or a branch per column.
+// Where columns hold many samples, they go one at a time: for ascending samples at a positive
+// scale a wide column's end is found by search, and its values are scanned in lanes.
+class TPixelCache::TPass {
+public:
+    TPass(TPixelCache& Cache, std::span<const double> X, float K, std::span<TCacheChannel> Channels, bool XAscending)
+        : FCache(Cache), FX(X), FK(K), FChannels(Channels), FSearchable(XAscending && K > 0 && std::isfinite(K))
+    {
+    }
+
+    // Walks every sample; gives the number of columns.
+    size_t Run()
+    {
+        bool dense = true;
+        while (FSample < FX.size()) {
+            const size_t sample = FSample;
+            const size_t column = FColumn;
+            if (dense && !Chunk()) {
+                dense = false;
+                continue;
+            }
+            if (!dense)
+                Block();
+            dense = FSample - sample < (FColumn - column) * kWide;
+        }
+        return FColumn;
+    }
+
+private:
+    static constexpr size_t kWide = 16;    // samples of a wide column
+    static constexpr size_t kChunk = 1024;  // samples of a chunk
+    static constexpr size_t kBlock = 256;   // columns taken one at a time before looking again
+
+    int32_t ColumnAt(size_t Sample) const { return ColumnOf(FX[Sample], FX[0], FK); }
+
+    void Reserve(size_t Columns)
+    {
+        if (Columns > FCache.ColumnX.size())
+            FCache.Grow(Columns, FChannels, true);
+    }
+
+    // The columns that the chunk of samples from FSample completes; false, with nothing written,
+    // when one column fills the chunk.
+    bool Chunk()
+    {
+        const size_t m = std::min(kChunk, FX.size() - FSample);
+        for (size_t t = 0; t < m; ++t)
+            FColumnOf[t] = ColumnAt(FSample + t);
+        // Every sample is written at the place of the next opening, which moves on when it opens.
+        size_t q = 1;
+        FOpens[0] = 0;
+        for (size_t t = 1; t < m; ++t) {
+            FOpens[q] = static_cast<uint16_t>(t);
+            q += FColumnOf[t] != FColumnOf[t - 1];
+        }
+        // The last column may go on past the chunk: the next chunk starts with it.
+        size_t end = m;
+        if (FSample + m < FX.size()) {
+            end = FOpens[--q];
+            if (q == 0)
+                return false;
+        }
+        FOpens[q] = static_cast<uint16_t>(end);
+
+        Reserve(FColumn + q);
+        bool twoAtMost = true;
+        for (size_t j = 0; j < q; ++j) {
+            FCache.ColumnX[FColumn + j] = FColumnOf[FOpens[j]];
+            twoAtMost &= FOpens[j + 1] - FOpens[j] <= 2;
+        }
+        if (twoAtMost) {
+            for (size_t t = 0; t + 1 < end; ++t)
+                FWithNext[t] = FColumnOf[t + 1] == FColumnOf[t] ? -1 : 0;
+            FWithNext[end - 1] = 0;
+        }
+        for (TCacheChannel& ch : FChannels) {
+            SampleRows(ch.Map, ch.Values.data() + FSample, end, FRows);
+            FRows[end] = 0;
+            TYPixPair* out = ch.YPix->data() + FColumn;
+            if (twoAtMost) {
+                // Each sample with the next one when that shares its column; a column's pair is its
+                // first sample's.
+                for (size_t t = 0; t < end; ++t) {
+                    const int16_t row = FRows[t];
+                    const int16_t other = static_cast<int16_t>((FRows[t + 1] & FWithNext[t]) | (row & ~FWithNext[t]));
+                    FPairs[t] = {std::max(row, other), std::min(row, other)};
+                }
+                for (size_t j = 0; j < q; ++j)
+                    out[j] = FPairs[FOpens[j]];
+                continue;
+            }
+            for (size_t j = 0; j < q; ++j) {
+                int16_t top = FRows[FOpens[j]];
+                int16_t bottom = top;
+                for (size_t t = FOpens[j] + 1u; t < FOpens[j + 1]; ++t) {
+                    top = std::min(top, FRows[t]);
+                    bottom = std::max(bottom, FRows[t]);
+                }
+                out[j] = {bottom, top};
+            }
+        }
+        FColumn += q;
+        FSample += end;
+        return true;
+    }
+
+    // Up to kBlock columns from FSample, one at a time: first each column's samples, then each
+    // channel's rows of those columns in one loop.
+    void Block()
+    {
+        size_t i = FSample;
+        int32_t cx = ColumnAt(i);
+        size_t k = 0;
+        for (; k < kBlock && i < FX.size(); ++k) {
+            Reserve(FColumn + k + 1);
+            const TColumnEnd end = FSearchable && FPreviousWidth >= kWide ? ColumnEnd(FX, i, cx, FK)
+                                                                          : ColumnEndByWalk(FX, i, cx, FK);
+            FStart[k] = i;
+            FCache.ColumnX[FColumn + k] = cx;
+            FPreviousWidth = end.Sample - i;
+            i = end.Sample;
+            cx = end.Next;
+        }
+        FStart[k] = i;
+        for (TCacheChannel& ch : FChannels) {
+            const TRowMap map = ch.Map;
+            const float* v = ch.Values.data();
+            TYPixPair* out = ch.YPix->data() + FColumn;
+            for (size_t j = 0; j < k; ++j)
+                out[j] = ColumnRows(map, v + FStart[j], FStart[j + 1] - FStart[j]);
+        }
+        FColumn += k;
+        FSample = i;
+    }
+
+    TPixelCache& FCache;
+    std::span<const double> FX;
+    float FK;
+    std::span<TCacheChannel> FChannels;
+    bool FSearchable;  // a column's end may be searched for
+    size_t FSample = 0;         // the first sample not yet in a column
+    size_t FColumn = 0;         // the columns written
+    size_t FPreviousWidth = 1;  // samples of the last column taken alone
+    // A chunk's scratch: each sample's column, row, whether the next sample shares its column
+    // (all bits), its pair; where each column opens, and the end.
+    int32_t FColumnOf[kChunk];
+    int16_t FRows[kChunk + 1];
+    int16_t FWithNext[kChunk];
+    TYPixPair FPairs[kChunk];
+    uint16_t FOpens[kChunk + 1];
+    size_t FStart[kBlock + 1];  // a block's first sample of each column, and the end
+};
+
 int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<TCacheChannel> Channels, bool XAscending)
 {
     const size_t n = X.size();
-    const double x0 = n ? X[0] : 0.0;
-
     // Room for the columns ascending samples can open, so that the pass rarely grows the cache.
     if (n) {
-        const int32_t last = ColumnOf(X[n - 1], x0, K);
+        const int32_t last = ColumnOf(X[n - 1], X[0], K);
         const size_t estimate = last >= 0 ? std::min<size_t>(n, static_cast<size_t>(last) + 1) : n;
         if (estimate > ColumnX.size())
             Grow(estimate, Channels, false);
@@ -253,44 +446,8 @@ int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<TCach
         if (ch.YPix->size() != ColumnX.size())
             ch.YPix->resize(ColumnX.size());
     }
-
-    // One pass: a sample whose column differs from the current one opens a new column, also
-    // when it lies left of it (X going backwards). Ascending samples at a positive scale keep a
-    // column's samples together, so a wide column's end is found by search and its values are
-    // scanned in lanes. The columns are found a block at a time, and then each channel takes the
-    // rows of the block's columns in one tight loop.
-    const bool searchable = XAscending && K > 0 && std::isfinite(K);
-    constexpr size_t kWide = 16;    // samples of a column after which the next one is searched
-    constexpr size_t kBlock = 256;  // columns of a block
-    size_t start[kBlock + 1];       // first sample of each column of the block, and the end
-    size_t c = 0;
-    size_t i = 0;
-    int32_t cx = 0;
-    size_t previousWidth = 1;
-    while (i < n) {
-        const size_t blockStart = c;
-        size_t k = 0;
-        for (; k < kBlock && i < n; ++k, ++c) {
-            if (c >= ColumnX.size())
-                Grow(c + 1, Channels, true);
-            const TColumnEnd end = searchable && previousWidth >= kWide ? ColumnEnd(X, i, cx, K)
-                                                                        : ColumnEndByWalk(X, i, cx, K);
-            start[k] = i;
-            ColumnX[c] = cx;
-            previousWidth = end.Sample - i;
-            i = end.Sample;
-            cx = end.Next;
-        }
-        start[k] = i;
-        for (TCacheChannel& ch : Channels) {
-            const TRowMap map = ch.Map;
-            const float* v = ch.Values.data();
-            TYPixPair* out = ch.YPix->data() + blockStart;
-            for (size_t j = 0; j < k; ++j)
-                out[j] = ColumnRows(map, v + start[j], start[j + 1] - start[j]);
-        }
-    }
-    ColumnCount = static_cast<int32_t>(c);
+    TPass pass(*this, X, K, Channels, XAscending);
+    ColumnCount = static_cast<int32_t>(pass.Run());
     return ColumnCount;
 }
 

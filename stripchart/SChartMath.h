@@ -119,6 +119,7 @@ public:
     int32_t ColumnCount = 0;
 
 private:
+    class TPass;
     static size_t GrownCapacity(size_t Capacity, size_t Needed);
     // Grows the capacity to Needed at least; KeepColumns: the columns written so far stay.
     void Grow(size_t Needed, std::span<TCacheChannel> Channels, bool KeepColumns);

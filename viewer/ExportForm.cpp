@@ -49,8 +49,6 @@ QGroupBox* RadioGroup(QWidget* parent, const char* name, const QString& title, Q
 
 }  // namespace
 
-TfrmExport* TfrmExport::Instance() { return frmExport; }
-
 TfrmExport::TfrmExport(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName("frmExport");

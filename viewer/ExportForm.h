@@ -27,8 +27,6 @@ public:
     // Folder: where the file dialog starts (the log's folder; empty: the last folder used).
     static void Execute(const TDataLogStore& Store, TECMStripChart& Chart, int32_t FirstSample, int32_t Channel,
                         const QString& Folder = QString());
-    // The dialog while it exists (tests look at it).
-    static TfrmExport* Instance();
 
     explicit TfrmExport(QWidget* Parent);
 

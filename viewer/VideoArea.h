@@ -71,7 +71,6 @@ public:
     void ReadVideoSize();
 
     TMPlayer& Player() const { return *FPlayer; }
-    TfrmFloatingVideo* FloatingVideo() const { return FFloatingVideo; }
     int32_t VideoWidth() const { return FVideoWidth; }
     int32_t VideoHeight() const { return FVideoHeight; }
     double VideoLength() const { return FVideoLength; }

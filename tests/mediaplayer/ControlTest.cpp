@@ -135,7 +135,7 @@ TEST(TMPlayer, OpenWithoutThePlayerProgramReportsItAndStartsNothing)
     }
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_FALSE(player.Active());
-    EXPECT_FALSE(player.LogForm().Text().contains("command line:"));
+    EXPECT_FALSE(test::PlayerLog(player).contains("command line:"));
 }
 
 TEST(TMPlayer, APlayerThatCannotStartLeavesTheControlInactive)
@@ -214,7 +214,7 @@ TEST(AuxForms, LogAndPropertiesWindowsAreReadable)
     }
     clear->click();
     EXPECT_FALSE(clear->isEnabled());
-    EXPECT_TRUE(log.Text().isEmpty());
+    EXPECT_TRUE(test::PlayerLog(player).isEmpty());
 }
 
 }  // namespace

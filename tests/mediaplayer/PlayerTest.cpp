@@ -63,7 +63,7 @@ protected:
         Player->Open();
         ASSERT_TRUE(Player->Active());
         ASSERT_TRUE(ServeUntil([&] { return Player->MediaProps().IndexOf("VIDEONATIVE_HEIGHT") >= 0; }))
-            << Player->LogForm().Text().toStdString();
+            << test::PlayerLog(*Player).toStdString();
     }
 
     // The position after a fresh answer from the player.
@@ -72,7 +72,7 @@ protected:
         const int before = Progress;
         Player->RequestTimePos();
         EXPECT_TRUE(ServeUntil([&] { return Progress > before; }))
-            << Player->LogForm().Text().toStdString();
+            << test::PlayerLog(*Player).toStdString();
         return Player->Position();
     }
 
@@ -90,10 +90,10 @@ TEST_F(RealPlayer, OpensAClipAndReportsItsSizeAndLength)
 {
     Player->SetMediaAddr(QString::fromStdString(Clip));
     Player->Open();
-    EXPECT_EQ(Player->GetVideoNativeSize(), QPoint(160, 120)) << Player->LogForm().Text().toStdString();
+    EXPECT_EQ(Player->GetVideoNativeSize(), QPoint(160, 120)) << test::PlayerLog(*Player).toStdString();
     EXPECT_DOUBLE_EQ(Player->GetLength(), 3.0);
     EXPECT_DOUBLE_EQ(Player->StartTime(), 0.0);
-    const QString log = Player->LogForm().Text();
+    const QString log = test::PlayerLog(*Player);
     EXPECT_TRUE(log.startsWith("command line:\n")) << log.toStdString();
     EXPECT_TRUE(log.contains(" -- " + QString::fromStdString(Clip)));
 }
@@ -108,13 +108,13 @@ TEST_F(RealPlayer, CloseEndsThePlayerOnceAndEmptiesTheProperties)
     EXPECT_EQ(PlayEnds, 1);
     EXPECT_EQ(Player->MediaProps().Count(), 0);
     EXPECT_DOUBLE_EQ(Player->TimePosition(), 0);
-    EXPECT_TRUE(Player->LogForm().Text().contains("quit"));
+    EXPECT_TRUE(test::PlayerLog(*Player).contains("quit"));
 }
 
 TEST_F(RealPlayer, PausedBeforeOpenSendsPauseFirstAndSeekKeepsIt)
 {
     OpenPaused(Clip);
-    const QString log = Player->LogForm().Text();
+    const QString log = test::PlayerLog(*Player);
     const QString afterStart = log.mid(log.indexOf("command line:"));
     // The first command after the three start-up lines.
     EXPECT_EQ(afterStart.split('\n').value(3).toStdString(), "pause");
@@ -172,10 +172,10 @@ TEST_F(RealPlayer, SpeedIsSentOnceAndAnswered)
     ASSERT_TRUE(ServeUntil([&] { return speedAnswers > 0; }));
     EXPECT_DOUBLE_EQ(Player->Speed(), 3.0);
     EXPECT_TRUE(Player->SpeedChanged());
-    EXPECT_TRUE(Player->LogForm().Text().contains("set_property speed +3.00\nget_property speed"));
-    const int sent = Player->LogForm().Text().count("set_property speed");
+    EXPECT_TRUE(test::PlayerLog(*Player).contains("set_property speed +3.00\nget_property speed"));
+    const int sent = test::PlayerLog(*Player).count("set_property speed");
     Player->SetSpeed(3.0);
-    EXPECT_EQ(Player->LogForm().Text().count("set_property speed"), sent);
+    EXPECT_EQ(test::PlayerLog(*Player).count("set_property speed"), sent);
 }
 
 TEST_F(RealPlayer, VolumeAnswerShowsItsOnScreenText)
@@ -183,14 +183,14 @@ TEST_F(RealPlayer, VolumeAnswerShowsItsOnScreenText)
     OpenPaused(Clip);
     Player->ProcessLine("ANS_VOLUME=55.0");
     EXPECT_DOUBLE_EQ(Player->Volume(), 55.0);
-    EXPECT_TRUE(Player->LogForm().Text().contains("osd_show_property_text volume:+55.00"));
+    EXPECT_TRUE(test::PlayerLog(*Player).contains("osd_show_property_text volume:+55.00"));
 }
 
 TEST_F(RealPlayer, AMissingFileReportsFailedOpenThenPlayEnd)
 {
     Player->SetMediaAddr(QString::fromStdString(Dir->File("none.avi")));
     Player->Open();
-    ASSERT_TRUE(ServeUntil([&] { return PlayEnds > 0; })) << Player->LogForm().Text().toStdString();
+    ASSERT_TRUE(ServeUntil([&] { return PlayEnds > 0; })) << test::PlayerLog(*Player).toStdString();
     EXPECT_EQ(FailedOpens, 1);
     EXPECT_EQ(FailedOpenAtEnd, 0);  // before the end report
     EXPECT_TRUE(Player->FailedOpen());
@@ -205,8 +205,8 @@ TEST_F(RealPlayer, AFileThePlayerCannotPlayIsAFailedOpen)
     test::WriteFileBytes(text, "Rebound 3 clicks, compression 5 clicks.\n");
     Player->SetMediaAddr(QString::fromStdString(text));
     Player->Open();
-    ASSERT_TRUE(ServeUntil([&] { return PlayEnds > 0; })) << Player->LogForm().Text().toStdString();
-    EXPECT_FALSE(Player->LogForm().Text().contains("Failed to open"));
+    ASSERT_TRUE(ServeUntil([&] { return PlayEnds > 0; })) << test::PlayerLog(*Player).toStdString();
+    EXPECT_FALSE(test::PlayerLog(*Player).contains("Failed to open"));
     EXPECT_EQ(FailedOpens, 1);
     EXPECT_EQ(FailedOpenAtEnd, 0);  // before the end report
     EXPECT_TRUE(Player->FailedOpen());

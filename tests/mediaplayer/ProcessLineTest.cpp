@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PlayerFixture.h"
 #include "logfrm.h"
 #include "mplayer_lib.h"
 
@@ -94,7 +95,7 @@ TEST(ProcessLine, AnswerLinesOfThePlayer)
         if (c.event) {
             EXPECT_EQ(r[c.event], 1);
         }
-        EXPECT_TRUE(r.Player.LogForm().Text().contains(QString(c.line).trimmed()));
+        EXPECT_TRUE(test::PlayerLog(r.Player).contains(QString(c.line).trimmed()));
     }
 }
 
@@ -127,7 +128,7 @@ TEST(ProcessLine, AfterAFailedOpenOnlyTheLogSeesLines)
     EXPECT_EQ(r["LogAdd"], 1);
     EXPECT_DOUBLE_EQ(r.Player.TimePosition(), 0);
     EXPECT_EQ(r.Player.MediaProps().Count(), 0);
-    EXPECT_TRUE(r.Player.LogForm().Text().contains("ID_LENGTH=3.00"));
+    EXPECT_TRUE(test::PlayerLog(r.Player).contains("ID_LENGTH=3.00"));
 }
 
 TEST(ProcessLine, AFailingProgressHandlerIsDiscarded)

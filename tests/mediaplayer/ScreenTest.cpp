@@ -42,10 +42,10 @@ TEST(PlayerScreen, TheVideoIsDrawnIntoTheControlsWindow)
     player.SetPaused(true);
     player.SetMediaAddr(QString::fromStdString(clip));
     player.Open();
-    EXPECT_TRUE(player.LogForm().Text().contains("-vo xv,x11, "));
-    EXPECT_TRUE(player.LogForm().Text().contains("-wid "));
+    EXPECT_TRUE(test::PlayerLog(player).contains("-vo xv,x11, "));
+    EXPECT_TRUE(test::PlayerLog(player).contains("-wid "));
     ASSERT_TRUE(test::ServeUntil([&] { return player.MediaProps().IndexOf("VIDEONATIVE_HEIGHT") >= 0; }))
-        << player.LogForm().Text().toStdString();
+        << test::PlayerLog(player).toStdString();
     EXPECT_EQ(player.GetVideoNativeSize(), QPoint(160, 120));
     player.SetPosition(1.0);
 
@@ -59,7 +59,7 @@ TEST(PlayerScreen, TheVideoIsDrawnIntoTheControlsWindow)
     QDir().mkpath(ZKT_SCREENSHOTS);
     shot.save(ZKT_SCREENSHOTS "/mediaplayer-video.png");
     EXPECT_TRUE(drawn) << "coloured share " << ColouredShare(shot) << "\n"
-                       << player.LogForm().Text().toStdString();
+                       << test::PlayerLog(player).toStdString();
 
     // A larger window keeps a picture (the X11 output without hardware scaling keeps its first
     // scale; a video overlay follows the window).

@@ -50,6 +50,8 @@ protected:
         test::Button(form, "BitBtn1")->click();
         return form.result();
     }
+    // The export window, which the chart's window owns once made.
+    QDialog& Form() const { return *test::Child<QDialog>(Chart, "frmExport"); }
     std::vector<std::vector<std::string>> Written() const
     {
         return test::ReadDelimited(test::ReadFileBytes(Path));
@@ -106,7 +108,7 @@ TEST_F(ExportFormTest, ThePartInDisplayOfAllChannelsWithADecimalComma)
     });
     const auto rows = Written();
     ASSERT_EQ(rows.size(), static_cast<size_t>(last - first + 1 + 2));
-    EXPECT_EQ(QString::fromStdString(rows[0][0]), test::Child<QLabel>(*TfrmExport::Instance(), "lblCurrentPart")->text());
+    EXPECT_EQ(QString::fromStdString(rows[0][0]), test::Child<QLabel>(Form(), "lblCurrentPart")->text());
     EXPECT_TRUE(rows[0][0].ends_with(", " + std::to_string(last - first + 1) + " data samples"));
     EXPECT_EQ(rows[1], (std::vector<std::string>{"Time (sec)", "Front travel (cm)", "Vertical accel. (g)"}));
     EXPECT_EQ(rows[2].size(), 3u);
@@ -137,7 +139,7 @@ TEST_F(ExportFormTest, AFileThatCannotBeWrittenEndsInTheErrorBox)
     Export([](TfrmExport& form) { return ClickOk(form); });
     ASSERT_EQ(Prompts.Messages().size(), 1u);
     EXPECT_TRUE(Prompts.Messages()[0].startsWith("Cannot create file"));
-    EXPECT_FALSE(TfrmExport::Instance()->isVisible());
+    EXPECT_FALSE(Form().isVisible());
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "FloatingVideoForm.h"
 #include "PlayerFixture.h"
 #include "ViewLogWindowFixture.h"
 #include "logfrm.h"
@@ -111,7 +110,7 @@ protected:
         });
         EXPECT_TRUE(filled) << "quarters " << Describe(ColouredQuarters(shot)) << " of " << shot.width() << "x"
                             << shot.height() << "\n"
-                            << window.Video().Player().LogForm().Text().toStdString();
+                            << test::PlayerLog(window.Video().Player()).toStdString();
         return filled;
     }
 
@@ -154,7 +153,7 @@ protected:
         ASSERT_TRUE(Framed(window));
         Prompts.AnswerFile(QString::fromStdString(Clip));
         Action(window, "actAttachVideo")->trigger();
-        ASSERT_TRUE(window.Video().Player().Active()) << window.Video().Player().LogForm().Text().toStdString();
+        ASSERT_TRUE(window.Video().Player().Active()) << test::PlayerLog(window.Video().Player()).toStdString();
     }
 
     static inline test::TempDir* ClipDir = nullptr;
@@ -179,16 +178,16 @@ TEST_F(ViewLogScreenTest, TheViewerAndItsVideoWindowComeBackWhereTheyWereClosed)
         TfrmViewLog window;
         window.show();
         ASSERT_TRUE(Framed(window));
-        ASSERT_NE(window.Video().FloatingVideo(), nullptr);
-        window.Video().FloatingVideo()->show();
-        ASSERT_TRUE(Framed(*window.Video().FloatingVideo()));
+        ASSERT_NE(FloatingVideo(), nullptr);
+        FloatingVideo()->show();
+        ASSERT_TRUE(Framed(*FloatingVideo()));
         // The window manager may still be placing a framed window; a wrong place stays wrong.
         ServeUntil([&] {
             return window.geometry() == QRect(100, 150, 1000, 700) &&
-                   window.Video().FloatingVideo()->geometry() == QRect(300, 250, 700, 300);
+                   FloatingVideo()->geometry() == QRect(300, 250, 700, 300);
         });
         EXPECT_EQ(window.geometry(), QRect(100, 150, 1000, 700));
-        EXPECT_EQ(window.Video().FloatingVideo()->geometry(), QRect(300, 250, 700, 300));
+        EXPECT_EQ(FloatingVideo()->geometry(), QRect(300, 250, 700, 300));
         if (start == 0)
             ScreenShot(window, "ViewLogFramed");
         window.close();
@@ -202,27 +201,27 @@ TEST_F(ViewLogScreenTest, TheFloatingVideoClosedByItsTitleBarKeepsItsPicture)
     TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
     OpenWithClip(window);
     Action(window, "actFloatVideo")->trigger();
-    ASSERT_TRUE(Framed(*window.Video().FloatingVideo()));
+    ASSERT_TRUE(Framed(*FloatingVideo()));
     Click(window, "btnPlay");
     ASSERT_TRUE(PictureFills(window));
     const WId drawnInto = VideoWindow(window)->winId();
 
-    CloseByTitleBar(*window.Video().FloatingVideo());
-    ASSERT_TRUE(ServeUntil([&] { return !window.Video().FloatingVideo()->isVisible(); }));
+    CloseByTitleBar(*FloatingVideo());
+    ASSERT_TRUE(ServeUntil([&] { return !FloatingVideo()->isVisible(); }));
     Action(window, "actShowVideo")->trigger();
-    ASSERT_TRUE(Framed(*window.Video().FloatingVideo()));
+    ASSERT_TRUE(Framed(*FloatingVideo()));
     Click(window, "btnPlay");
     EXPECT_EQ(VideoWindow(window)->winId(), drawnInto);
     EXPECT_TRUE(PictureFills(window));
-    ScreenShot(*window.Video().FloatingVideo(), "FloatingVideoShownAgain");
+    ScreenShot(*FloatingVideo(), "FloatingVideoShownAgain");
 
-    CloseByTitleBar(*window.Video().FloatingVideo());
-    ASSERT_TRUE(ServeUntil([&] { return !window.Video().FloatingVideo()->isVisible(); }));
+    CloseByTitleBar(*FloatingVideo());
+    ASSERT_TRUE(ServeUntil([&] { return !FloatingVideo()->isVisible(); }));
     Action(window, "actDockVideo")->trigger();
     Click(window, "btnPlay");
     EXPECT_EQ(VideoWindow(window)->winId(), drawnInto);
     EXPECT_TRUE(PictureFills(window));
-    EXPECT_FALSE(window.Video().Player().LogForm().Text().contains("BadWindow"));
+    EXPECT_FALSE(test::PlayerLog(window.Video().Player()).contains("BadWindow"));
     ScreenShot(window, "ViewLogVideoDockedAgain");
 }
 
@@ -237,11 +236,11 @@ TEST_F(ViewLogScreenTest, APausedPictureIsDrawnAgainAtItsNewSize)
     Click(window, "btnPause");
 
     Action(window, "actFloatVideo")->trigger();
-    ASSERT_TRUE(Framed(*window.Video().FloatingVideo()));
+    ASSERT_TRUE(Framed(*FloatingVideo()));
     EXPECT_TRUE(PictureFills(window));
-    window.Video().FloatingVideo()->resize(900, 620);
+    FloatingVideo()->resize(900, 620);
     EXPECT_TRUE(PictureFills(window));
-    ScreenShot(*window.Video().FloatingVideo(), "FloatingVideoPausedResized");
+    ScreenShot(*FloatingVideo(), "FloatingVideoPausedResized");
     Action(window, "actDockVideo")->trigger();
     EXPECT_TRUE(PictureFills(window));
     ScreenShot(window, "ViewLogVideoPausedDocked");

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "ECMSChart.h"
-#include "FloatingVideoForm.h"
 #include "PlayerFixture.h"
 #include "ViewLogWindowFixture.h"
 #include "logfrm.h"
@@ -58,7 +57,7 @@ protected:
         Action(window, "actAttachVideo")->trigger();
         window.Video().Player().SetPosition(Seconds);
         window.Video().Player().RequestTimePos();
-        ASSERT_TRUE(PlayerAt(window, Seconds)) << window.Video().Player().LogForm().Text().toStdString();
+        ASSERT_TRUE(PlayerAt(window, Seconds)) << test::PlayerLog(window.Video().Player()).toStdString();
     }
 
     // The video area as a failed open of Name leaves it: its caption, no player buttons, no
@@ -112,7 +111,7 @@ TEST_F(ViewLogVideoTest, AttachSyncAndFollowWithTheRealPlayer)
     window.show();
     Prompts.AnswerFile(QString::fromStdString(Clip));
     Action(window, "actAttachVideo")->trigger();
-    ASSERT_TRUE(window.Video().Player().Active()) << window.Video().Player().LogForm().Text().toStdString();
+    ASSERT_TRUE(window.Video().Player().Active()) << test::PlayerLog(window.Video().Player()).toStdString();
     EXPECT_EQ(window.Video().Player().MediaAddr(), QString::fromStdString(Clip));
     EXPECT_EQ(window.Model().RunVideos, (std::vector<std::string>{Clip, ""}));
     EXPECT_EQ(window.Video().VideoWidth(), 160);
@@ -137,7 +136,7 @@ TEST_F(ViewLogVideoTest, AttachSyncAndFollowWithTheRealPlayer)
     // Video second 0.5 matches the cursor at 1 s: offset 0.5.
     window.Video().Player().SetPosition(0.5);
     window.Video().Player().RequestTimePos();
-    ASSERT_TRUE(PlayerAt(window, 0.5)) << window.Video().Player().LogForm().Text().toStdString();
+    ASSERT_TRUE(PlayerAt(window, 0.5)) << test::PlayerLog(window.Video().Player()).toStdString();
     EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "0.5");
     TStripCursor& cursor = test::ChartOf(window)->Cursors(0);
     cursor.SetIndex(500);
@@ -148,7 +147,7 @@ TEST_F(ViewLogVideoTest, AttachSyncAndFollowWithTheRealPlayer)
     // The cursor seeks the video; the answer to that seek leaves the cursor where it is.
     cursor.SetIndex(1000);
     EXPECT_TRUE(window.Video().SeekPending());
-    ASSERT_TRUE(PlayerAt(window, 1.5)) << window.Video().Player().LogForm().Text().toStdString();
+    ASSERT_TRUE(PlayerAt(window, 1.5)) << test::PlayerLog(window.Video().Player()).toStdString();
     EXPECT_EQ(cursor.Index(), 1000);
 
     // The video moves the cursor.
@@ -251,12 +250,12 @@ TEST_F(ViewLogVideoTest, TheFloatingWindowFollowsTheNextLogsVideos)
     Prompts.AnswerFile(QString::fromStdString(Clip));
     Action(window, "actAttachVideo")->trigger();
     Action(window, "actFloatVideo")->trigger();
-    ASSERT_TRUE(window.Video().FloatingVideo() && window.Video().FloatingVideo()->isVisible());
+    ASSERT_TRUE(FloatingVideo() && FloatingVideo()->isVisible());
 
     Prompts.AnswerMessage(QMessageBox::No);  // the attached video is an unsaved change
     window.OpenLogFile(QString::fromStdString(WriteRides("plain.ZKTog")));
     EXPECT_FALSE(window.Model().HasRunVideos);
-    EXPECT_FALSE(window.Video().FloatingVideo()->isVisible());
+    EXPECT_FALSE(FloatingVideo()->isVisible());
     EXPECT_FALSE(Action(window, "actShowVideo")->isVisible());
     EXPECT_FALSE(Action(window, "actDockVideo")->isVisible());
 }
@@ -268,7 +267,7 @@ TEST_F(ViewLogVideoTest, AVideoThatCannotBeOpenedHidesThePlayerButtons)
     const std::string missing = Dir.File("missing.avi");
     Prompts.AnswerFile(QString::fromStdString(missing));
     Action(window, "actAttachVideo")->trigger();
-    ASSERT_TRUE(ServeUntil([&] { return window.Video().Player().FailedOpen(); })) << window.Video().Player().LogForm().Text().toStdString();
+    ASSERT_TRUE(ServeUntil([&] { return window.Video().Player().FailedOpen(); })) << test::PlayerLog(window.Video().Player()).toStdString();
     ExpectFailedOpen(window, missing);
     EXPECT_EQ(window.Model().RunVideos[0], missing);
     Screenshot(window, "ViewLogVideoFailed");
@@ -287,7 +286,7 @@ TEST_F(ViewLogVideoTest, AFileThePlayerCannotPlayIsShownAsAFailedOpen)
     Prompts.AnswerFile(QString::fromStdString(text));
     Action(window, "actAttachVideo")->trigger();
     ASSERT_TRUE(ServeUntil([&] { return window.Video().Player().FailedOpen() && !window.Video().Player().Active(); }))
-        << window.Video().Player().LogForm().Text().toStdString();
+        << test::PlayerLog(window.Video().Player()).toStdString();
     ExpectFailedOpen(window, text);
     EXPECT_FALSE(Find<QWidget>(window, "panVideo")->isVisible());
     EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "");
@@ -328,10 +327,10 @@ TEST_F(ViewLogVideoTest, TheVideoKeepsItsAspectAndStaysAboveThePlayerButtons)
     }
     Action(window, "actFloatVideo")->trigger();
     for (QSize size : {QSize(900, 600), QSize(1400, 200), QSize(640, 700), QSize(625, 100)}) {
-        window.Video().FloatingVideo()->resize(size);
+        FloatingVideo()->resize(size);
         check("floating, " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
     }
-    Screenshot(*window.Video().FloatingVideo(), "FloatingVideoSmallest");
+    Screenshot(*FloatingVideo(), "FloatingVideoSmallest");
 }
 
 // The floating window at the smallest size it allows: the sync column, the speed choice and the
@@ -344,7 +343,7 @@ TEST_F(ViewLogVideoTest, TheFloatingWindowAtItsSmallestOverlapsNothing)
     Prompts.AnswerFile(QString::fromStdString(Clip));
     Action(window, "actAttachVideo")->trigger();
     Action(window, "actFloatVideo")->trigger();
-    QWidget* floating = window.Video().FloatingVideo();
+    QWidget* floating = FloatingVideo();
     ASSERT_NE(floating, nullptr);
     EXPECT_GE(floating->minimumWidth(), 625);
     EXPECT_GE(floating->minimumHeight(), 100);
@@ -380,10 +379,10 @@ TEST_F(ViewLogVideoTest, BackwardStepsFourSecondsBack)
     TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
     AttachClipAt(window, 2.5);
     Find<QToolButton>(window, "btnBackward")->click();
-    EXPECT_TRUE(window.Video().Player().LogForm().Text().split('\n').contains("pausing_keep seek -1.50 2"))
-        << window.Video().Player().LogForm().Text().toStdString();
+    EXPECT_TRUE(test::PlayerLog(window.Video().Player()).split('\n').contains("pausing_keep seek -1.50 2"))
+        << test::PlayerLog(window.Video().Player()).toStdString();
     window.Video().Player().RequestTimePos();
-    ASSERT_TRUE(PlayerAt(window, 0.0)) << window.Video().Player().LogForm().Text().toStdString();
+    ASSERT_TRUE(PlayerAt(window, 0.0)) << test::PlayerLog(window.Video().Player()).toStdString();
     EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "0");
     EXPECT_TRUE(window.Video().Player().Paused());
 }
@@ -397,27 +396,27 @@ TEST_F(ViewLogVideoTest, TheVideoFloatsInItsOwnWindowAndDocksBack)
         Action(window, "actAttachVideo")->trigger();
         QWidget* area = Find<QWidget>(window, "panTop");
         Action(window, "actFloatVideo")->trigger();
-        ASSERT_NE(window.Video().FloatingVideo(), nullptr);
-        EXPECT_EQ(area->parentWidget(), window.Video().FloatingVideo());
-        EXPECT_TRUE(window.Video().FloatingVideo()->isVisible());
-        EXPECT_EQ(window.Video().FloatingVideo()->windowTitle(), "ZKTView - " + QString::fromStdString(Clip));
+        ASSERT_NE(FloatingVideo(), nullptr);
+        EXPECT_EQ(area->parentWidget(), FloatingVideo());
+        EXPECT_TRUE(FloatingVideo()->isVisible());
+        EXPECT_EQ(FloatingVideo()->windowTitle(), "ZKTView - " + QString::fromStdString(Clip));
         EXPECT_TRUE(SettingsIni->ReadBool("Main", "FloatVideo", false));
         for (const char* name : {"actShowVideo", "actDockVideo", "actGotoMain"})
             EXPECT_TRUE(Action(window, name)->isVisible()) << name;
         EXPECT_FALSE(Action(window, "actFloatVideo")->isVisible());
-        Screenshot(*window.Video().FloatingVideo(), "FloatingVideo");
-        window.Video().FloatingVideo()->resize(800, 200);
-        Screenshot(*window.Video().FloatingVideo(), "FloatingVideoWide");
+        Screenshot(*FloatingVideo(), "FloatingVideo");
+        FloatingVideo()->resize(800, 200);
+        Screenshot(*FloatingVideo(), "FloatingVideoWide");
         Screenshot(window, "ViewLogVideoFloating");
 
         // Closed, it comes back with "Goto video window".
-        window.Video().FloatingVideo()->close();
-        EXPECT_FALSE(window.Video().FloatingVideo()->isVisible());
+        FloatingVideo()->close();
+        EXPECT_FALSE(FloatingVideo()->isVisible());
         Action(window, "actShowVideo")->trigger();
-        EXPECT_TRUE(window.Video().FloatingVideo()->isVisible());
+        EXPECT_TRUE(FloatingVideo()->isVisible());
 
         Action(window, "actDockVideo")->trigger();
-        EXPECT_EQ(window.Video().FloatingVideo(), nullptr);
+        EXPECT_EQ(FloatingVideo(), nullptr);
         EXPECT_EQ(area->parentWidget(), Find<QSplitter>(window, "Splitter1"));
         EXPECT_TRUE(area->isVisible());
         EXPECT_EQ(SettingsIni->ReadInteger("VideoForm", "Width", 0), 800);
@@ -426,7 +425,7 @@ TEST_F(ViewLogVideoTest, TheVideoFloatsInItsOwnWindowAndDocksBack)
         // Closing while the video floats keeps that for the next start.
         Action(window, "actFloatVideo")->trigger();
         window.close();
-        EXPECT_EQ(window.Video().FloatingVideo(), nullptr);
+        EXPECT_EQ(FloatingVideo(), nullptr);
         EXPECT_TRUE(SettingsIni->ReadBool("Main", "FloatVideo", false));
     }
     SettingsIni->WriteInteger("VideoForm", "Width", 700);
@@ -434,11 +433,11 @@ TEST_F(ViewLogVideoTest, TheVideoFloatsInItsOwnWindowAndDocksBack)
     SettingsIni->WriteInteger("VideoForm", "Left", 30);
     SettingsIni->WriteInteger("VideoForm", "State", 1);
     TfrmViewLog window;
-    ASSERT_NE(window.Video().FloatingVideo(), nullptr);
-    EXPECT_FALSE(window.Video().FloatingVideo()->isVisible());  // no video yet
-    EXPECT_FALSE(window.Video().FloatingVideo()->isMinimized());
-    EXPECT_EQ(window.Video().FloatingVideo()->size(), QSize(700, 400));
-    EXPECT_EQ(window.Video().FloatingVideo()->geometry().x(), 30);
+    ASSERT_NE(FloatingVideo(), nullptr);
+    EXPECT_FALSE(FloatingVideo()->isVisible());  // no video yet
+    EXPECT_FALSE(FloatingVideo()->isMinimized());
+    EXPECT_EQ(FloatingVideo()->size(), QSize(700, 400));
+    EXPECT_EQ(FloatingVideo()->geometry().x(), 30);
     EXPECT_FALSE(Action(window, "actFloatVideo")->isVisible());
     EXPECT_FALSE(Action(window, "actShowVideo")->isVisible());
 }

@@ -48,6 +48,15 @@ protected:
     }
     static QAction* Action(QWidget& window, const char* name) { return Find<QAction>(window, name); }
 
+    // The floating video window while it exists: a top-level window of its own.
+    static QWidget* FloatingVideo()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == "frmFloatingVideo")
+                return window;
+        return nullptr;
+    }
+
     static void Screenshot(QWidget& window, const QString& name)
     {
         std::filesystem::create_directories(ZKT_SCREENSHOTS);
