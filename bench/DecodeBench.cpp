@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ECUClasses.h"
+#include "Fastest.h"
 #include "LargestLog.h"
 #include "Model7Controller.h"
 #include "RunDisplay.h"
@@ -11,7 +12,7 @@ namespace {
 // Decoding the largest log's one session of 26 runs into the values of eight chart channels,
 // the wheel speeds, travel velocities and events, as the run display does (its value tables, in
 // the memory of the session shown before). Floor: BM_CopySamples/fresh:0, a copy of the same
-// bytes into memory already in use.
+// bytes into memory already in use; both the fastest of five repetitions.
 void BM_DecodeSession(benchmark::State& state)
 {
     TController controller;
@@ -48,7 +49,7 @@ void BM_DecodeSession(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * store.Samples.size()));
 }
-BENCHMARK(BM_DecodeSession)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeSession)->Iterations(10)->Apply(FastestOfFive)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zkt::bench

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BulkMemory.h"
+#include "Fastest.h"
 #include "LargestLog.h"
 
 namespace zkt::bench {
@@ -49,7 +50,10 @@ void BM_CopySamples(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_CopySamples)->ArgName("fresh")->DenseRange(0, 2)->Iterations(20)->Unit(benchmark::kMillisecond);
+// Into memory in use it is short enough to be slowed down whole by other programs: the fastest
+// of five repetitions.
+BENCHMARK(BM_CopySamples)->ArgName("fresh")->Arg(0)->Iterations(20)->Apply(FastestOfFive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopySamples)->ArgName("fresh")->DenseRange(1, 2)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zkt::bench

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ExportText.h"
+#include "Fastest.h"
 #include "Histogram.h"
 #include "LargestLog.h"
 #include "Model7Controller.h"
@@ -53,7 +54,8 @@ const TLargestSession& LargestSession()
     return *session;
 }
 
-// Counting the session's front travel values into 5 % bands. Floor: BM_HistogramBaseline.
+// Counting the session's front travel values into 5 % bands. Floor: BM_HistogramBaseline; both
+// the fastest of five repetitions.
 void BM_Histogram(benchmark::State& state)
 {
     const std::vector<float>& values = LargestSession().Travel;
@@ -63,9 +65,13 @@ void BM_Histogram(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(values.size()));
 }
-BENCHMARK(BM_Histogram)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Histogram)->Iterations(100)->Apply(FastestOfFive)->Unit(benchmark::kMillisecond);
 
-// One pass adding the same values up in order, as the histogram's average does.
+// One pass adding the same values up in order, as the histogram's average does. The floor: the
+// histogram reads every value at least this once and needs this very sum, in double precision
+// and in order (each addition waits for the one before), so that its average stays the same to
+// the last bit. Other programs on the machine slow this chain of additions the least, which is
+// why both are the fastest of five repetitions.
 void BM_HistogramBaseline(benchmark::State& state)
 {
     const std::vector<float>& values = LargestSession().Travel;
@@ -77,7 +83,7 @@ void BM_HistogramBaseline(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(values.size()));
 }
-BENCHMARK(BM_HistogramBaseline)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistogramBaseline)->Iterations(100)->Apply(FastestOfFive)->Unit(benchmark::kMillisecond);
 
 TExportTable SessionTable()
 {

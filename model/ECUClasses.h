@@ -218,6 +218,16 @@ public:
 
     // Sample decoder: loads a log sample into the live state, wheel speeds and channel table.
     void DecodeSample(const TLogSample& sample);
+    // Its two halves, for a caller that takes the analog values from the samples itself: the
+    // live state and wheel speeds, and the channel table.
+    void DecodeWheels(const TLogSample& sample);
+    void LoadAnalog(const TLogSample& sample);
+    // The channel-table entry that a sample's analog value k (0..5) loads; -1 for none.
+    int32_t AnalogChannel(size_t k) const
+    {
+        const TSensor* sensor = Sensors[kSampleAnalogSlots[k]].get();
+        return sensor != nullptr && ChannelIn(*sensor, Inputs.size()) ? sensor->Channel : -1;
+    }
     // The next DecodeSample takes a new reference. The speeds start again from standstill, so
     // that a range decodes to the same values whatever was decoded before it.
     void ResetDecoder()

@@ -116,6 +116,12 @@ int32_t StandLimit(double seconds, double rate, uint8_t teeth)
 
 void TController::DecodeSample(const TLogSample& sample)
 {
+    DecodeWheels(sample);
+    LoadAnalog(sample);
+}
+
+void TController::DecodeWheels(const TLogSample& sample)
+{
     Live.FrontPulses = sample.FrontPulses;
     Live.RearPulses = sample.RearPulses;
     Live.FrontPulseTime = sample.FrontPulseTime;
@@ -136,14 +142,15 @@ void TController::DecodeSample(const TLogSample& sample)
         DecodeWheel(rear, sample.Tick, sample.RearPulses, sample.RearPulseTime, r.RearTeeth, r.RearLimit, r.Rate,
                     r.Step, r.RearBounds);
     }
+}
 
+void TController::LoadAnalog(const TLogSample& sample)
+{
     TEcuAnInput* inputs = Inputs.data();
-    const size_t count = Inputs.size();
 #pragma GCC unroll 6
     for (size_t i = 0; i < kSampleAnalogSlots.size(); ++i) {
-        const TSensor* sensor = Sensors[kSampleAnalogSlots[i]].get();
-        if (sensor != nullptr && ChannelIn(*sensor, count))
-            inputs[sensor->Channel].Raw = sample.Analog[i];
+        if (const int32_t channel = AnalogChannel(i); channel >= 0)
+            inputs[channel].Raw = sample.Analog[i];
     }
 }
 

@@ -155,7 +155,6 @@ void TECMStripChart::AddChannel()
 {
     const TChartUpdate update(*this);
     auto ch = std::make_unique<TStripChannel>(*this);
-    FCache.FitChannel(ch->FYPix);
     if (FRightPanel)
         ch->CreateAxisButtons(*FRightPanel);
     ch->FValues.assign(FXData.size(), 0.0f);
@@ -304,8 +303,10 @@ void TECMStripChart::RebuildPixelCache()
 {
     const float k = static_cast<float>(FPixelsPerUnit);
     FCacheChannels.clear();
-    for (auto& ch : FChannels)
-        FCacheChannels.push_back({ch->FValues, ch->RowMap(), &ch->FYPix});
+    for (size_t slot = 0; slot < FChannels.size(); ++slot) {
+        FChannels[slot]->FCacheSlot = slot;
+        FCacheChannels.push_back({FChannels[slot]->FValues, FChannels[slot]->RowMap()});
+    }
     FCache.Rebuild(FXData, k, FCacheChannels, FXAscending);
 
     const int32_t n = XCount();

@@ -144,11 +144,13 @@ void TECMStripChart::PaintPlot(QPainter& Painter, const TStripChannel& Ch, const
 void TECMStripChart::PaintTrace(QPainter& Painter, const TStripChannel& Ch, int32_t C, int64_t XR)
 {
     const int32_t count = ColumnCount();
-    if (C >= count || count == 0)
+    const std::span<const TYPixPair> yPix = Ch.YPix();
+    // A channel added since the last rebuild has no columns yet.
+    if (C >= count || count == 0 || yPix.size() < static_cast<size_t>(count))
         return;
     const auto& columnX = FCache.ColumnX;
     const TRect& r = Ch.Rect();
-    auto mid = [&](int32_t j) { return r.Top + (Ch.FYPix[j].Bottom + Ch.FYPix[j].Top) / 2; };
+    auto mid = [&](int32_t j) { return r.Top + (yPix[j].Bottom + yPix[j].Top) / 2; };
 
     // A polyline through the middle rows, with a bar over each column's range of rows, from one
     // column left of the damaged area to the first column right of it.
@@ -167,7 +169,7 @@ void TECMStripChart::PaintTrace(QPainter& Painter, const TStripChannel& Ch, int3
         at = next;
         if (columnX[j] > XR)
             break;
-        const TYPixPair pix = Ch.FYPix[j];
+        const TYPixPair pix = yPix[j];
         if (pix.Bottom != pix.Top) {
             FLines.emplace_back(sx, r.Top + pix.Top, sx, r.Top + pix.Bottom);
             endsOnLine = false;

@@ -169,7 +169,8 @@ TColumnEnd ColumnEnd(std::span<const double> X, size_t i, int32_t Column, float 
 {
     size_t i = 0;
     for (; i + 8 <= Count; i += 8) {
-        const __m128i eight = _mm_packs_epi32(FourRows(Map, _mm_loadu_ps(V + i)), FourRows(Map, _mm_loadu_ps(V + i + 4)));
+        const __m128i low = FourRows(Map, _mm_loadu_ps(V + i));
+        const __m128i eight = _mm_packs_epi32(low, FourRows(Map, _mm_loadu_ps(V + i + 4)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(Rows + i), eight);
     }
     return i;
@@ -262,20 +263,43 @@ size_t TPixelCache::GrownCapacity(size_t Capacity, size_t Needed)
     return Capacity;
 }
 
-void TPixelCache::Grow(size_t Needed, std::span<TCacheChannel> Channels, bool KeepColumns)
+void TPixelCache::Grow(size_t Needed, size_t Kept)
 {
-    const size_t capacity = GrownCapacity(ColumnX.size(), Needed);
-    auto grow = [&](auto& array) {
-        // Before a pass nothing in the cache is kept: the old block goes first, and the new one
-        // is not filled, since the pass writes every column it uses.
-        if (!KeepColumns)
-            array = {};
-        array.resize(capacity);
-    };
-    grow(ColumnX);
-    for (TCacheChannel& ch : Channels)
-        grow(*ch.YPix);
+    const size_t old = ColumnX.size();
+    const size_t capacity = GrownCapacity(old, Needed);
+    // Nothing beyond the kept columns is filled, since the pass writes every column it uses;
+    // with none kept the old blocks go first.
+    TIntegerDynArray columnX;
+    TYPixArray pairs;
+    if (Kept == 0) {
+        ColumnX = {};
+        FYPix = {};
+    }
+    columnX.resize(capacity);
+    pairs.resize(capacity * FSlots);
+    std::copy_n(ColumnX.data(), Kept, columnX.data());
+    for (size_t s = 0; s < FSlots; ++s)
+        std::copy_n(FYPix.data() + s * old, Kept, pairs.data() + s * capacity);
+    ColumnX = std::move(columnX);
+    FYPix = std::move(pairs);
 }
+
+// A chunk's scratch, kept from one rebuild to the next: each sample's column, row, whether the
+// next sample shares its column (all bits), its pair; where each column opens, and the end.
+struct TPixelCache::TScratch {
+    // Samples of a chunk: some thousands, so that each channel's values are read in runs of many
+    // memory pages.
+    static constexpr size_t kChunk = 8192;
+    int32_t ColumnOf[kChunk];
+    int16_t Rows[kChunk + 1];
+    int16_t WithNext[kChunk];
+    TYPixPair Pairs[kChunk];
+    uint16_t Opens[kChunk + 1];
+    static_assert(kChunk < 65536, "a chunk's openings are counted in 16 bits");
+};
+
+TPixelCache::TPixelCache() = default;
+TPixelCache::~TPixelCache() = default;
 
 // One rebuild's walk over the samples. Where columns hold few samples, a chunk of samples goes at
 // a time: every sample's column, the columns they open, then per channel every sample's row and
@@ -284,8 +308,10 @@ void TPixelCache::Grow(size_t Needed, std::span<TCacheChannel> Channels, bool Ke
 // scale a wide column's end is found by search, and its values are scanned in lanes.
 class TPixelCache::TPass {
 public:
-    TPass(TPixelCache& Cache, std::span<const double> X, float K, std::span<TCacheChannel> Channels, bool XAscending)
-        : FCache(Cache), FX(X), FK(K), FChannels(Channels), FSearchable(XAscending && K > 0 && std::isfinite(K))
+    TPass(TPixelCache& Cache, std::span<const double> X, float K, std::span<const TCacheChannel> Channels,
+          bool XAscending)
+        : FCache(Cache), FX(X), FK(K), FChannels(Channels), FSearchable(XAscending && K > 0 && std::isfinite(K)),
+          FS(*Cache.FScratch)
     {
     }
 
@@ -309,73 +335,74 @@ public:
 
 private:
     static constexpr size_t kWide = 16;    // samples of a wide column
-    static constexpr size_t kChunk = 1024;  // samples of a chunk
-    static constexpr size_t kBlock = 256;   // columns taken one at a time before looking again
+    static constexpr size_t kBlock = 256;  // columns taken one at a time before looking again
 
     int32_t ColumnAt(size_t Sample) const { return ColumnOf(FX[Sample], FX[0], FK); }
 
     void Reserve(size_t Columns)
     {
         if (Columns > FCache.ColumnX.size())
-            FCache.Grow(Columns, FChannels, true);
+            FCache.Grow(Columns, FColumn);
     }
 
     // The columns that the chunk of samples from FSample completes; false, with nothing written,
     // when one column fills the chunk.
     bool Chunk()
     {
-        const size_t m = std::min(kChunk, FX.size() - FSample);
+        const size_t m = std::min(TScratch::kChunk, FX.size() - FSample);
         for (size_t t = 0; t < m; ++t)
-            FColumnOf[t] = ColumnAt(FSample + t);
+            FS.ColumnOf[t] = ColumnAt(FSample + t);
         // Every sample is written at the place of the next opening, which moves on when it opens.
         size_t q = 1;
-        FOpens[0] = 0;
+        FS.Opens[0] = 0;
         for (size_t t = 1; t < m; ++t) {
-            FOpens[q] = static_cast<uint16_t>(t);
-            q += FColumnOf[t] != FColumnOf[t - 1];
+            FS.Opens[q] = static_cast<uint16_t>(t);
+            q += FS.ColumnOf[t] != FS.ColumnOf[t - 1];
         }
         // The last column may go on past the chunk: the next chunk starts with it.
         size_t end = m;
         if (FSample + m < FX.size()) {
-            end = FOpens[--q];
+            end = FS.Opens[--q];
             if (q == 0)
                 return false;
         }
-        FOpens[q] = static_cast<uint16_t>(end);
+        FS.Opens[q] = static_cast<uint16_t>(end);
 
         Reserve(FColumn + q);
         bool twoAtMost = true;
         for (size_t j = 0; j < q; ++j) {
-            FCache.ColumnX[FColumn + j] = FColumnOf[FOpens[j]];
-            twoAtMost &= FOpens[j + 1] - FOpens[j] <= 2;
+            FCache.ColumnX[FColumn + j] = FS.ColumnOf[FS.Opens[j]];
+            twoAtMost &= FS.Opens[j + 1] - FS.Opens[j] <= 2;
         }
         if (twoAtMost) {
             for (size_t t = 0; t + 1 < end; ++t)
-                FWithNext[t] = FColumnOf[t + 1] == FColumnOf[t] ? -1 : 0;
-            FWithNext[end - 1] = 0;
+                FS.WithNext[t] = FS.ColumnOf[t + 1] == FS.ColumnOf[t] ? -1 : 0;
+            FS.WithNext[end - 1] = 0;
         }
-        for (TCacheChannel& ch : FChannels) {
-            SampleRows(ch.Map, ch.Values.data() + FSample, end, FRows);
-            FRows[end] = 0;
-            TYPixPair* out = ch.YPix->data() + FColumn;
+        for (size_t s = 0; s < FChannels.size(); ++s) {
+            const TCacheChannel& ch = FChannels[s];
+            SampleRows(ch.Map, ch.Values.data() + FSample, end, FS.Rows);
+            FS.Rows[end] = 0;
+            TYPixPair* out = FCache.Slot(s) + FColumn;
             if (twoAtMost) {
                 // Each sample with the next one when that shares its column; a column's pair is its
                 // first sample's.
                 for (size_t t = 0; t < end; ++t) {
-                    const int16_t row = FRows[t];
-                    const int16_t other = static_cast<int16_t>((FRows[t + 1] & FWithNext[t]) | (row & ~FWithNext[t]));
-                    FPairs[t] = {std::max(row, other), std::min(row, other)};
+                    const int16_t row = FS.Rows[t];
+                    const int16_t with = FS.WithNext[t];
+                    const int16_t other = static_cast<int16_t>((FS.Rows[t + 1] & with) | (row & ~with));
+                    FS.Pairs[t] = {std::max(row, other), std::min(row, other)};
                 }
                 for (size_t j = 0; j < q; ++j)
-                    out[j] = FPairs[FOpens[j]];
+                    out[j] = FS.Pairs[FS.Opens[j]];
                 continue;
             }
             for (size_t j = 0; j < q; ++j) {
-                int16_t top = FRows[FOpens[j]];
+                int16_t top = FS.Rows[FS.Opens[j]];
                 int16_t bottom = top;
-                for (size_t t = FOpens[j] + 1u; t < FOpens[j + 1]; ++t) {
-                    top = std::min(top, FRows[t]);
-                    bottom = std::max(bottom, FRows[t]);
+                for (size_t t = FS.Opens[j] + 1u; t < FS.Opens[j + 1]; ++t) {
+                    top = std::min(top, FS.Rows[t]);
+                    bottom = std::max(bottom, FS.Rows[t]);
                 }
                 out[j] = {bottom, top};
             }
@@ -403,10 +430,10 @@ private:
             cx = end.Next;
         }
         FStart[k] = i;
-        for (TCacheChannel& ch : FChannels) {
-            const TRowMap map = ch.Map;
-            const float* v = ch.Values.data();
-            TYPixPair* out = ch.YPix->data() + FColumn;
+        for (size_t s = 0; s < FChannels.size(); ++s) {
+            const TRowMap map = FChannels[s].Map;
+            const float* v = FChannels[s].Values.data();
+            TYPixPair* out = FCache.Slot(s) + FColumn;
             for (size_t j = 0; j < k; ++j)
                 out[j] = ColumnRows(map, v + FStart[j], FStart[j + 1] - FStart[j]);
         }
@@ -417,35 +444,33 @@ private:
     TPixelCache& FCache;
     std::span<const double> FX;
     float FK;
-    std::span<TCacheChannel> FChannels;
+    std::span<const TCacheChannel> FChannels;
     bool FSearchable;  // a column's end may be searched for
     size_t FSample = 0;         // the first sample not yet in a column
     size_t FColumn = 0;         // the columns written
     size_t FPreviousWidth = 1;  // samples of the last column taken alone
-    // A chunk's scratch: each sample's column, row, whether the next sample shares its column
-    // (all bits), its pair; where each column opens, and the end.
-    int32_t FColumnOf[kChunk];
-    int16_t FRows[kChunk + 1];
-    int16_t FWithNext[kChunk];
-    TYPixPair FPairs[kChunk];
-    uint16_t FOpens[kChunk + 1];
+    TScratch& FS;
     size_t FStart[kBlock + 1];  // a block's first sample of each column, and the end
 };
 
-int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<TCacheChannel> Channels, bool XAscending)
+int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<const TCacheChannel> Channels,
+                             bool XAscending)
 {
     const size_t n = X.size();
+    FSlots = Channels.size();
     // Room for the columns ascending samples can open, so that the pass rarely grows the cache.
     if (n) {
         const int32_t last = ColumnOf(X[n - 1], X[0], K);
         const size_t estimate = last >= 0 ? std::min<size_t>(n, static_cast<size_t>(last) + 1) : n;
         if (estimate > ColumnX.size())
-            Grow(estimate, Channels, false);
+            Grow(estimate, 0);
     }
-    for (TCacheChannel& ch : Channels) {
-        if (ch.YPix->size() != ColumnX.size())
-            ch.YPix->resize(ColumnX.size());
+    if (FYPix.size() < ColumnX.size() * FSlots) {
+        FYPix = {};
+        FYPix.resize(ColumnX.size() * FSlots);
     }
+    if (!FScratch)
+        FScratch = std::make_unique<TScratch>();
     TPass pass(*this, X, K, Channels, XAscending);
     ColumnCount = static_cast<int32_t>(pass.Run());
     return ColumnCount;

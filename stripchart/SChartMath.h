@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -91,38 +92,54 @@ struct TRowMap {
     }
 };
 
-// One channel's part in a cache rebuild: its values and rows in, its column pairs out.
+// One channel's part in a cache rebuild: its values and rows.
 struct TCacheChannel {
     std::span<const float> Values;  // as many as the X values
     TRowMap Map;
-    TYPixArray* YPix;
 };
 
 // Whether every X is at least the one before (false with a NaN among them).
 bool IsAscending(std::span<const double> X);
 
-// The column cache: ColumnX and every channel's YPix share one capacity, which grows by the
-// larger of 200 and a quarter of itself and never shrinks.
+// The column cache: ColumnX and every channel's column pairs share one capacity, which grows by
+// the larger of 200 and a quarter of itself and never shrinks. The channels' pairs lie in one
+// block, a capacity apart: fresh memory comes in huge pages, and one block rounds up once.
 class TPixelCache {
 public:
+    TPixelCache();
+    ~TPixelCache();
+
     // Rebuilds the cache for X values and channels at scale K in one pass over the samples;
     // gives the number of columns. XAscending: no X lies below the one before (IsAscending).
-    int32_t Rebuild(std::span<const double> X, float K, std::span<TCacheChannel> Channels, bool XAscending);
-    int32_t Rebuild(std::span<const double> X, float K, std::span<TCacheChannel> Channels)
+    int32_t Rebuild(std::span<const double> X, float K, std::span<const TCacheChannel> Channels, bool XAscending);
+    int32_t Rebuild(std::span<const double> X, float K, std::span<const TCacheChannel> Channels)
     {
         return Rebuild(X, K, Channels, IsAscending(X));
     }
-    // Gives every channel's YPix the capacity (a channel added later joins at full length).
-    void FitChannel(TYPixArray& YPix) const { YPix.resize(ColumnX.size()); }
+    // The column pairs of the last rebuild's channel Slot, as long as the capacity; none for a
+    // slot that rebuild did not have.
+    std::span<const TYPixPair> YPix(size_t Index) const
+    {
+        if (Index >= FSlots)
+            return {};
+        return {FYPix.data() + Index * ColumnX.size(), ColumnX.size()};
+    }
 
     TIntegerDynArray ColumnX;  // X pixel of each column, the first sample's column being 0
     int32_t ColumnCount = 0;
 
 private:
     class TPass;
+    struct TScratch;
     static size_t GrownCapacity(size_t Capacity, size_t Needed);
-    // Grows the capacity to Needed at least; KeepColumns: the columns written so far stay.
-    void Grow(size_t Needed, std::span<TCacheChannel> Channels, bool KeepColumns);
+    // Grows the capacity to Needed at least; the first Kept columns of ColumnX and of every
+    // channel stay.
+    void Grow(size_t Needed, size_t Kept);
+    TYPixPair* Slot(size_t Index) { return FYPix.data() + Index * ColumnX.size(); }
+
+    TYPixArray FYPix;   // every channel's pairs, a capacity apart
+    size_t FSlots = 0;  // the channels of the last rebuild
+    std::unique_ptr<TScratch> FScratch;
 };
 
 

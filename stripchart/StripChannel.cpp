@@ -58,6 +58,8 @@ QFont CaptionFont(const QFont& ScaleFont, const QWidget& Button)
 
 TStripChannel::TStripChannel(TECMStripChart& AChart) : FChart(AChart), FPen(QColor(0, 0, 255), 0), FAxis(*this) {}
 
+std::span<const TYPixPair> TStripChannel::YPix() const { return FChart.FCache.YPix(FCacheSlot); }
+
 TStripChannel::~TStripChannel() { FreeAxisButtons(); }
 
 void TStripChannel::SetValue(int32_t i, double v)

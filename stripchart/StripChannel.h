@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,8 +73,9 @@ public:
     const QPen& Pen() const { return FPen; }
     // Rows of values, counted down from the channel's top edge.
     TRowMap RowMap() const { return {FAxis.Max(), FScale, Height()}; }
-    // The channel's pixel-column cache.
-    const TYPixArray& YPix() const { return FYPix; }
+    // The channel's pixel-column cache, as long as the chart's ColumnX; none while the channel
+    // waits for the chart's first rebuild since it was added.
+    std::span<const TYPixPair> YPix() const;
     // Scales the axis to the values (all, or those in view) with a tenth of the span as margin.
     void AutoScale(bool InView, bool Inverted);
     // The button on the right tool panel, or none while the panel is off.
@@ -97,7 +99,7 @@ private:
 
     TECMStripChart& FChart;
     double FScale = 1.0;
-    TYPixArray FYPix;
+    size_t FCacheSlot = SIZE_MAX;  // the channel's place in the chart's cache, set by its rebuild
     QPen FPen;
     TRect FRect;
     TESCYAxis FAxis;

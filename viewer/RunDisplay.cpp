@@ -48,9 +48,15 @@ public:
         raw = kept;
     }
 
+    // The channels whose raw readings give the value through its tables; none (-1) for a value
+    // that must be asked of the decoder sample by sample.
+    const std::array<int32_t, 3>& TableChannels() const { return Channels; }
+    // A wheel speed, which the channel table does not change.
+    bool IsSpeed() const { return Speed != nullptr; }
+
+    // The value of the sample the controller holds.
     [[gnu::always_inline]] float Get(TController& controller)
     {
-        const TEcuAnInput* inputs = controller.Inputs.data();
         if (Speed != nullptr) {
             if (!SpeedKnown || std::memcmp(Speed, &SpeedIn, sizeof SpeedIn) != 0) {
                 SpeedIn = *Speed;
@@ -59,26 +65,90 @@ public:
             }
             return SpeedOut;
         }
-        if (Accel) {
-            const uint16_t r0 = inputs[Channels[0]].Raw;
-            const uint16_t r1 = inputs[Channels[1]].Raw;
-            const uint16_t r2 = inputs[Channels[2]].Raw;
-            if ((r0 | r1 | r2) < kRawValues) {
-                float sum = 0;
-                sum += Tables[0][r0];
-                sum += Tables[1][r1];
-                sum += Tables[2][r2];
-                return sum;
-            }
-        } else if (Channels[0] >= 0) {
-            const uint16_t raw = inputs[Channels[0]].Raw;
-            if (raw < kRawValues)
-                return Tables[0][raw];
+        if (Channels[0] >= 0) {
+            const TEcuAnInput* inputs = controller.Inputs.data();
+            const std::array<uint16_t, 3> raws{inputs[Channels[0]].Raw, Accel ? inputs[Channels[1]].Raw : uint16_t{0},
+                                               Accel ? inputs[Channels[2]].Raw : uint16_t{0}};
+            float value;
+            if (Accel ? Lookup<true>(raws, value) : Lookup<false>(raws, value))
+                return value;
         }
         return Ask(controller);
     }
 
+    // The values of count samples from the raw readings of the table channels, raws[k] those of
+    // channel k (only where TableChannels has one).
+    void Fill(TController& controller, const std::array<const uint16_t*, 3>& raws, float* out, int32_t count)
+    {
+        if (Accel)
+            FillAs<true>(controller, raws, out, count);
+        else
+            FillAs<false>(controller, raws, out, count);
+    }
+
 private:
+    // The value from the tables; false, without a value, for a reading beyond them (tested only
+    // when Checked).
+    template <bool Sum, bool Checked = true>
+    [[gnu::always_inline]] bool Lookup(const std::array<uint16_t, 3>& raws, float& value) const
+    {
+        if constexpr (Sum) {
+            if (Checked && (raws[0] | raws[1] | raws[2]) >= kRawValues)
+                return false;
+            float sum = 0;
+            sum += Tables[0][raws[0]];
+            sum += Tables[1][raws[1]];
+            sum += Tables[2][raws[2]];
+            value = sum;
+        } else {
+            if (Checked && raws[0] >= kRawValues)
+                return false;
+            value = Tables[0][raws[0]];
+        }
+        return true;
+    }
+
+    template <bool Sum>
+    void FillAs(TController& controller, const std::array<const uint16_t*, 3>& raws, float* out, int32_t count)
+    {
+        auto now = [&](int32_t j) {
+            return std::array<uint16_t, 3>{raws[0][j], Sum ? raws[1][j] : uint16_t{0}, Sum ? raws[2][j] : uint16_t{0}};
+        };
+        // Readings beyond the tables are rare: one look over the block decides whether its
+        // lookups can go without a test each.
+        uint16_t all = 0;
+        for (int32_t j = 0; j < count; ++j) {
+            const std::array<uint16_t, 3> r = now(j);
+            all |= static_cast<uint16_t>(r[0] | r[1] | r[2]);
+        }
+        if (all < kRawValues) {
+            for (int32_t j = 0; j < count; ++j)
+                Lookup<Sum, false>(now(j), out[j]);
+            return;
+        }
+        for (int32_t j = 0; j < count; ++j) {
+            if (!Lookup<Sum, true>(now(j), out[j]))
+                out[j] = AskWith(controller, now(j));
+        }
+    }
+
+    // A reading beyond the tables: the controller asked with these raw readings on the value's
+    // channels, which get back what they held.
+    float AskWith(TController& controller, const std::array<uint16_t, 3>& raws) const
+    {
+        std::array<uint16_t, 3> kept{};
+        const int used = Accel ? 3 : 1;
+        for (int k = 0; k < used; ++k) {
+            uint16_t& raw = controller.Inputs[static_cast<size_t>(Channels[k])].Raw;
+            kept[k] = raw;
+            raw = raws[k];
+        }
+        const float value = Ask(controller);
+        for (int k = used - 1; k >= 0; --k)
+            controller.Inputs[static_cast<size_t>(Channels[k])].Raw = kept[k];
+        return value;
+    }
+
     // A base value of a parameter the controller does not define counts as 0.
     float Ask(TController& controller) const
     {
@@ -95,14 +165,16 @@ private:
         const int axis = Param == epFrontAccel ? 1 : Param == epLateralAccel ? 2 : Param == epVerticalAccel ? 0 : -1;
         if (axis < 0 || controller.ModelFactor == 0)
             return false;
+        std::array<int32_t, 3> channels{};
         for (int k = 0; k < 3; ++k) {
             const TSensor* sensor = controller.Sensors[k].get();
             if (sensor == nullptr || !sensor->ChannelDefined())
                 return false;
-            Channels[k] = sensor->Channel;
+            channels[k] = sensor->Channel;
             for (int r = 0; r < kRawValues; ++r)
                 Tables[k][r] = (static_cast<uint16_t>(r) - controller.AccelOffset[axis][k]) * controller.AccelGain[axis][k];
         }
+        Channels = channels;
         Accel = true;
         return true;
     }
@@ -119,18 +191,117 @@ private:
     bool SpeedKnown = false;
 };
 
+// Samples decoded before their values are worked out: few enough that the block's readings and
+// values stay in the first-level cache.
+constexpr int32_t kBlock = 256;
+
+// The values of a range worked out a block of samples at a time. The decoder runs over the
+// block first, giving the wheel speeds and the values it must be asked for (speeds, values
+// without tables); the raw readings the tables need are taken from the samples, as the decoder
+// would load them, channel by channel; then each table value is looked up over the whole block
+// in a loop of its own, free of the other values' branches.
+class TBlockValues {
+public:
+    explicit TBlockValues(TController& controller) : Controller(controller) {}
+
+    // A value to work out; the index of its block.
+    size_t Add(uint8_t param, uint8_t unitCode, TSampleValue::Kind kind)
+    {
+        Values.emplace_back(Controller, param, unitCode, kind);
+        return Values.size() - 1;
+    }
+
+    // After the last Add: where each value finds its channels' readings, and where those come
+    // from in a sample.
+    void Prepare()
+    {
+        for (const TSampleValue& value : Values)
+            for (int32_t channel : value.TableChannels())
+                if (channel >= 0 && std::find(Captured.begin(), Captured.end(), channel) == Captured.end())
+                    Captured.push_back(channel);
+        for (int32_t channel : Captured) {
+            // The decoder loads the sample's values in order: the last one on the channel stays.
+            int32_t source = -1;
+            for (size_t k = 0; k < kSampleAnalogSlots.size(); ++k)
+                source = Controller.AnalogChannel(k) == channel ? static_cast<int32_t>(k) : source;
+            Sources.push_back(source);
+        }
+        Raws.resize(Captured.size() * kBlock);
+        for (size_t c = 0; c < Captured.size(); ++c) {
+            if (Sources[c] < 0)  // a channel no sample loads keeps its reading
+                std::fill_n(&Raws[c * kBlock], kBlock, Controller.Inputs[static_cast<size_t>(Captured[c])].Raw);
+        }
+        Blocks.resize(Values.size() * kBlock);
+        RawsOf.resize(Values.size());
+        for (size_t v = 0; v < Values.size(); ++v) {
+            const std::array<int32_t, 3>& channels = Values[v].TableChannels();
+            if (channels[0] < 0) {
+                Asked.push_back(v);
+                AsksInputs = AsksInputs || !Values[v].IsSpeed();
+                continue;
+            }
+            for (int k = 0; k < 3; ++k) {
+                const auto at = std::find(Captured.begin(), Captured.end(), channels[k]);
+                RawsOf[v][k] = at == Captured.end() ? nullptr : &Raws[static_cast<size_t>(at - Captured.begin()) * kBlock];
+            }
+            Looked.push_back(v);
+        }
+    }
+
+    // Decodes the block's count samples and works out their values. The controller ends holding
+    // the block's last sample.
+    void Decode(const TLogSample* block, int32_t count)
+    {
+        for (int32_t j = 0; j < count; ++j) {
+            Controller.DecodeWheels(block[j]);
+            if (AsksInputs)
+                Controller.LoadAnalog(block[j]);
+            for (size_t v : Asked)
+                Blocks[v * kBlock + static_cast<size_t>(j)] = Values[v].Get(Controller);
+        }
+        Controller.LoadAnalog(block[count - 1]);
+        for (size_t c = 0; c < Captured.size(); ++c) {
+            if (Sources[c] < 0)
+                continue;
+            uint16_t* raws = &Raws[c * kBlock];
+            const auto source = static_cast<size_t>(Sources[c]);
+            for (int32_t j = 0; j < count; ++j)
+                raws[j] = block[j].Analog[source];
+        }
+        for (size_t v : Looked)
+            Values[v].Fill(Controller, RawsOf[v], &Blocks[v * kBlock], count);
+    }
+
+    const float* Block(size_t index) const { return &Blocks[index * kBlock]; }
+
+private:
+    TController& Controller;
+    std::vector<TSampleValue> Values;
+    std::vector<int32_t> Captured;       // the channels whose readings the tables need
+    std::vector<int32_t> Sources;        // per captured channel, the sample's value it loads; -1: none
+    std::vector<uint16_t> Raws;          // their readings: one block per captured channel
+    std::vector<std::array<const uint16_t*, 3>> RawsOf;  // per value: its channels' readings
+    std::vector<size_t> Asked;           // values the decoder is asked for sample by sample
+    bool AsksInputs = false;             // one of them may read the channel table
+    std::vector<size_t> Looked;          // values looked up in their tables
+    std::vector<float> Blocks;           // one block of values per value
+};
+
 float ZeroIfNaN(float v) { return std::isnan(v) ? 0.0f : v; }
 
-// Empties an array for count values to come, keeping its memory when that is large enough; new
-// memory gets huge pages.
+// Sizes an array for count values to be written in place. Memory it holds is kept when large
+// enough, and then only a longer range than the one before fills the new part; an array too
+// small gives its memory back before taking new memory (in huge pages), which the fill touches
+// first.
 template <typename T>
-void Refill(std::vector<T>& array, size_t count)
+void Resize(std::vector<T>& array, size_t count)
 {
-    array.clear();
     if (array.capacity() < count) {
+        std::vector<T>().swap(array);
         array.reserve(count);
         AdviseHugePages(array.data(), count * sizeof(T));
     }
+    array.resize(count);
 }
 
 // Travel velocity of sample i - 1 in m/s: a central difference over two periods (milliseconds).
@@ -237,93 +408,90 @@ void ComputeRun(const TDataLogStore& store, TController& controller, const TDisp
     view.ShownCount = n;
     controller.ResetDecoder();
 
-    // Every array is written once, sample by sample, in memory it already holds when the range is
-    // no longer than the one before.
+    // Every array is written once, a block of samples at a time, through a pointer.
     const auto count = static_cast<size_t>(n);
-    Refill(view.X, count);
-    Refill(view.FrontSpeed, count);
-    Refill(view.RearSpeed, count);
-    Refill(view.FrontVelocity, count);
-    Refill(view.RearVelocity, count);
+    Resize(view.X, count);
+    Resize(view.FrontSpeed, count);
+    Resize(view.RearSpeed, count);
+    Resize(view.FrontVelocity, count);
+    Resize(view.RearVelocity, count);
     view.Values.resize(chartLayout.size());
     for (std::vector<float>& values : view.Values)
-        Refill(values, count);
+        Resize(values, count);
     const TLogSample* samples = store.Samples.data() + first;
     const uint32_t firstTick = samples[0].Tick;
 
     // The detector's inputs in units come first; a chart channel that shows one of them takes
     // its value instead of working it out a second time.
     using Kind = TSampleValue::Kind;
-    constexpr int kSharedCount = 4;  // front and rear speed, front and rear travel %
+    constexpr size_t kSharedCount = 4;  // front and rear speed, front and rear travel %
     const TDisplayItem shared[kSharedCount] = {
         {epFrontSpeed, euKmh, {}}, {epRearSpeed, euKmh, {}}, {epFrontTravel, euTravelPercent, {}}, {epRearTravel, euTravelPercent, {}}};
-    std::vector<TSampleValue> sharedValues;
-    sharedValues.reserve(kSharedCount);
+    TBlockValues values(controller);
     for (const TDisplayItem& item : shared)
-        sharedValues.emplace_back(controller, item.Param, item.UnitCode, Kind::InUnit);
-    TSampleValue frontTravel(controller, epFrontTravel, 0, Kind::Base);
-    TSampleValue rearTravel(controller, epRearTravel, 0, Kind::Base);
-
-    struct TChannelSource {
-        int Shared;  // index into the shared values, or -1: Own
-        size_t Own;  // index into the channels' own values
-        std::vector<float>* Values;
-    };
-    std::vector<TSampleValue> ownValues;
-    std::vector<TChannelSource> channels;
-    for (size_t c = 0; c < chartLayout.size(); ++c) {
-        const TDisplayItem& item = chartLayout[c];
+        values.Add(item.Param, item.UnitCode, Kind::InUnit);
+    const size_t frontTravel = values.Add(epFrontTravel, 0, Kind::Base);
+    const size_t rearTravel = values.Add(epRearTravel, 0, Kind::Base);
+    std::vector<size_t> channelValues;  // per chart channel, the value it shows
+    for (const TDisplayItem& item : chartLayout) {
         const auto* same = std::find_if(std::begin(shared), std::end(shared), [&](const TDisplayItem& s) {
             return s.Param == item.Param && s.UnitCode == item.UnitCode;
         });
-        const int index = same == std::end(shared) ? -1 : static_cast<int>(same - std::begin(shared));
-        channels.push_back({index, ownValues.size(), &view.Values[c]});
-        if (index < 0)
-            ownValues.emplace_back(controller, item.Param, item.UnitCode, Kind::InUnit);
+        channelValues.push_back(same != std::end(shared) ? static_cast<size_t>(same - std::begin(shared))
+                                                         : values.Add(item.Param, item.UnitCode, Kind::InUnit));
     }
+    values.Prepare();
 
-    // Velocities 0 and 1 and that of the last sample stay 0; sample i gives that of i - 1.
-    for (int32_t i = 0; i < std::min(n, 2); ++i) {
-        view.FrontVelocity.push_back(0);
-        view.RearVelocity.push_back(0);
-    }
+    // Sample i gives the velocity of i - 1; velocities 0 and 1 and that of the last sample stay 0.
     const TCentralVelocity centralVelocity(store.SamplePeriod);
+    const bool timed = store.SamplePeriod != 0;
+    const uint32_t period = store.SamplePeriod;
     TEventDetector detector(config);
     float frontBefore[2] = {0, 0};  // travels of samples i - 2 and i - 1, metres
     float rearBefore[2] = {0, 0};
-    for (int32_t i = 0; i < n; ++i) {
+    double* x = view.X.data();
+    float* frontSpeed = view.FrontSpeed.data();
+    float* rearSpeed = view.RearSpeed.data();
+    float* frontVelocity = view.FrontVelocity.data();
+    float* rearVelocity = view.RearVelocity.data();
+    for (int32_t b = 0; b < n; b += kBlock) {
+        const int32_t m = std::min(kBlock, n - b);
         // Seconds since the range's first sample: wrapping 32-bit milliseconds, as the store
-        // counts. Worked out here, while the sample is at hand, not in a pass of its own.
-        view.X.push_back(static_cast<int32_t>((samples[i].Tick - firstTick) * store.SamplePeriod) / 1000.0);
-        controller.DecodeSample(samples[i]);
-        float now[kSharedCount];
-        for (int k = 0; k < kSharedCount; ++k)
-            now[k] = sharedValues[k].Get(controller);
-        for (const TChannelSource& channel : channels)
-            channel.Values->push_back(ZeroIfNaN(channel.Shared >= 0 ? now[channel.Shared] : ownValues[channel.Own].Get(controller)));
-        view.FrontSpeed.push_back(now[0]);
-        view.RearSpeed.push_back(now[1]);
-
-        const float front = frontTravel.Get(controller);
-        const float rear = rearTravel.Get(controller);
-        if (i > 2) {
-            const bool timed = store.SamplePeriod != 0;
-            view.FrontVelocity.push_back(timed ? centralVelocity(front, frontBefore[0]) : 0.0f);
-            view.RearVelocity.push_back(timed ? centralVelocity(rear, rearBefore[0]) : 0.0f);
+        // counts; a loop of its own, which the compiler turns into vector divisions.
+        const TLogSample* block = samples + b;
+        for (int32_t j = 0; j < m; ++j)
+            x[b + j] = static_cast<int32_t>((block[j].Tick - firstTick) * period) / 1000.0;
+        values.Decode(block, m);
+        std::copy_n(values.Block(0), m, frontSpeed + b);
+        std::copy_n(values.Block(1), m, rearSpeed + b);
+        for (size_t c = 0; c < channelValues.size(); ++c) {
+            const float* shown = values.Block(channelValues[c]);
+            std::transform(shown, shown + m, view.Values[c].data() + b, ZeroIfNaN);
         }
-        frontBefore[0] = frontBefore[1];
-        frontBefore[1] = front;
-        rearBefore[0] = rearBefore[1];
-        rearBefore[1] = rear;
 
-        detector.Step(i, view.X.data(), view.FrontSpeed.data(), view.RearSpeed.data(), now[2] / 100.0, now[3] / 100.0);
+        const float* front = values.Block(frontTravel);
+        const float* rear = values.Block(rearTravel);
+        const float* frontPercent = values.Block(2);
+        const float* rearPercent = values.Block(3);
+        for (int32_t j = 0; j < m; ++j) {
+            const int32_t i = b + j;
+            if (i > 0) {
+                const bool known = timed && i > 2;
+                frontVelocity[i - 1] = known ? centralVelocity(front[j], frontBefore[0]) : 0.0f;
+                rearVelocity[i - 1] = known ? centralVelocity(rear[j], rearBefore[0]) : 0.0f;
+            }
+            frontBefore[0] = frontBefore[1];
+            frontBefore[1] = front[j];
+            rearBefore[0] = rearBefore[1];
+            rearBefore[1] = rear[j];
+            detector.Step(i, x, frontSpeed, rearSpeed, frontPercent[j] / 100.0, rearPercent[j] / 100.0);
+        }
     }
-    if (n > 2) {
-        view.FrontVelocity.push_back(0);
-        view.RearVelocity.push_back(0);
+    if (n > 0) {
+        frontVelocity[n - 1] = 0;
+        rearVelocity[n - 1] = 0;
+        detector.Finish(n, x);
     }
-    if (n > 0)
-        detector.Finish(n, view.X.data());
     view.Events = std::move(detector.Events);
     view.FrontDiscarded = controller.FrontDiscarded;
     view.RearDiscarded = controller.RearDiscarded;

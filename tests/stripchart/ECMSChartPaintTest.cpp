@@ -180,6 +180,23 @@ TEST_F(ChartPaintTest, WithoutChannelsOnlyBlack)
             ASSERT_EQ(image.pixel(x, y), kBlack) << x << "," << y;
 }
 
+// A channel added inside an open update bracket has no columns until the bracket's rebuild: a
+// paint before then leaves it without a trace rather than reading columns nobody wrote.
+TEST_F(ChartPaintTest, ChannelAddedInsideABracketIsDrawnAfterIt)
+{
+    chart->BeginUpdate();
+    chart->AddChannel();
+    chart->Channels(1)->Axis().SetRange(0, 100, 0);
+    const QImage inside = PaintAll();
+    chart->EndUpdate();
+    const QImage after = PaintAll();
+    const TRect added = chart->Channels(1)->Rect();
+    const int x = (added.Left + added.Right) / 2;
+    const int traceRow = added.Top + chart->Channels(1)->RowMap().Row(0);
+    EXPECT_NE(inside.pixel(x, traceRow), kBlue);
+    EXPECT_EQ(after.pixel(x, traceRow), kBlue);
+}
+
 // After a sideways scroll the window moves what is drawn and the chart paints only the uncovered
 // strip: the result must equal a full paint at the new position.
 TEST_F(ChartPaintTest, IncrementalPaintAfterScrollEqualsFullPaint)

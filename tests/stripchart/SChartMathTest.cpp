@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,11 @@ TEST(PixelCache, BuildsColumnsAndRowRanges)
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<float> a = {0, 7, 3, 50, -100, 5, nan};
     const std::vector<float> b = {0, 7, 3, 50, -100, 5, inf};
-    TYPixArray pa, pb;
-    std::vector<TCacheChannel> channels = {{a, {10, 1, 20}, &pa}, {b, {-10, -1, 20}, &pb}};
+    std::vector<TCacheChannel> channels = {{a, {10, 1, 20}}, {b, {-10, -1, 20}}};
     TPixelCache cache;
     ASSERT_EQ(cache.Rebuild(x, 100.0f, channels), 4);
+    const std::span<const TYPixPair> pa = cache.YPix(0);
+    const std::span<const TYPixPair> pb = cache.YPix(1);
     // Samples 0..2 share column 0, 3 and 4 column 1; X going back opens a column left of the last.
     EXPECT_EQ(std::vector<int32_t>(cache.ColumnX.begin(), cache.ColumnX.begin() + 4),
               (std::vector<int32_t>{0, 1, 2, 1}));
@@ -99,10 +101,10 @@ TEST(PixelCache, AscendingSamplesGiveTheColumnsOfAWalk)
         v.push_back(static_cast<float>((i * 37) % 101) - 50.0f);
     }
     for (float k : {1000.0f, 10.0f, 0.37f, 0.001f}) {
-        TYPixArray pix;
-        std::vector<TCacheChannel> channels = {{v, {60, 1, 120}, &pix}};
+        std::vector<TCacheChannel> channels = {{v, {60, 1, 120}}};
         TPixelCache cache;
         const int32_t count = cache.Rebuild(x, k, channels);
+        const std::span<const TYPixPair> pix = cache.YPix(0);
 
         std::vector<int32_t> wantX = {0};
         std::vector<std::pair<float, float>> range = {{v[0], v[0]}};
@@ -181,9 +183,7 @@ TEST(PixelCache, RebuildEqualsAPlainWalkAtEveryScale)
         scales.push_back(static_cast<float>(k));
     for (const std::vector<double>* x : {&ascending, &backwards}) {
         TPixelCache cache;
-        TYPixArray pix[3];
-        std::vector<TCacheChannel> channels = {
-            {wave, {100, 2, 200}, &pix[0]}, {spiky, {-60, -1.5, 150}, &pix[1]}, {odd, {4, 30, 90}, &pix[2]}};
+        std::vector<TCacheChannel> channels = {{wave, {100, 2, 200}}, {spiky, {-60, -1.5, 150}}, {odd, {4, 30, 90}}};
         // Out and back, so that later rebuilds reuse a cache grown by earlier ones.
         std::vector<float> order = scales;
         order.insert(order.end(), scales.rbegin(), scales.rend());
@@ -194,8 +194,9 @@ TEST(PixelCache, RebuildEqualsAPlainWalkAtEveryScale)
             for (int32_t c = 0; c < count; ++c) {
                 ASSERT_EQ(cache.ColumnX[c], walked.ColumnX[c]) << "scale " << k << " column " << c;
                 for (size_t ch = 0; ch < channels.size(); ++ch) {
-                    ASSERT_EQ(pix[ch][c].Top, walked.YPix[ch][c].Top) << "scale " << k << " column " << c << " channel " << ch;
-                    ASSERT_EQ(pix[ch][c].Bottom, walked.YPix[ch][c].Bottom)
+                    const std::span<const TYPixPair> pix = cache.YPix(ch);
+                    ASSERT_EQ(pix[c].Top, walked.YPix[ch][c].Top) << "scale " << k << " column " << c << " channel " << ch;
+                    ASSERT_EQ(pix[c].Bottom, walked.YPix[ch][c].Bottom)
                         << "scale " << k << " column " << c << " channel " << ch;
                 }
             }
@@ -221,17 +222,18 @@ TEST(PixelCache, GrowsByAQuarterOrTwoHundredAndNeverShrinks)
     std::vector<float> v(250, 1.0f);
     for (size_t i = 0; i < x.size(); ++i)
         x[i] = static_cast<double>(i);
-    TYPixArray pix;
-    std::vector<TCacheChannel> channels = {{v, {1, 1, 10}, &pix}};
+    std::vector<TCacheChannel> channels = {{v, {1, 1, 10}}};
     TPixelCache cache;
     EXPECT_EQ(cache.Rebuild(x, 1.0f, channels), 250);
     EXPECT_EQ(cache.ColumnX.size(), 400u);  // 200, then 200 + 200
-    EXPECT_EQ(pix.size(), 400u);
+    EXPECT_EQ(cache.YPix(0).size(), 400u);
     EXPECT_EQ(cache.Rebuild(x, 0.01f, channels), 3);
     EXPECT_EQ(cache.ColumnX.size(), 400u);
-    TYPixArray later;
-    cache.FitChannel(later);
-    EXPECT_EQ(later.size(), 400u);
+    // A channel joins at full length with the next rebuild; none the rebuild did not have.
+    EXPECT_TRUE(cache.YPix(1).empty());
+    channels.push_back({v, {1, 1, 10}});
+    EXPECT_EQ(cache.Rebuild(x, 0.01f, channels), 3);
+    EXPECT_EQ(cache.YPix(1).size(), 400u);
     EXPECT_EQ(cache.Rebuild({}, 1.0f, channels), 0);
 }
 

@@ -38,6 +38,23 @@ protected:
         ASSERT_EQ(Store.SessionCount(), 2);
     }
 
+    // The view's chart values equal the controller's, bit for bit, decoding the range sample by
+    // sample (NaN as 0); leaves the controller on the range's last sample.
+    void ExpectTheControllersValues(const TDataLogStore& store, const TDisplayArray& layout, const TRunView& view)
+    {
+        Controller.ResetDecoder();
+        for (int32_t i = 0; i < view.ShownCount; ++i) {
+            Controller.DecodeSample(store.Samples[view.FirstSample + i]);
+            for (size_t c = 0; c < layout.size(); ++c) {
+                float expected = Controller.ParamValue(layout[c].Param, layout[c].UnitCode);
+                if (std::isnan(expected))
+                    expected = 0;
+                ASSERT_EQ(std::memcmp(&expected, &view.Values[c][i], sizeof expected), 0)
+                    << "channel " << c << " sample " << i;
+            }
+        }
+    }
+
     test::TModel7Setup Logger;
     TController Controller;
     TDataLogStore Store;
@@ -73,17 +90,34 @@ TEST_F(RunDisplayTest, ChannelValuesAreTheControllersBitForBit)
     const TDisplayArray layout = {{1, 1, {}},  {2, 1, {}},  {3, 1, {}},  {4, 12, {}}, {4, 13, {}},
                                   {5, 14, {}}, {6, 2, {}},  {6, 16, {}}, {6, 17, {}}, {7, 2, {}},
                                   {7, 0, {}},  {8, 11, {}}, {8, 2, {}},  {13, 1, {}}};
-    const TRunView view = ComputeRun(Store, Controller, layout, Config, 0);
-    Controller.ResetDecoder();
-    for (int32_t i = 0; i < view.ShownCount; ++i) {
-        Controller.DecodeSample(Store.Samples[i]);
-        for (size_t c = 0; c < layout.size(); ++c) {
-            float expected = Controller.ParamValue(layout[c].Param, layout[c].UnitCode);
-            if (std::isnan(expected))
-                expected = 0;
-            ASSERT_EQ(std::memcmp(&expected, &view.Values[c][i], sizeof expected), 0) << "channel " << c << " sample " << i;
-        }
+    ExpectTheControllersValues(Store, layout, ComputeRun(Store, Controller, layout, Config, 0));
+}
+
+// Readings beyond the tables' 10 bits, here and there over many blocks of samples, get the
+// controller's own values too, and the controller ends holding the range's last sample.
+TEST_F(RunDisplayTest, ReadingsBeyondTenBitsAreTheControllersAndItEndsOnTheLastSample)
+{
+    std::vector<TLogSample> samples = Store.Samples;
+    for (size_t i = 5; i < 6000; i += 97) {
+        samples[i].Analog[i % 6] = static_cast<uint16_t>(i % 2 == 0 ? 0xFFFF : 1024 + i);
+        samples[i + 1].Analog[(i + 3) % 6] = 1023;
     }
+    samples[5999].Analog[2] = 2000;  // the run's last sample
+    TDataLogStore store;
+    store.SamplePeriod = kPeriodMs;
+    store.SetSamples(std::move(samples));
+    const TDisplayArray layout = {{epFrontTravel, euTravelPercent, {}}, {epRearTravel, euMm, {}},
+                                  {epVerticalAccel, euG, {}},           {epFrontAccel, euG, {}},
+                                  {epBatteryVolt, euVolt, {}},          {epFrontTravel, euRawVolt, {}}};
+    const TRunView view = ComputeRun(store, Controller, layout, Config, 0);
+    ASSERT_EQ(view.ShownCount, 6000);
+    std::vector<uint16_t> held;
+    for (int32_t k = 0; k < Controller.InputCount(); ++k)
+        held.push_back(Controller.GetInputRaw(k));
+
+    ExpectTheControllersValues(store, layout, view);
+    for (int32_t k = 0; k < Controller.InputCount(); ++k)
+        EXPECT_EQ(held[k], Controller.GetInputRaw(k)) << "input " << k;
 }
 
 // A range's values depend on that range alone: a run shown again after the cursor decoded a
