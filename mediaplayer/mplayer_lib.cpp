@@ -483,8 +483,8 @@ void TMPlayer::DoPlayEnd()
     FSpeedChanged = false;
     FTimePosition = 0;
     FVolume = 10.0;
-    if (OnPlayEnd)
-        OnPlayEnd(*this);
+    if (FOnPlayEnd)
+        FOnPlayEnd(*this);
     // The panel's own colour returns where the picture was.
     VideoWindow->hide();
     update();
@@ -503,8 +503,8 @@ void TMPlayer::TimerTick()
 
 void TMPlayer::DoTimer()
 {
-    if (OnTimer)
-        OnTimer(*this);
+    if (FOnTimer)
+        FOnTimer(*this);
 }
 
 // ---- commands --------------------------------------------------------------------------------
@@ -654,8 +654,8 @@ void TMPlayer::ProcessLine(const QString& Line)
         FStartTime = n;
     } else {
         FMediaProps->ParseLine(Line);
-        if (OnLogAdd)
-            OnLogAdd(*this);
+        if (FOnLogAdd)
+            FOnLogAdd(*this);
         if (TrimText(Line).startsWith(QLatin1String("Failed to open")))
             DoFailedOpen();
     }
@@ -683,8 +683,8 @@ void TMPlayer::DoChangePercentPos(double Value)
 
 void TMPlayer::DoProgress()
 {
-    if (OnProgress)
-        OnProgress(*this);
+    if (FOnProgress)
+        FOnProgress(*this);
 }
 
 void TMPlayer::DoChangeMute(bool Value)
@@ -696,15 +696,15 @@ void TMPlayer::DoChangeSpeed(double Value)
 {
     FSpeed = Value;
     FSpeedChanged = Value != 1.0;
-    if (OnChangeSpeed)
-        OnChangeSpeed(*this);
+    if (FOnChangeSpeed)
+        FOnChangeSpeed(*this);
 }
 
 void TMPlayer::DoChangeFrameDrop(uint8_t Value)
 {
     FFrameDrop = Value;
-    if (OnChangeFrameDrop)
-        OnChangeFrameDrop(*this);
+    if (FOnChangeFrameDrop)
+        FOnChangeFrameDrop(*this);
 }
 
 void TMPlayer::DoChangeVolume(double Value)
@@ -712,8 +712,8 @@ void TMPlayer::DoChangeVolume(double Value)
     FVolume = Value;
     if (OSDLevel > 0)
         SendCommand(QStringLiteral("osd_show_property_text volume:") + FormatNumber(u'.', FVolume));
-    if (OnChangeVolume)
-        OnChangeVolume(*this);
+    if (FOnChangeVolume)
+        FOnChangeVolume(*this);
 }
 
 void TMPlayer::DoChangeAudioDelay(double Value)
@@ -722,28 +722,28 @@ void TMPlayer::DoChangeAudioDelay(double Value)
     if (OSDLevel > 0)
         SendCommand(QStringLiteral("osd_show_property_text AudioDelay:") +
                     FormatNumber(u'.', FAudioDelay));
-    if (OnChangeAudioDelay)
-        OnChangeAudioDelay(*this);
+    if (FOnChangeAudioDelay)
+        FOnChangeAudioDelay(*this);
 }
 
 void TMPlayer::DoStartPlay()
 {
-    if (OnStartPlay)
-        OnStartPlay(*this);
+    if (FOnStartPlay)
+        FOnStartPlay(*this);
 }
 
 void TMPlayer::DoFailedOpen()
 {
     FFailedOpen = true;
-    if (OnFailedOpen)
-        OnFailedOpen(*this);
+    if (FOnFailedOpen)
+        FOnFailedOpen(*this);
 }
 
 void TMPlayer::DoChangeProp(int Index)
 {
     FPropForm->UpdateList(FMediaProps.get());
-    if (OnChangeProp)
-        OnChangeProp(*this, Index);
+    if (FOnChangeProp)
+        FOnChangeProp(*this, Index);
 }
 
 }  // namespace zkt

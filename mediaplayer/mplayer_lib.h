@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QPoint>
@@ -180,17 +181,19 @@ public:
     void DrainLines();
     virtual void ProcessLine(const QString& Line);
 
-    TNotifyEvent OnChangeAudioDelay;
-    TNotifyEvent OnChangeFrameDrop;
-    TMediaPropIndexEvent OnChangeProp;
-    TNotifyEvent OnChangeSpeed;
-    TNotifyEvent OnChangeVolume;
-    TNotifyEvent OnFailedOpen;
-    TNotifyEvent OnLogAdd;  // an output line that no answer parser took
-    TNotifyEvent OnPlayEnd;
-    TNotifyEvent OnProgress;
-    TNotifyEvent OnStartPlay;
-    TNotifyEvent OnTimer;
+    // The events; a handler replaces the one set before.
+    void SetOnChangeAudioDelay(TNotifyEvent Handler) { FOnChangeAudioDelay = std::move(Handler); }
+    void SetOnChangeFrameDrop(TNotifyEvent Handler) { FOnChangeFrameDrop = std::move(Handler); }
+    void SetOnChangeProp(TMediaPropIndexEvent Handler) { FOnChangeProp = std::move(Handler); }
+    void SetOnChangeSpeed(TNotifyEvent Handler) { FOnChangeSpeed = std::move(Handler); }
+    void SetOnChangeVolume(TNotifyEvent Handler) { FOnChangeVolume = std::move(Handler); }
+    void SetOnFailedOpen(TNotifyEvent Handler) { FOnFailedOpen = std::move(Handler); }
+    // An output line that no answer parser took.
+    void SetOnLogAdd(TNotifyEvent Handler) { FOnLogAdd = std::move(Handler); }
+    void SetOnPlayEnd(TNotifyEvent Handler) { FOnPlayEnd = std::move(Handler); }
+    void SetOnProgress(TNotifyEvent Handler) { FOnProgress = std::move(Handler); }
+    void SetOnStartPlay(TNotifyEvent Handler) { FOnStartPlay = std::move(Handler); }
+    void SetOnTimer(TNotifyEvent Handler) { FOnTimer = std::move(Handler); }
 
 protected:
     virtual void DoChangeAudioDelay(double Value);
@@ -214,6 +217,18 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    TNotifyEvent FOnChangeAudioDelay;
+    TNotifyEvent FOnChangeFrameDrop;
+    TMediaPropIndexEvent FOnChangeProp;
+    TNotifyEvent FOnChangeSpeed;
+    TNotifyEvent FOnChangeVolume;
+    TNotifyEvent FOnFailedOpen;
+    TNotifyEvent FOnLogAdd;
+    TNotifyEvent FOnPlayEnd;
+    TNotifyEvent FOnProgress;
+    TNotifyEvent FOnStartPlay;
+    TNotifyEvent FOnTimer;
+
     friend class TProcessor;
     friend class TClientWaitThread;
 

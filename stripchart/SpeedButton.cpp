@@ -16,14 +16,14 @@ TSpeedButton::TSpeedButton(QWidget* Parent, int ATag, const QString& Hint) : QTo
 void TSpeedButton::mousePressEvent(QMouseEvent* e)
 {
     QToolButton::mousePressEvent(e);
-    if (OnMouseDown)
-        OnMouseDown(*this, e->button(), e->modifiers(), e->position().toPoint());
+    if (FOnMouseDown)
+        FOnMouseDown(*this, e->button(), e->modifiers(), e->position().toPoint());
 }
 
 void TSpeedButton::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (OnMouseUp)
-        OnMouseUp(*this, e->button(), e->modifiers(), e->position().toPoint());
+    if (FOnMouseUp)
+        FOnMouseUp(*this, e->button(), e->modifiers(), e->position().toPoint());
     QToolButton::mouseReleaseEvent(e);
 }
 

@@ -4,6 +4,7 @@
 // does not (the cursor buttons act on Ctrl held at the press).
 
 #include <functional>
+#include <utility>
 
 #include <QToolButton>
 
@@ -18,9 +19,9 @@ public:
 
     int Tag() const { return FTag; }
 
-    TMouseHandler OnMouseDown;
+    void SetOnMouseDown(TMouseHandler Handler) { FOnMouseDown = std::move(Handler); }
     // Runs before the click, which follows only when the button is released over itself.
-    TMouseHandler OnMouseUp;
+    void SetOnMouseUp(TMouseHandler Handler) { FOnMouseUp = std::move(Handler); }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -28,6 +29,8 @@ protected:
 
 private:
     int FTag;
+    TMouseHandler FOnMouseDown;
+    TMouseHandler FOnMouseUp;
 };
 
 }  // namespace zkt

@@ -107,12 +107,12 @@ void TStripCursor::ShowButtons(bool Visible)
             b->setIcon(MakeGlyph(kCursorButtons[tag].Glyph));
             b->setIconSize(QSize(17, 12));
             b->setGeometry(0, tag * 14 + 2, 24, 15);
-            b->OnMouseDown = [this](TSpeedButton& s, Qt::MouseButton, Qt::KeyboardModifiers shift, QPoint) {
+            b->SetOnMouseDown([this](TSpeedButton& s, Qt::MouseButton, Qt::KeyboardModifiers shift, QPoint) {
                 ButtonMouseDown(s, shift);
-            };
-            b->OnMouseUp = [this](TSpeedButton& s, Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) {
+            });
+            b->SetOnMouseUp([this](TSpeedButton& s, Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) {
                 ButtonMouseUp(s, pos);
-            };
+            });
             QObject::connect(b, &QToolButton::clicked, b, [this, b] { ButtonClick(*b); });
             buttons[tag] = b;
         }

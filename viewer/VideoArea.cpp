@@ -239,8 +239,8 @@ void TVideoArea::ConnectHandlers()
     on(timVideoPlaying, &QTimer::timeout, &TVideoArea::timVideoPlayingTimer);
     for (QToolButton* button : {btnPlay, btnPause, btnForward, btnBackward})
         connect(button, &QToolButton::clicked, this, GuardedSlot([this, button] { btnVCRClick(button); }));
-    FPlayer->OnProgress = [this](TMPlayer&) { Guarded([this] { PlayerProgress(); }); };
-    FPlayer->OnFailedOpen = [this](TMPlayer&) { Guarded([this] { PlayerFailedOpen(); }); };
+    FPlayer->SetOnProgress([this](TMPlayer&) { Guarded([this] { PlayerProgress(); }); });
+    FPlayer->SetOnFailedOpen([this](TMPlayer&) { Guarded([this] { PlayerFailedOpen(); }); });
     new TEventHook(panTop, QEvent::Resize, [this](QEvent*) {
         Guarded([this] { panTopResize(); });
         return false;

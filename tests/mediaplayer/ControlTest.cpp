@@ -150,7 +150,7 @@ TEST(TMPlayer, APlayerThatCannotStartLeavesTheControlInactive)
     EXPECT_FALSE(player.Active());
     // Nothing of the failed attempt is left to report.
     int ends = 0;
-    player.OnPlayEnd = [&](TMPlayer&) { ++ends; };
+    player.SetOnPlayEnd([&](TMPlayer&) { ++ends; });
     test::ServeFor(200);
     EXPECT_EQ(ends, 0);
     player.SetMediaAddr("/tmp/other.avi");  // not active: settings can change

@@ -43,9 +43,9 @@ protected:
     {
         Player = std::make_unique<TMPlayer>();
         Player->SetSound(false);
-        Player->OnPlayEnd = [this](TMPlayer&) { ++PlayEnds; };
-        Player->OnProgress = [this](TMPlayer&) { ++Progress; };
-        Player->OnFailedOpen = [this](TMPlayer&) { FailedOpenAtEnd = PlayEnds; ++FailedOpens; };
+        Player->SetOnPlayEnd([this](TMPlayer&) { ++PlayEnds; });
+        Player->SetOnProgress([this](TMPlayer&) { ++Progress; });
+        Player->SetOnFailedOpen([this](TMPlayer&) { FailedOpenAtEnd = PlayEnds; ++FailedOpens; });
     }
     void TearDown() override
     {
@@ -166,7 +166,7 @@ TEST_F(RealPlayer, SpeedIsSentOnceAndAnswered)
 {
     OpenPaused(Clip);
     int speedAnswers = 0;
-    Player->OnChangeSpeed = [&](TMPlayer&) { ++speedAnswers; };
+    Player->SetOnChangeSpeed([&](TMPlayer&) { ++speedAnswers; });
     Player->SetSpeed(3.0);
     EXPECT_FALSE(Player->Paused());  // a command without a pausing prefix plays on
     ASSERT_TRUE(ServeUntil([&] { return speedAnswers > 0; }));
@@ -246,7 +246,7 @@ TEST_F(RealPlayer, FullScreenWhileActiveAndEscReturnsThePanel)
     parent.resize(320, 240);
     Player = std::make_unique<TMPlayer>(&parent);
     Player->SetSound(false);
-    Player->OnPlayEnd = [this](TMPlayer&) { ++PlayEnds; };
+    Player->SetOnPlayEnd([this](TMPlayer&) { ++PlayEnds; });
     parent.show();
     Player->SetFullScreen(true);
     EXPECT_FALSE(Player->isWindow());  // inactive: only the wish is kept
@@ -288,7 +288,7 @@ TEST_F(RealPlayer, OutputIsTakenAsWholeLinesInOrder)
                           "exec sleep 60");
     LinePlayer player;
     int progress = 0;
-    player.OnProgress = [&](TMPlayer&) { ++progress; };
+    player.SetOnProgress([&](TMPlayer&) { ++progress; });
     player.SetMPlayerPath(QString::fromStdString(folder.Path()));
     player.SetMediaAddr("clip.avi");
     player.Open();

@@ -23,13 +23,13 @@ struct Recorder {
         const auto count = [this](const char* name) {
             return [this, name](TMPlayer&) { ++Events[name]; };
         };
-        Player.OnProgress = count("Progress");
-        Player.OnChangeSpeed = count("ChangeSpeed");
-        Player.OnChangeFrameDrop = count("ChangeFrameDrop");
-        Player.OnStartPlay = count("StartPlay");
-        Player.OnLogAdd = count("LogAdd");
-        Player.OnFailedOpen = count("FailedOpen");
-        Player.OnChangeProp = [this](TMPlayer&, int Index) { PropIndexes.push_back(Index); };
+        Player.SetOnProgress(count("Progress"));
+        Player.SetOnChangeSpeed(count("ChangeSpeed"));
+        Player.SetOnChangeFrameDrop(count("ChangeFrameDrop"));
+        Player.SetOnStartPlay(count("StartPlay"));
+        Player.SetOnLogAdd(count("LogAdd"));
+        Player.SetOnFailedOpen(count("FailedOpen"));
+        Player.SetOnChangeProp([this](TMPlayer&, int Index) { PropIndexes.push_back(Index); });
     }
     int operator[](const char* name) { return Events[name]; }
 };
@@ -134,7 +134,7 @@ TEST(ProcessLine, AfterAFailedOpenOnlyTheLogSeesLines)
 TEST(ProcessLine, AFailingProgressHandlerIsDiscarded)
 {
     Recorder r;
-    r.Player.OnProgress = [](TMPlayer&) { throw std::runtime_error("handler failed"); };
+    r.Player.SetOnProgress([](TMPlayer&) { throw std::runtime_error("handler failed"); });
     EXPECT_NO_THROW(r.Player.ProcessLine("ANS_TIME_POSITION=1.0"));
     EXPECT_NO_THROW(r.Player.ProcessLine("ANS_PERCENT_POSITION=33"));
     EXPECT_DOUBLE_EQ(r.Player.TimePosition(), 1.0);
