@@ -66,4 +66,17 @@ public:
 template <typename T>
 using TBulkArray = std::vector<T, TBulkAllocator<T>>;
 
+// Sizes an array whose old values are not needed: the memory it holds is kept when large enough;
+// an array too small gives its memory back before taking new memory, so its old values are neither
+// copied nor held beside the new ones. (Assigning {} would keep the old block.)
+template <typename T>
+void ResizeDiscarding(TBulkArray<T>& array, std::size_t count)
+{
+    if (array.capacity() < count) {
+        TBulkArray<T>().swap(array);
+        array.reserve(count);
+    }
+    array.resize(count);
+}
+
 }  // namespace zkt

@@ -18,6 +18,7 @@
 #include "AppErrorBox.h"
 #include "HexParser.h"
 #include "KvGlobals.h"
+#include "Named.h"
 #include "Prompter.h"
 
 namespace zkt {
@@ -33,13 +34,6 @@ W* Keeping(W* widget)
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     widget->setSizePolicy(policy);
-    return widget;
-}
-
-template <typename W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(name);
     return widget;
 }
 

@@ -272,8 +272,8 @@ void TPixelCache::Grow(size_t Needed, size_t Kept)
     TIntegerDynArray columnX;
     TYPixArray pairs;
     if (Kept == 0) {
-        ColumnX = {};
-        FYPix = {};
+        TIntegerDynArray().swap(ColumnX);
+        TYPixArray().swap(FYPix);
     }
     columnX.resize(capacity);
     pairs.resize(capacity * FSlots);
@@ -465,10 +465,8 @@ int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<const
         if (estimate > ColumnX.size())
             Grow(estimate, 0);
     }
-    if (FYPix.size() < ColumnX.size() * FSlots) {
-        FYPix = {};
-        FYPix.resize(ColumnX.size() * FSlots);
-    }
+    if (FYPix.size() < ColumnX.size() * FSlots)
+        ResizeDiscarding(FYPix, ColumnX.size() * FSlots);
     if (!FScratch)
         FScratch = std::make_unique<TScratch>();
     TPass pass(*this, X, K, Channels, XAscending);

@@ -19,6 +19,7 @@
 #include <tuple>
 
 #include "AppErrorBox.h"
+#include "Named.h"
 #include "Prompter.h"
 #include "RadioGroupBox.h"
 
@@ -30,13 +31,6 @@ constexpr int kPictureSize = 72;
 
 const char* const kPositionCaptions[6] = {"Normal standup position", "Upside down position", "Head up position",
                                           "Head down position",      "Left side position",   "Right side position"};
-
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // A fixed text; named like the form designer names them, Label1, Label2, ...
 QLabel* NewLabel(QWidget* parent, const QString& text)

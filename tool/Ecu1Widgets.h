@@ -1,10 +1,9 @@
 #pragma once
 // Small pieces of the main window and its panels: a round shape that blinks with the live
 // updates, a status bar whose panels the window draws itself, a style for the scaled radio
-// buttons, and the making of named components.
+// buttons, and the making of named tool buttons.
 
 #include <QColor>
-#include <QLatin1String>
 #include <QProxyStyle>
 #include <QStatusBar>
 #include <QString>
@@ -12,17 +11,11 @@
 
 #include <vector>
 
+#include "Named.h"
+
 class QToolButton;
 
 namespace zkt {
-
-// The component under its name, by which tests and settings find it.
-template <typename Component>
-Component* Named(Component* component, const char* name)
-{
-    component->setObjectName(QLatin1String(name));
-    return component;
-}
 
 // A flat tool button of that name.
 QToolButton* NewToolButton(QWidget* parent, const char* name);

@@ -31,7 +31,6 @@ public:
     // Shows the controller's live values, its logging state and memory use.
     void ShowLiveValues(TController& controller);
     // The live values have been shown once.
-    bool DisplayReady() const { return displayReady_; }
 
     uint8_t GetTravelUnit() const;
     uint8_t GetSpeedUnit() const;

@@ -19,6 +19,7 @@
 #include "ECUClassesLink.h"
 #include "KvGlobals.h"
 #include "MonitorCommands.h"
+#include "Named.h"
 #include "RadioGroupBox.h"
 
 namespace zkt {
@@ -30,13 +31,6 @@ namespace {
 // The first firmware that takes the output-mode command.
 constexpr int32_t kOutputModeFirmware = 314;
 constexpr int kNormalItem = 3;  // "Normal" in a group with all four items
-
-template <typename Widget>
-Widget* Named(Widget* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 // The name of the n-th copy of a template control.
 QString CloneName(int n, const QString& templateName)

@@ -39,8 +39,6 @@ uint8_t ReadDigitalInputs(TControllerLink& link)
     const TCommPause pause(link);
     // Sent at once: polling is paused.
     SendOrQueue(link, {{}, cmdReadDigitalInputs});
-    if (!link.Comm)
-        throw Exception("No communication channel opened");
     uint8_t states = 0;
     link.Comm->Read(&states, 1);
     return states;

@@ -274,10 +274,9 @@ bool TDataPanel::eventFilter(QObject* Watched, QEvent* e)
             if (Watched != memo->viewport())
                 continue;
             const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
-            bool used = true;
             // Copied into the lambda: clang before 16 cannot capture a structured binding.
-            Guarded([&, memo = memo, events = events] { used = memoDblClick(*memo, *events, pos); });
-            return used;
+            Guarded([&, memo = memo, events = events] { memoDblClick(*memo, *events, pos); });
+            return true;
         }
     }
     return QWidget::eventFilter(Watched, e);
@@ -291,7 +290,7 @@ void TDataPanel::enterEvent(QEnterEvent* e)
 
 // The event on the clicked line: the cursor goes to its start and the line is selected; the
 // arrow keys then step the cursor from there.
-bool TDataPanel::memoDblClick(QTextEdit& Memo, const TEventArray& List, QPoint Pos)
+void TDataPanel::memoDblClick(QTextEdit& Memo, const TEventArray& List, QPoint Pos)
 {
     const QString text = Memo.toPlainText();
     const int position = Memo.cursorForPosition(Pos).position();
@@ -309,7 +308,6 @@ bool TDataPanel::memoDblClick(QTextEdit& Memo, const TEventArray& List, QPoint P
         Memo.setTextCursor(selection);
     }
     btnTimePos->setFocus();
-    return true;
 }
 
 // Whole when slid out, else only its edge inside the window.

@@ -58,7 +58,7 @@ private:
     int Left(bool Out) const;
     void Dock();
     void Undock();
-    bool memoDblClick(QTextEdit& Memo, const TEventArray& Events, QPoint Pos);
+    void memoDblClick(QTextEdit& Memo, const TEventArray& Events, QPoint Pos);
 
     QAction& actViewData;
     QAction& actHideData;

@@ -289,19 +289,6 @@ private:
 
 float ZeroIfNaN(float v) { return std::isnan(v) ? 0.0f : v; }
 
-// Sizes an array for count values to be written in place; growing writes nothing. Memory it
-// holds is kept when large enough; an array too small gives its memory back before taking new
-// memory, so its old values are neither copied nor held beside the new ones.
-template <typename T>
-void Resize(TBulkArray<T>& array, size_t count)
-{
-    if (array.capacity() < count) {
-        TBulkArray<T>().swap(array);
-        array.reserve(count);
-    }
-    array.resize(count);
-}
-
 // Travel velocity of sample i - 1 in m/s: a central difference over two periods (milliseconds).
 // A period that is a power of two (the usual 2 ms) divides by multiplying with its reciprocal,
 // which is exact then and much faster than a division per sample.
@@ -408,14 +395,14 @@ void ComputeRun(const TDataLogStore& store, TController& controller, const TDisp
 
     // Every array is written once, a block of samples at a time, through a pointer.
     const auto count = static_cast<size_t>(n);
-    Resize(view.X, count);
-    Resize(view.FrontSpeed, count);
-    Resize(view.RearSpeed, count);
-    Resize(view.FrontVelocity, count);
-    Resize(view.RearVelocity, count);
+    ResizeDiscarding(view.X, count);
+    ResizeDiscarding(view.FrontSpeed, count);
+    ResizeDiscarding(view.RearSpeed, count);
+    ResizeDiscarding(view.FrontVelocity, count);
+    ResizeDiscarding(view.RearVelocity, count);
     view.Values.resize(chartLayout.size());
     for (TSingleDynArray& values : view.Values)
-        Resize(values, count);
+        ResizeDiscarding(values, count);
     const TLogSample* samples = store.Samples.data() + first;
     const uint32_t firstTick = samples[0].Tick;
 

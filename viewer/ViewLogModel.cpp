@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <filesystem>
 
 #include "RunDisplay.h"
 

@@ -13,7 +13,7 @@ namespace zkt {
 
 QIcon ViewerIcon(const QString& Name)
 {
-    InitViewerIcons();
+    [[maybe_unused]] static const bool registered = (InitViewerIcons(), true);
     const QString file = ":/viewer/" + Name + ".png";
     return QFile::exists(file) ? QIcon(file) : QIcon();
 }

@@ -211,7 +211,7 @@ TEST_F(Ecu1FormTest, ConnectsToTheLoggerOnThePortOfTheSettingsAndShowsItsLiveVal
     prompter.AnswerDialog([&](QDialog& flash) {
         flash.findChild<QTimer*>("timConnect")->stop();  // the window's own probes
         const uint64_t received = served->Sim.BytesReceived();
-        test::ProcessUntil([] { return false; }, 600ms);
+        test::ProcessFor(600ms);
         EXPECT_EQ(served->Sim.BytesReceived(), received);
         flash.close();
         return int(QDialog::Rejected);
@@ -312,12 +312,12 @@ TEST_F(Ecu1FormTest, TheLiveDotBlinksWithoutMovingTheRecordingButtons)
     auto* dot = Child<TShape>("shpRun");
     auto* view = Child<QToolButton>("btnShowRecorded");
     auto* clear = Child<QToolButton>("btnClearLog");
-    test::ProcessUntil([] { return false; }, 50ms);
+    test::ProcessFor(50ms);
     const QRect dotAt = dot->geometry(), viewAt = view->geometry(), clearAt = clear->geometry();
     bool lit = dot->IsLit();
     for (int update = 0; update < 4; ++update) {
         window->ControllerChanged(*window->Controller(), cfLiveValues);
-        test::ProcessUntil([] { return false; }, 50ms);  // the layout has had its turn
+        test::ProcessFor(50ms);  // the layout has had its turn
         EXPECT_NE(dot->IsLit(), lit) << update;
         lit = dot->IsLit();
         EXPECT_TRUE(dot->isVisible());
@@ -386,7 +386,7 @@ TEST_F(Ecu1FormTest, AnySequenceOfConnectCommandsLeavesTheButtonsRightForTheLink
             case LoggerSilent: served->Sim.SetFaults({.Silent = true}); break;
             case LoggerBack:
                 served->Sim.SetFaults({});
-                test::ProcessUntil([] { return false; }, 1s);  // time enough to identify, were anything polling
+                test::ProcessFor(1s);  // time enough to identify, were anything polling
                 break;
             case SelectServedPort:
                 prompter.AnswerDialog([&](QDialog& dialog) {

@@ -10,11 +10,6 @@
 
 namespace zkt::test {
 
-void ProcessFor(std::chrono::milliseconds duration)
-{
-    ProcessUntil([] { return false; }, duration);
-}
-
 ToolWindowTest::ToolWindowTest()
 {
     StartSettings("ZKTPro");

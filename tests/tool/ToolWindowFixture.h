@@ -25,9 +25,6 @@ T* ChildOf(const QObject& parent, const QString& name)
     return child;
 }
 
-// Runs the event loop for a while: what a window sends meanwhile reaches the logger.
-void ProcessFor(std::chrono::milliseconds duration);
-
 class ToolWindowTest : public testing::Test {
 protected:
     ToolWindowTest();

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -23,6 +22,7 @@
 #include <thread>
 
 #include "AppErrorBox.h"
+#include "FormsTestSupport.h"
 #include "ECMSChart.h"
 #include "EndedProcess.h"
 #include "StripChannel.h"
@@ -70,13 +70,7 @@ std::vector<TLogSample> RidingLog()
 
 TBytes RidingFile() { return test::ToolFile(RidingLog()); }
 
-bool ProcessEventsUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(20000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using test::ProcessEventsUntil;
 
 class ViewLogFormTest : public test::ViewLogWindowTest {
 protected:

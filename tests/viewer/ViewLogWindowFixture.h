@@ -11,6 +11,7 @@
 
 #include <filesystem>
 
+#include "FormsTestSupport.h"
 #include "KvGlobals.h"
 #include "Prompter.h"
 #include "TempDir.h"
@@ -42,9 +43,7 @@ protected:
     template <typename T>
     static T* Find(QWidget& window, const char* name)
     {
-        T* found = window.findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return Child<T>(window, name);
     }
     static QAction* Action(QWidget& window, const char* name) { return Find<QAction>(window, name); }
 
