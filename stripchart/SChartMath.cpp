@@ -269,14 +269,13 @@ void TPixelCache::Grow(size_t Needed, size_t Kept)
     const size_t capacity = GrownCapacity(old, Needed);
     // Nothing beyond the kept columns is filled, since the pass writes every column it uses;
     // with none kept the old blocks go first.
-    TIntegerDynArray columnX;
-    TYPixArray pairs;
     if (Kept == 0) {
-        TIntegerDynArray().swap(ColumnX);
-        TYPixArray().swap(FYPix);
+        ResizeDiscarding(ColumnX, capacity);
+        ResizeDiscarding(FYPix, capacity * FSlots);
+        return;
     }
-    columnX.resize(capacity);
-    pairs.resize(capacity * FSlots);
+    TIntegerDynArray columnX(capacity);
+    TYPixArray pairs(capacity * FSlots);
     std::copy_n(ColumnX.data(), Kept, columnX.data());
     for (size_t s = 0; s < FSlots; ++s)
         std::copy_n(FYPix.data() + s * old, Kept, pairs.data() + s * capacity);
