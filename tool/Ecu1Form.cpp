@@ -34,7 +34,8 @@ public:
     using Exception::Exception;
 };
 
-constexpr int kDesignClientWidth = 593;
+// The live-value panel and the recording tools beside it.
+constexpr int kDesignClientWidth = TLiveDisplayPanel::kDesignSize.width() + TRecordingPanel::kWidth;
 constexpr int kToolsHeight = 38;
 constexpr int kFontHeight = 14;
 constexpr int kReadTimeoutMs = 500;

@@ -19,8 +19,6 @@ namespace zkt {
 
 namespace {
 
-constexpr QSize kDesignSize(560, 200);
-
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds)
 {
     auto* label = Named(new QLabel(text, parent), name);

@@ -4,6 +4,7 @@
 // speed units the user picks. Its controls sit at design positions that stretch with the panel,
 // their text with the smaller of the two stretch ratios.
 
+#include <QSize>
 #include <QWidget>
 
 #include <array>
@@ -24,6 +25,9 @@ class TLiveDisplayPanel : public QWidget {
     Q_OBJECT
 
 public:
+    // The panel's size at design: the tool's window is laid out around it.
+    static constexpr QSize kDesignSize{560, 200};
+
     // The panel at its design size; designFontHeight (pixels) is the window's font height, the
     // text height at that size.
     explicit TLiveDisplayPanel(int designFontHeight, QWidget* parent = nullptr);

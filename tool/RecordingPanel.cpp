@@ -11,12 +11,6 @@
 
 namespace zkt {
 
-namespace {
-
-constexpr int kWidth = 33;  // pixels
-
-}  // namespace
-
 TRecordingPanel::TRecordingPanel(TTickSource tickCount, QWidget* parent) : QWidget(parent), tickCount_(tickCount)
 {
     setObjectName(QStringLiteral("panDataLog"));

@@ -21,6 +21,8 @@ class TRecordingPanel : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int kWidth = 33;  // pixels
+
     // Recording starts at once; tickCount is the clock of the samples' time base.
     explicit TRecordingPanel(TTickSource tickCount, QWidget* parent = nullptr);
 
