@@ -65,13 +65,6 @@ void ShowLoaded(QSpinBox* spin, int value)
     spin->setValue(value);
 }
 
-// A travel edit's value: the travel as loaded while the edit shows it, so that 150.5 mm is
-// written back as 150.5 mm; the user's whole millimetres once changed.
-double TravelOf(const QSpinBox* edit, double loaded)
-{
-    return edit->value() == ShownValue(loaded) ? loaded : edit->value();
-}
-
 // A value label that keeps room for its widest text.
 QLabel* NewValue(QWidget* parent, const char* name)
 {
@@ -361,10 +354,8 @@ void TfrmConfig::LoadFromController(TController& controller)
     ShowLoaded(edNRear, values.NRear);
     ShowLoaded(edFrontDiameter, values.FrontDiameter);
     ShowLoaded(edRearDiameter, values.RearDiameter);
-    ShowLoaded(edFrontTravel, ShownValue(values.FrontTravel));
-    ShowLoaded(edRearTravel, ShownValue(values.RearTravel));
-    LoadedFrontTravel = values.FrontTravel;
-    LoadedRearTravel = values.RearTravel;
+    ShowLoaded(edFrontTravel, values.FrontTravel);
+    ShowLoaded(edRearTravel, values.RearTravel);
     FrontFullRaw = values.FrontFullRaw;
     RearFullRaw = values.RearFullRaw;
     std::copy(&values.AccelCal[0][0], &values.AccelCal[0][0] + 18, &AccelCal[0][0]);
@@ -384,8 +375,8 @@ TConfigValues TfrmConfig::ControlValues() const
     values.NRear = edNRear->value();
     values.FrontDiameter = edFrontDiameter->value();
     values.RearDiameter = edRearDiameter->value();
-    values.FrontTravel = TravelOf(edFrontTravel, LoadedFrontTravel);
-    values.RearTravel = TravelOf(edRearTravel, LoadedRearTravel);
+    values.FrontTravel = edFrontTravel->value();
+    values.RearTravel = edRearTravel->value();
     values.FrontFullRaw = FrontFullRaw;
     values.RearFullRaw = RearFullRaw;
     std::copy(&AccelCal[0][0], &AccelCal[0][0] + 18, &values.AccelCal[0][0]);
@@ -399,7 +390,7 @@ TConfigValues TfrmConfig::ControlValues() const
 void TfrmConfig::SaveToController(TController& controller)
 {
     // Both records first: a refusal must leave the controller and its update count untouched.
-    const TConfigRecords records = SaveConfigValues(ControlValues(), controller.LogSetup);
+    const TConfigRecords records = SaveConfigValues(ControlValues(), {controller.Config, controller.LogSetup});
     // One bracket: it burns once for both changes, then notifies.
     const TControllerUpdate update(controller);
     controller.SetConfigRecord(records.Config);
@@ -464,7 +455,7 @@ void TfrmConfig::BitBtn1Click()
     // A change whose records the logger cannot hold is refused here, with the dialog still open.
     if (DataChanged && Controller != nullptr) {
         try {
-            SaveConfigValues(ControlValues(), Controller->LogSetup);
+            SaveConfigValues(ControlValues(), {Controller->Config, Controller->LogSetup});
         } catch (const EConfigRange& e) {
             Prompter().Message(this, QMessageBox::Warning, windowTitle(), QString::fromStdString(e.what()));
             return;

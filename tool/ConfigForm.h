@@ -59,8 +59,6 @@ private:
     uint16_t CurrentRearRaw = 0;
     uint16_t FrontFullRaw = 0;
     uint16_t RearFullRaw = 0;
-    double LoadedFrontTravel = 0;  // millimetres, with the fraction the edit does not show
-    double LoadedRearTravel = 0;
     float AccelCal[3][6]{};
 
     // Components.

@@ -23,16 +23,15 @@ constexpr std::array<int, 4> kDataRatesHz = {50, 100, 200, 500};
 // The sample period written when no data rate is selected, in microseconds.
 constexpr uint32_t kNoRateSamplePeriod = 100000;
 
-// What the dialog's controls hold. Whole numbers are the controls' values; a loaded value may lie
-// outside a control's range. A travel keeps the fraction it was loaded with (150.5 mm) while its
-// edit shows it rounded, so that it is written back as it was.
+// What the dialog's controls show. Whole numbers are the controls' values; a loaded value may lie
+// outside a control's range.
 struct TConfigValues {
     int NFront = 8;            // sensor teeth per wheel turn
     int NRear = 8;
     int FrontDiameter = 26;    // inches
     int RearDiameter = 26;
-    double FrontTravel = 254;  // millimetres
-    double RearTravel = 150;
+    int FrontTravel = 254;     // millimetres
+    int RearTravel = 150;
     uint16_t FrontFullRaw = 0;  // raw travel reading at full extension
     uint16_t RearFullRaw = 0;
     float AccelCal[3][6]{};     // [accelerometer input][position] raw readings
@@ -52,13 +51,13 @@ struct TConfigRecords {
 // 0 minutes and no data rate; a value without a whole number (a damaged record) gives 0.
 TConfigValues LoadConfigValues(const TConfigRecord& config, const TLogSetup& setup);
 
-// Both records for the controls' values. held is the logging set-up the controller holds: its
-// Reserved byte is kept. EConfigRange when the stall samples, the five-second count or a speed
-// constant does not fit its 16-bit field.
-TConfigRecords SaveConfigValues(const TConfigValues& values, const TLogSetup& held);
-
-// The whole number an edit shows for a value; 0 when the value has none (a damaged record).
-int ShownValue(double value);
+// Both records for the controls' values. held are the records the controller holds, which the
+// controls show rounded: a wheel size or travel still shown as held is written back as held (2.0 m
+// shown as 23 inches, 150.5 mm shown as 150), a speed constant is worked out again only when its
+// wheel's size or teeth or the timer unit changes, and the set-up's Reserved byte is kept.
+// EConfigRange when the stall samples, the five-second count or a speed constant to be worked out
+// does not fit its 16-bit field.
+TConfigRecords SaveConfigValues(const TConfigValues& values, const TConfigRecords& held);
 
 // A raw travel reading as the percentage of travel left at that position: 957 gives "6.5%".
 std::string OffsetText(uint16_t raw);

@@ -129,10 +129,12 @@ TEST_F(ConfigFormTest, TheMainWindowsConfigureActionShowsTheLoggersValuesAndOneS
     EXPECT_EQ(+setup.Flags, 1 | 4);
     EXPECT_EQ(+setup.SamplePeriod, 20000u);
     EXPECT_EQ(+setup.StallSamples, 6000);
-    EXPECT_EQ(+setup.FrontSpeedConst, 10054);  // 26 inches, 8 teeth
+    EXPECT_EQ(+setup.FrontSpeedConst, 9450);  // 2.1 m as loaded, 8 teeth
+    EXPECT_EQ(+setup.RearSpeedConst, 50);     // the logger's own: its wheel and teeth are left alone
     const TConfigRecord record = LoggerRecord();
     EXPECT_EQ(+record.FrontTeeth, 8);
-    EXPECT_EQ(+record.FrontRadiusOffset, 0.0254f);
+    EXPECT_EQ(+record.FrontCircumference, 2.1f);  // shown as 26 inches, left alone
+    EXPECT_EQ(+record.FrontRadiusOffset, 0.0f);
     EXPECT_EQ(+record.FrontTravel, 0.12f);
     EXPECT_EQ(Controller().UpdateCount(), 0);
     test::ProcessFor(600ms);
@@ -181,6 +183,38 @@ TEST_F(ConfigFormTest, AnUnchangedTravelIsWrittenBackExactlyAsLoaded)
     EXPECT_EQ(+LoggerRecord().RearTravel, 0.1505f);
 }
 
+// A new logger's wheels roll 2.0 m, which the diameter edits show as 23 inches (1.9949 m were
+// that saved). Changing only the rear teeth writes both wheels back as loaded; only the rear
+// speed constant follows the change, from the loaded 2.0 m.
+TEST_F(ConfigFormTest, WheelSizesNobodyTouchedAreWrittenBackAsLoaded)
+{
+    OpenConnected();
+    TConfigRecord record = Controller().Config;
+    record.FrontTeeth = record.RearTeeth = 4;
+    record.FrontCircumference = record.RearCircumference = 2.0f;
+    record.FrontRadiusOffset = record.RearRadiusOffset = 0.0254f;
+    TLogSetup setup = Controller().LogSetup;
+    setup.FrontSpeedConst = setup.RearSpeedConst = 18000;  // 2.0 m with 4 teeth
+    {
+        const TControllerUpdate update(Controller());  // burnt at once: the logger holds both too
+        Controller().SetConfigRecord(record);
+        Controller().SetLogSetup(setup);
+    }
+    EXPECT_TRUE(ExecuteWith([](QDialog& dialog) {
+        EXPECT_EQ(In<QSpinBox>(dialog, "edFrontDiameter")->value(), 23);
+        EXPECT_EQ(In<QSpinBox>(dialog, "edRearDiameter")->value(), 23);
+        SetSpin(dialog, "edNRear", 5);
+        return ClickOk(dialog);
+    }));
+    record.RearTeeth = 5;
+    const TConfigRecord burnt = LoggerRecord();
+    EXPECT_EQ(std::memcmp(&burnt, &record, sizeof record), 0);
+    EXPECT_EQ(+burnt.FrontCircumference, 2.0f);
+    EXPECT_EQ(+burnt.RearCircumference, 2.0f);
+    EXPECT_EQ(+Sim().LogSetup().FrontSpeedConst, 18000);
+    EXPECT_EQ(+Sim().LogSetup().RearSpeedConst, 14400);  // 2.0 m / (5 teeth x 5/18 x 100 us)
+}
+
 TEST_F(ConfigFormTest, RecordButtonsAndACalibrationClickTakeTheLiveReadings)
 {
     OpenConnected();
@@ -216,7 +250,8 @@ TEST_F(ConfigFormTest, AValueTooLargeForTheLoggerKeepsTheDialogOpenAndTheControl
         EXPECT_EQ(ClickOk(dialog), QDialog::Rejected);
         EXPECT_TRUE(dialog.isVisible());
         SetSpin(dialog, "edStalledTime", 2);
-        EXPECT_EQ(ClickOk(dialog), QDialog::Rejected);  // 1 tooth on a 26-inch wheel
+        SetSpin(dialog, "edFrontDiameter", 27);
+        EXPECT_EQ(ClickOk(dialog), QDialog::Rejected);  // 1 tooth on a 27-inch wheel, worked out anew
         EXPECT_EQ(Controller().UpdateCount(), 0);
         // Notifications still arrive: the main window keeps recording.
         const int recorded = window->RecordBuffer()->Count();
@@ -227,8 +262,8 @@ TEST_F(ConfigFormTest, AValueTooLargeForTheLoggerKeepsTheDialogOpenAndTheControl
     const std::vector<QString> expected = {
         "The logger's stall samples would be 90000, outside its range of 0 to 65535: choose a shorter stall time or a lower "
         "data rate.",
-        "The logger's front speed constant would be 80435, outside its range of 0 to 65535: choose more teeth or a smaller "
-        "front wheel."};
+        "The logger's front speed constant would be 83308, outside its range of 0 to 65535: choose more teeth or a "
+        "smaller front wheel."};
     EXPECT_EQ(prompter.Messages(), expected);
     EXPECT_EQ(Burns(cmdWriteConfigImage), 1u);
     EXPECT_EQ(+Sim().LogSetup().SamplePeriod, 2000u);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace zkt {
@@ -17,6 +18,9 @@ float SavedCircumference(int inches)
 {
     return static_cast<float>((inches + 2) * 3.1416L * 0.0254L);
 }
+
+// An empty controller's records: every value of SomeValues differs from them.
+const TConfigRecords kEmptyHeld{TConfigRecord{}, kDefaultLogSetup};
 
 TConfigValues SomeValues()
 {
@@ -44,9 +48,8 @@ void ExpectSameValues(const TConfigValues& a, const TConfigValues& b)
     EXPECT_EQ(a.NRear, b.NRear);
     EXPECT_EQ(a.FrontDiameter, b.FrontDiameter);
     EXPECT_EQ(a.RearDiameter, b.RearDiameter);
-    // Travels as the edits show them: a reloaded one holds its metres' single-precision fraction.
-    EXPECT_EQ(ShownValue(a.FrontTravel), ShownValue(b.FrontTravel));
-    EXPECT_EQ(ShownValue(a.RearTravel), ShownValue(b.RearTravel));
+    EXPECT_EQ(a.FrontTravel, b.FrontTravel);
+    EXPECT_EQ(a.RearTravel, b.RearTravel);
     EXPECT_EQ(a.FrontFullRaw, b.FrontFullRaw);
     EXPECT_EQ(a.RearFullRaw, b.RearFullRaw);
     EXPECT_EQ(std::memcmp(a.AccelCal, b.AccelCal, sizeof a.AccelCal), 0);
@@ -109,8 +112,8 @@ TEST(LoadConfigValues, FlagsWheelsTravelAndCalibrationFromTheRecords)
         EXPECT_EQ(v.NRear, 30);
         EXPECT_EQ(v.FrontDiameter, 26);  // 2.1 / 3.1416 / 0.0254 = 26.3
         EXPECT_EQ(v.RearDiameter, 29);
-        EXPECT_EQ(ShownValue(v.FrontTravel), 120);
-        EXPECT_EQ(ShownValue(v.RearTravel), 150);
+        EXPECT_EQ(v.FrontTravel, 120);
+        EXPECT_EQ(v.RearTravel, 150);
         EXPECT_EQ(v.FrontFullRaw, 957);
         EXPECT_EQ(v.RearFullRaw, 12);
         EXPECT_EQ(v.AccelCal[1][3], 333);
@@ -126,7 +129,7 @@ TEST(LoadConfigValues, ADamagedRecordGivesZerosInsteadOfFailing)
     const TConfigValues v = LoadConfigValues(config, kDefaultLogSetup);
     EXPECT_EQ(v.FrontDiameter, 0);
     EXPECT_EQ(v.RearDiameter, 0);
-    EXPECT_EQ(ShownValue(v.FrontTravel), 0);
+    EXPECT_EQ(v.FrontTravel, 0);
 }
 
 // A travel the user did not change is written back exactly as it was loaded, fraction and all,
@@ -140,9 +143,112 @@ TEST(SaveConfigValues, ALoadedTravelIsWrittenBackAsItWasLoaded)
         config.FrontCircumference = config.RearCircumference = SavedCircumference(26);
         config.FrontTravel = metres;
         config.RearTravel = metres;
-        const TConfigRecords saved = SaveConfigValues(LoadConfigValues(config, kDefaultLogSetup), kDefaultLogSetup);
+        const TConfigRecords saved =
+            SaveConfigValues(LoadConfigValues(config, kDefaultLogSetup), {config, kDefaultLogSetup});
         EXPECT_EQ(std::bit_cast<uint32_t>(+saved.Config.FrontTravel), std::bit_cast<uint32_t>(metres));
         EXPECT_EQ(std::bit_cast<uint32_t>(+saved.Config.RearTravel), std::bit_cast<uint32_t>(metres));
+    }
+}
+
+// The records saved after a change to the controls loaded from the held records.
+TConfigRecords SavedAfter(const TConfigRecords& held, const std::function<void(TConfigValues&)>& change)
+{
+    TConfigValues values = LoadConfigValues(held.Config, held.LogSetup);
+    change(values);
+    return SaveConfigValues(values, held);
+}
+
+uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
+
+// A speed constant worked out here on its own: metres per pulse over 100 us timer units in km/h.
+long double SpeedConstOf(float circumference, int teeth)
+{
+    return std::nearbyint(circumference / (teeth * 5.0L / 18.0L * 100 / 1000000));
+}
+
+struct TLoadedWheel {
+    float Circumference;  // metres
+    float RadiusOffset;   // metres
+    const char* What;
+};
+
+struct TWheelChange {
+    const char* What;
+    std::function<void(TConfigValues&)> Change;
+    uint16_t SpeedScale;  // the held set-up's timer unit
+    bool FrontSizeKept, FrontConstKept, RearConstKept;
+};
+
+// Sizes the diameter edits show rounded to whole inches: a wheel the user leaves alone keeps its
+// size bit for bit, and a speed constant changes only with its wheel's size, its teeth or the
+// timer unit, then from the size as loaded.
+TEST(SaveConfigValues, LoadedWheelSizesAreWrittenBackBitForBitAndSpeedConstantsFollowOnlyTheirOwnChanges)
+{
+    const TLoadedWheel wheels[] = {
+        {2.0f, 0.0254f, "a new logger's: 23.06 inches, 1.9949 m once rounded"},
+        {2.1f, 0.0f, "a logger's own record without radius offset: 26.3 inches"},
+        {2.2f, 0.0f, "27.6 inches"},
+        {1.5f, 0.01f, "another radius offset: 18.0 inches"},
+        {2.3456f, 0.0254f, "27.4 inches"},
+        {std::nextafter(SavedCircumference(26), 3.0f), 0.0254f, "a hair above 26 inches"},
+    };
+    const TWheelChange changes[] = {
+        {"data rate, stall time, travels and flags",
+         [](TConfigValues& v) {
+             v.DataRate = 3;
+             v.StalledTime = 2;
+             v.FrontTravel = 200;
+             v.RearTravel = 100;
+             v.AutoStartStop = true;
+         },
+         100, true, true, true},
+        {"rear teeth", [](TConfigValues& v) { v.NRear = 5; }, 100, true, true, false},
+        {"front diameter one inch up", [](TConfigValues& v) { ++v.FrontDiameter; }, 100, false, false, true},
+        {"nothing, on a logger timing in 50 us units", [](TConfigValues&) {}, 50, true, false, false},
+    };
+    for (const TLoadedWheel& wheel : wheels) {
+        for (const TWheelChange& change : changes) {
+            SCOPED_TRACE(std::string(wheel.What) + ", changed: " + change.What);
+            TConfigRecords held{TConfigRecord{}, kDefaultLogSetup};
+            held.Config.FrontTeeth = held.Config.RearTeeth = 4;
+            held.Config.FrontCircumference = held.Config.RearCircumference = wheel.Circumference;
+            held.Config.FrontRadiusOffset = held.Config.RearRadiusOffset = wheel.RadiusOffset;
+            held.LogSetup.SpeedScale = change.SpeedScale;
+            held.LogSetup.FrontSpeedConst = 1111;  // as the logger holds them, whatever its size
+            held.LogSetup.RearSpeedConst = 2222;
+            const int frontInches = LoadConfigValues(held.Config, held.LogSetup).FrontDiameter;
+            const TConfigRecords saved = SavedAfter(held, change.Change);
+
+            const float front = change.FrontSizeKept ? wheel.Circumference : SavedCircumference(frontInches + 1);
+            EXPECT_EQ(Bits(saved.Config.FrontCircumference), Bits(front));
+            EXPECT_EQ(Bits(saved.Config.FrontRadiusOffset), Bits(change.FrontSizeKept ? wheel.RadiusOffset : 0.0254f));
+            EXPECT_EQ(Bits(saved.Config.RearCircumference), Bits(wheel.Circumference));
+            EXPECT_EQ(Bits(saved.Config.RearRadiusOffset), Bits(wheel.RadiusOffset));
+            EXPECT_EQ(+saved.LogSetup.FrontSpeedConst, change.FrontConstKept ? 1111 : SpeedConstOf(front, 4));
+            EXPECT_EQ(+saved.LogSetup.RearSpeedConst,
+                      change.RearConstKept ? 2222 : SpeedConstOf(wheel.Circumference, saved.Config.RearTeeth));
+            EXPECT_EQ(+saved.LogSetup.SpeedScale, 100);
+        }
+    }
+}
+
+// A size that makes no sense is the logger's own all the same: left alone, it stays.
+TEST(SaveConfigValues, ADamagedWheelSizeIsWrittenBackAsLoadedWhileItsWheelIsLeftAlone)
+{
+    for (float metres :
+         {0.0f, -2.0f, 1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(metres);
+        TConfigRecords held{TConfigRecord{}, kDefaultLogSetup};
+        held.Config.FrontTeeth = held.Config.RearTeeth = 8;
+        held.Config.FrontCircumference = held.Config.RearCircumference = metres;
+        held.Config.RearRadiusOffset = metres;
+        const TConfigRecords saved = SavedAfter(held, [](TConfigValues& v) { v.DataRate = 1; });
+        EXPECT_EQ(Bits(saved.Config.FrontCircumference), Bits(metres));
+        EXPECT_EQ(Bits(saved.Config.FrontRadiusOffset), Bits(0.0f));
+        EXPECT_EQ(Bits(saved.Config.RearCircumference), Bits(metres));
+        EXPECT_EQ(Bits(saved.Config.RearRadiusOffset), Bits(metres));
+        EXPECT_EQ(+saved.LogSetup.FrontSpeedConst, kDefaultLogSetup.FrontSpeedConst);
+        EXPECT_EQ(+saved.LogSetup.RearSpeedConst, kDefaultLogSetup.RearSpeedConst);
     }
 }
 
@@ -167,7 +273,7 @@ TEST(SaveConfigValues, SamplePeriodFiveSecondCountAndStallSamplesPerDataRate)
         TConfigValues v = SomeValues();
         v.DataRate = c.DataRate;
         v.StalledTime = c.Minutes;
-        const TLogSetup setup = SaveConfigValues(v, kDefaultLogSetup).LogSetup;
+        const TLogSetup setup = SaveConfigValues(v, kEmptyHeld).LogSetup;
         EXPECT_EQ(+setup.SamplePeriod, c.SamplePeriod) << c.DataRate;
         EXPECT_EQ(+setup.FiveSecondCount, c.FiveSecondCount) << c.DataRate;
         EXPECT_EQ(+setup.StallSamples, c.StallSamples) << c.DataRate;
@@ -177,7 +283,7 @@ TEST(SaveConfigValues, SamplePeriodFiveSecondCountAndStallSamplesPerDataRate)
 
 TEST(SaveConfigValues, ATwentySixInchWheelWithEightTeeth)
 {
-    const TConfigRecords saved = SaveConfigValues(SomeValues(), kDefaultLogSetup);
+    const TConfigRecords saved = SaveConfigValues(SomeValues(), kEmptyHeld);
     const float circumference = SavedCircumference(26);
     EXPECT_EQ(+saved.Config.FrontCircumference, circumference);
     EXPECT_EQ(+saved.Config.FrontRadiusOffset, 0.0254f);
@@ -204,7 +310,7 @@ TEST(SaveConfigValues, FlagsKeepOnlyTheDialogsBitsAndReservedStaysAsHeld)
         TConfigValues v = SomeValues();
         v.Rollover = rollover;
         v.AutoStartStop = autoStart;
-        const TLogSetup setup = SaveConfigValues(v, held).LogSetup;
+        const TLogSetup setup = SaveConfigValues(v, {TConfigRecord{}, held}).LogSetup;
         EXPECT_EQ(+setup.Flags, 1 | (rollover ? 2 : 0) | (autoStart ? 4 : 0));
         EXPECT_EQ(+setup.Reserved, 0x5A);
     }
@@ -222,7 +328,7 @@ TEST(SaveConfigValues, EveryDiameterAndEveryChoiceSurvivesASaveAndAReload)
         v.StalledTime = v.DataRate == 3 ? 1 + diameter % 2 : 1 + diameter % 5;
         v.Rollover = diameter % 2 == 0;
         v.AutoStartStop = diameter % 3 == 0;
-        const TConfigRecords saved = SaveConfigValues(v, kDefaultLogSetup);
+        const TConfigRecords saved = SaveConfigValues(v, kEmptyHeld);
         ExpectSameValues(LoadConfigValues(saved.Config, saved.LogSetup), v);
     }
 }
@@ -262,11 +368,11 @@ TEST(SaveConfigValues, SixteenBitFieldsThatWouldOverflowAreRefusedByNameAndLimit
         v.NRear = c.NRear;
         v.RearDiameter = c.RearDiameter;
         if (c.Message == nullptr) {
-            EXPECT_NO_THROW(SaveConfigValues(v, kDefaultLogSetup)) << c.NFront << " " << c.FrontDiameter;
+            EXPECT_NO_THROW(SaveConfigValues(v, kEmptyHeld)) << c.NFront << " " << c.FrontDiameter;
             continue;
         }
         try {
-            SaveConfigValues(v, kDefaultLogSetup);
+            SaveConfigValues(v, kEmptyHeld);
             ADD_FAILURE() << "saved: " << c.Message;
         } catch (const EConfigRange& e) {
             EXPECT_STREQ(e.what(), c.Message);
