@@ -354,7 +354,7 @@ TEST_F(Ecu1FormTest, AnySequenceOfConnectCommandsLeavesTheButtonsRightForTheLink
           {LoggerBack, {false, true, true, false}},  // nothing polls until Connect
           {Connect, {true, true, false, true}},
           {AutoConnect, {true, false, false, true}}}},
-        {"no transport: Connect waits for a port",
+        {"no transport: Connect waits for a port, and finds nothing on a silent logger",
          false,
          {{AutoConnect, {false, false, false, false}},
           {AutoConnect, {false, true, false, false}},
@@ -362,7 +362,9 @@ TEST_F(Ecu1FormTest, AnySequenceOfConnectCommandsLeavesTheButtonsRightForTheLink
           {Connect, {true, true, false, true}},
           {LoggerSilent, {false, true, true, false}},
           {LoggerBack, {false, true, true, false}},
-          {Connect, {true, true, false, true}}}},
+          {Connect, {true, true, false, true}},
+          {LoggerSilent, {false, true, true, false}},
+          {Connect, {false, true, true, false}}}},  // up again, to be tried again
         {"automatic again: the link reconnects by itself",
          true,
          {{AutoConnect, {true, false, false, true}},
@@ -382,7 +384,11 @@ TEST_F(Ecu1FormTest, AnySequenceOfConnectCommandsLeavesTheButtonsRightForTheLink
             const auto& [step, expect] = c.Steps[i];
             switch (step) {
             case AutoConnect: Child<QAction>("actAutoConnect")->trigger(); break;
-            case Connect: Child<QToolButton>("btnOnLine")->click(); break;
+            case Connect:
+                Child<QToolButton>("btnOnLine")->click();
+                if (!expect.Connected)
+                    test::ProcessFor(1s);  // time enough for the search to fail
+                break;
             case LoggerSilent: served->Sim.SetFaults({.Silent = true}); break;
             case LoggerBack:
                 served->Sim.SetFaults({});
