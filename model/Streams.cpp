@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include "SystemCalls.h"
 
@@ -85,6 +86,12 @@ TFileStream::TFileStream(const std::string& fileName, Mode mode)
 {
     if (!file_)
         throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    // A folder opens for reading here, but its reads fail and its size means nothing.
+    std::error_code error;
+    if (std::filesystem::is_directory(fileName, error)) {
+        std::fclose(file_);
+        throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(EISDIR));
+    }
 }
 
 TFileStream::~TFileStream() { std::fclose(file_); }

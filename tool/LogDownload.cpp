@@ -413,6 +413,7 @@ void TLogDownload::Finish()
         try {
             // Should the end be lost, the link ends log access when the logger answers again.
             Link.EndLogAccess();
+            AccessEnded = true;
         } catch (...) {
             error = std::current_exception();
         }
@@ -430,6 +431,10 @@ void TLogDownload::Save(const std::string& fileName, bool autoErase)
     // The logger erases all it holds: only when all of it is safely in the file.
     if (!autoErase || !ReadEverything)
         return;
+    // A logger that may still be in log access gets no erase: what it holds stays there.
+    if (!AccessEnded)
+        throw Exception(
+            "The log file is saved, but the logged data was left in the ZKT: log access could not be ended");
     const TCommPause pause(Link);
     try {
         EraseLog();

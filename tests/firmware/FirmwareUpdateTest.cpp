@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "EcuCommands.h"
 #include "HexFiles.h"
 #include "HexParser.h"
@@ -17,6 +20,7 @@ namespace zkt::test {
 namespace {
 
 using enum TFlashStage;
+using namespace std::chrono_literals;
 
 // Every stage a run reported; stopAt, when set, stops the run at the first report of it.
 struct TStageLog {
@@ -266,18 +270,36 @@ TEST_P(FirmwareUpdate, AFailureOrAStopLeavesTheLoggerInItsBootloader)
 
 TEST_P(FirmwareUpdate, ReadsTheBootloaderIdentificationAndItsEcho)
 {
+    struct Case {
+        const char* name;
+        TSimBootFaults faults;
+        bool staleBytes;  // the answer to a probe waits unread when the id is asked for
+        bool echoRight;
+    };
+    const Case cases[] = {
+        {"the right echo", {}, false, true},
+        {"a wrong echo", {.WrongEcho = {bootReadId}}, false, false},
+        {"stale bytes waiting", {}, true, true},
+    };
     TSimBootloader boot(served->Sim, 1);
     update.SwitchMode();
     update.Probe();
     ASSERT_TRUE(update.InBootloader());
-    TBootloaderId id = update.ReadBootloaderId();
-    EXPECT_EQ(id.Value, TSimBootloader::kIdentification);
-    EXPECT_TRUE(id.EchoRight);
-
-    boot.SetFaults({.WrongEcho = {bootReadId}});
-    id = update.ReadBootloaderId();
-    EXPECT_EQ(id.Value, TSimBootloader::kIdentification);
-    EXPECT_FALSE(id.EchoRight);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boot.SetFaults(c.faults);
+        if (c.staleBytes) {
+            const uint8_t probe = cmdIdentify;
+            channel->Write(&probe, 1, true);
+            const auto deadline = std::chrono::steady_clock::now() + 5s;
+            while (channel->InCount() < 5 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(1ms);
+            ASSERT_EQ(channel->InCount(), 5);  // "KXB1" and its NUL
+        }
+        const TBootloaderId id = update.ReadBootloaderId();
+        EXPECT_EQ(id.Value, TSimBootloader::kIdentification);
+        EXPECT_EQ(id.EchoRight, c.echoRight);
+    }
 }
 
 }  // namespace

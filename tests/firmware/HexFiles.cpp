@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace zkt::test {
 
@@ -77,6 +78,10 @@ std::vector<TRefusedFile> RefusedFiles(const TempDir& dir)
     }
     const std::string missing = dir.File("missing.hex");
     files.push_back({"unreadable file", missing, "Cannot open file \"" + missing + "\". No such file or directory"});
+    // A folder in the file's place opens for reading here, but is no file to read.
+    const std::string folder = dir.File("folder.hex");
+    std::filesystem::create_directory(folder);
+    files.push_back({"folder", folder, "Cannot open file \"" + folder + "\". Is a directory"});
     return files;
 }
 

@@ -30,7 +30,7 @@ struct TRefusedFile {
     std::string Path;
     std::string Error;
 };
-// One file per fault, in dir; the last case is a file that does not exist.
+// One file per fault, in dir; the last two cases are a file that does not exist and a folder.
 std::vector<TRefusedFile> RefusedFiles(const TempDir& dir);
 
 }  // namespace zkt::test

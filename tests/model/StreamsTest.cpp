@@ -66,6 +66,13 @@ TEST(Streams, FileStreamReadsBackWhatItWrote)
     EXPECT_EQ(in.ReadLE<uint32_t>(), 7u);
     EXPECT_THROW(in.ReadLE<uint8_t>(), EReadError);
     EXPECT_THROW(TFileStream(dir.File("missing"), TFileStream::Mode::OpenRead), EFOpenError);
+    // A folder opens for reading on this system, but is no file: refused as one that cannot be opened.
+    try {
+        TFileStream folder(dir.Path(), TFileStream::Mode::OpenRead);
+        ADD_FAILURE() << "a folder was opened";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.what(), "Cannot open file \"" + dir.Path() + "\". Is a directory");
+    }
 }
 
 }  // namespace

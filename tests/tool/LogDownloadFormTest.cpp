@@ -194,6 +194,40 @@ TEST_P(LogDownloadFormTest, AFailedEndOfLogAccessStillSavesTheDownload)
     EXPECT_FALSE(link.CommThread->IsPaused());
 }
 
+// The logger falls silent once the last page is in, so the end of log access is lost. The erase
+// chosen is not sent to a logger that may still be in log access: the file is saved and the
+// user learns that the data was left in the logger, at once rather than after the erase's minute.
+TEST_P(LogDownloadFormTest, AnEndOfLogAccessLostInASilenceSavesTheFileAndErasesNothing)
+{
+    const TSimLogMemory memory = LoadOneRun(200);
+    ASSERT_TRUE(Connect());
+    prompter.AnswerDialog([&](QDialog& d) {
+        EXPECT_TRUE(Child<QRadioButton>(d, "rgAutoEraseItem0")->isChecked());
+        Child<QPushButton>(d, "btnProceed")->click();
+        sim.SetFaults({.Silent = true});
+        return d.result();
+    });
+    const std::string file = dir.File("kept.ZKTog");
+    prompter.AnswerFile(QString::fromStdString(file));
+    try {
+        Run();
+        ADD_FAILURE() << "no message after the save";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(),
+                     "The log file is saved, but the logged data was left in the ZKT: log access could not be ended");
+    }
+    EXPECT_EQ(prompter.Messages(), std::vector<QString>{QString::fromStdString(served->TimeoutText())});
+    EXPECT_TRUE(SameSamples(FileSamples(file), memory.Held()));
+    EXPECT_TRUE(sim.CommandsOf(cmdEraseLog).empty());
+    EXPECT_EQ(sim.Erasures(), 0);
+    EXPECT_FALSE(std::filesystem::exists(marker));  // as after a failed erase
+    EXPECT_FALSE(link.CommThread->IsPaused());
+    // Once the logger answers again, polling ends log access and connects.
+    sim.SetFaults({});
+    EXPECT_TRUE(PumpUntil([&] { return controller.Connected && !link.LogAccessOpen; }));
+    EXPECT_EQ(sim.Erasures(), 0);
+}
+
 TEST_P(LogDownloadFormTest, NothingLoggedSaysSoWithoutAWindow)
 {
     ASSERT_TRUE(Connect());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -97,6 +98,19 @@ protected:
                 sizes.insert(static_cast<uint8_t>(c.Params[4]) | static_cast<uint8_t>(c.Params[5]) << 8);
         sizes.erase(4);  // tick reads
         return sizes;
+    }
+    // The ends of log access that the logger took (a dropped one is not).
+    size_t EndsTaken() const
+    {
+        const std::vector<TSimCommand> ends = sim.CommandsOf(cmdEndLogAccess);
+        return static_cast<size_t>(
+            std::count_if(ends.begin(), ends.end(), [](const TSimCommand& c) { return c.Complete; }));
+    }
+    // Pumps until polling has read the live values count more times.
+    bool PollsGoOn(size_t count)
+    {
+        const size_t polls = sim.CommandsOf(cmdReadLiveBlock).size();
+        return PumpUntil([&] { return sim.CommandsOf(cmdReadLiveBlock).size() >= polls + count; });
     }
     void ExpectPollingResumed()
     {
@@ -384,22 +398,40 @@ TEST_P(LogDownloadTest, LogAccessLostWithTheLinkIsEndedFirstWhenItComesBack)
     const std::string trace = CommandTrace(sim);
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace[0], static_cast<char>(cmdEndLogAccess)) << testing::PrintToString(trace.substr(0, 4));
+    // Once, not before every poll.
+    ASSERT_TRUE(PollsGoOn(5));
+    EXPECT_EQ(EndsTaken(), 1u);
 }
 
 // The logger takes the begin of log access but its echo comes too late: the session cannot tell
-// and ends log access all the same.
-TEST_P(LogDownloadTest, BeginOfLogAccessWithALateEchoIsEndedAllTheSame)
+// and ends log access all the same. When that end is lost too, polling ends log access once the
+// logger answers again, and once only: not before every poll.
+TEST_P(LogDownloadTest, BeginOfLogAccessWithALateEchoIsEndedOnce)
 {
+    struct Case {
+        const char* name;
+        bool endLost;
+    };
     // The end's echo queues behind the begin's late one. Half a time-out either way keeps a loaded
     // machine from seeing the begin's echo in time or the end's too late.
     channel->SetReadTimeout(2000);
     ASSERT_TRUE(Connect());
-    sim.SetFaults({.EchoDelayMs = {{cmdBeginLogAccess, 3000}}});
-    EXPECT_THROW(TLogDownload download(link), ETimeOutError);
-    EXPECT_FALSE(sim.InLogAccess());
-    EXPECT_FALSE(link.LogAccessOpen);
-    sim.SetFaults({});
-    ExpectPollingResumed();
+    for (const Case& c : {Case{"the end taken", false}, Case{"the end lost", true}}) {
+        SCOPED_TRACE(c.name);
+        const size_t ends = EndsTaken();
+        TSimFaults faults{.EchoDelayMs = {{cmdBeginLogAccess, 3000}}};
+        if (c.endLost)
+            faults.DropEcho = {cmdEndLogAccess};
+        sim.SetFaults(faults);
+        EXPECT_THROW(TLogDownload download(link), ETimeOutError);
+        EXPECT_EQ(sim.InLogAccess(), c.endLost);
+        EXPECT_EQ(link.LogAccessOpen, c.endLost);
+        sim.SetFaults({});
+        ASSERT_TRUE(PollsGoOn(5));
+        EXPECT_FALSE(sim.InLogAccess());
+        EXPECT_FALSE(link.LogAccessOpen);
+        EXPECT_EQ(EndsTaken(), ends + 1);
+    }
 }
 
 // The logger echoes an erase only once its memory is blank, which takes far longer than the read
