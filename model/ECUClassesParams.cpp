@@ -23,9 +23,11 @@ bool IsTravel(uint8_t param) { return param == epFrontTravel || param == epRearT
 TSensor* TController::SensorOfParam(uint8_t param) const
 {
     // Slot of each parameter's sensor; -1: none.
+    // clang-format off
     static constexpr int8_t kParamSlot[kEcuParamCount] = {-1, -1, -1, -1, -1, -1, slotFrontTravel, slotRearTravel,
                                                           slotBattery, slotInternalTemp, -1, slotAccel0, slotAccel1,
                                                           slotAccel2};
+    // clang-format on
     if (param >= kEcuParamCount || kParamSlot[param] < 0)
         return nullptr;
     return Sensors[kParamSlot[param]].get();

@@ -32,8 +32,10 @@ const std::array<TEcuUnitDescr, kEcuUnitCount> EcuUnits = {{
     {"%", 1},
     {" ms", 2},
     {"%", 0},
+    // clang-format off
     {"\xB0" "C", 0},
     {"\xB0" "F", 0},
+    // clang-format on
     {" bar", 3},
     {" barg", 3},
     {" psi", 1},

@@ -115,6 +115,7 @@ const TDeviceModelInfo* DeviceModelInfo(uint32_t model);
 
 #pragma pack(push, 1)
 
+// clang-format off
 // One sample of the logger, as stored in its memory, in log files and in the hand-over.
 struct TLogSample {
     uint32_t Tick;            // sample counter; 0xFFFFFFFF: erased memory
@@ -164,6 +165,7 @@ struct TLiveBlock {
     uint8_t Unused11;
     uint32_t LogAddress;       // next write address in the log memory, bytes
 };
+// clang-format on
 
 #pragma pack(pop)
 

@@ -128,8 +128,10 @@ void TStripChannel::PlaceAxisButtons(int32_t PanelTop)
     const int32_t bottom = FRect.Bottom - kAxisButtonHeight - half - PanelTop;
     const int32_t middle = FRect.Top + Height() / 2 - half - PanelTop;
     // In the order of TAxisButton.
+    // clang-format off
     const int32_t rows[kAxisButtonCount] = {top, top, bottom, bottom, middle - kAxisButtonHeight - 4,
                                             middle + kAxisButtonHeight + 4, middle, middle, middle, top, bottom};
+    // clang-format on
     for (int tag = 0; tag < kAxisButtonCount; ++tag)
         if (FAxisButtons[tag])
             FAxisButtons[tag]->move(kAxisButtons[tag].Left, rows[tag]);

@@ -50,8 +50,10 @@ TEST(SysUtils, Windows1252RoundTripsEveryByte)
     for (int b = 1; b < 256; ++b)
         all += static_cast<char>(b);
     EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
+    // clang-format off
     EXPECT_EQ(Cp1252ToUtf8("\xB0" "C \x80"), "\u00B0C \u20AC");
     EXPECT_EQ(Utf8ToCp1252("\u00B0F \u2014 \u4E2D"), "\xB0" "F \x97 ?");
+    // clang-format on
     EXPECT_EQ(Utf8ToCp1252("ab\xC3"), "ab?");  // a sequence cut short
 }
 

@@ -46,6 +46,7 @@ TEST_F(HIDComm, BytesArePackedIntoReportsOf63)
         std::vector<int> Lengths;  // payload length of each report sent
         int Pending;
     };
+    // clang-format off
     const Case cases[] = {
         {"W100", {63}, 37},
         {"W100 R", {63, 37}, 0},
@@ -58,6 +59,7 @@ TEST_F(HIDComm, BytesArePackedIntoReportsOf63)
         {"W10 X3", {10, 0}, 0},  // collected bytes go out before the raw report
         {"X70", {0}, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         auto hid = std::make_shared<TFakeHid>();
         THIDComm comm(hid);

@@ -17,10 +17,12 @@ bool SameRecord(const TConfigRecord& a, const TConfigRecord& b) { return std::me
 
 TEST(LinkFirmwareVersion, FromTheIdentificationText)
 {
+    // clang-format off
     const std::pair<const char*, int> cases[] = {
         {"ZKT R3.14", 314}, {"ZKT R2.07 extra", 207}, {"ZKT R1.x4", 100}, {"ZKT R1.4", 104}, {"ZKT R", 0},
         {"ZKT R\xB2.00", (0xB2 - '0') * 100},  // a character, not a digit, still counts by its code
     };
+    // clang-format on
     for (const auto& [text, version] : cases)
         EXPECT_EQ(FirmwareVersionOf(text), version) << text;
 }

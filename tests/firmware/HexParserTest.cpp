@@ -37,6 +37,7 @@ struct ReaderCase {
     std::string error;                                 // the EFormatError text; empty: none
 };
 
+// clang-format off
 const ReaderCase kReaderCases[] = {
     {"FirstLineEmpty", {"", ":02000000ABCD86"}, {}, {}, ""},
     {"DataLowByteFirst", {":02000000ABCD86"}, {0}, {{0, 0xCDAB}}, ""},
@@ -69,6 +70,7 @@ const ReaderCase kReaderCases[] = {
     {"LengthNotByteCount", {":04000000ABCD84"}, {}, {}, "Line 0: length does not match its byte count 4"},
     {"NotHexadecimal", {":02000000ABCD86", ":02000000ABXD86"}, {}, {}, "Line 1: '$ABXD' is not a valid integer value"},
 };
+// clang-format on
 
 void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 

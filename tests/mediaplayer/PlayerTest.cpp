@@ -342,7 +342,9 @@ TEST_F(FakePlayer, AnEndBeforePlaybackStartedIsAFailedOpen)
         {"echo 'Starting playback...'\nexit 0", nullptr, false},
         {"exec sleep 60", [](TMPlayer& p) { p.Kill(); }, false},
         {"exec sleep 60", [](TMPlayer& p) { p.Close(); }, false},
+        // clang-format off
         {"exec sleep 60", [](TMPlayer& p) { p.Stop(); p.Stop(); }, false},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

@@ -53,6 +53,7 @@ void MakeModel7(TController& c)
 Bytes Model7Stream()
 {
     const Bytes config = Bytes{1, 2, 0x00, 0x00, 0x00, 0x40} + Zeros(20) + Bytes{0x58, 0x02, 0xBC, 0x02} + Zeros(72);
+    // clang-format off
     return Text("ZKT2cr0") +
            Bytes{2, 102, 0} + config +
            Bytes{3, 4, 0, 7, 0, 0, 0} +
@@ -70,6 +71,7 @@ Bytes Model7Stream()
            Bytes{7, 36, 0, 0x00, 0x00, 0x00, 0x3F} + Zeros(32) +
            Bytes{8, 16, 0, 0, 0, 100, 0, 0x20, 0x4E, 0, 0, 0xB8, 0x0B, 0xF4, 0x01, 50, 0, 50, 0} +
            Bytes{0};
+    // clang-format on
 }
 
 void Load(TController& c, const Bytes& bytes)

@@ -61,6 +61,7 @@ TEST(DataLogStore, SplitsSamplesIntoRunsAndSessions)
 {
     // Period 20 ms: a pause is more than 50 ticks, a run lasts more than 500 ticks.
     const uint32_t kPause = 0x100001;  // one tick more than closes a session
+    // clang-format off
     const TSplitCase cases[] = {
         {"pause of 61 ticks splits two runs, the last one counted in the session", 20,
          {{0, 1000}, {1060, 940}}, {{0, 0, 999}, {0, 1000, 1939}}, {{0, 2}}, {{0, 1000}, {1, 940}}, 0},
@@ -87,6 +88,7 @@ TEST(DataLogStore, SplitsSamplesIntoRunsAndSessions)
         {"period 0: no runs, one empty session", 0, {{0, 1000}, {5000, 1000}, {10, 2, 0}}, {}, {{0, 0}},
          {{0, 2002}}, 2},
     };
+    // clang-format on
     for (const TSplitCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const TDataLogStore store = MakeStore(c.Period, c.Ticks);
@@ -274,6 +276,7 @@ TEST(DataLogStore, ReadsAnEmptyBlockAsNoRunsAndOneEmptySession)
 
 TEST(DataLogStore, ReadsOnlyWholeSamplesAndSkipsTheRestOfTheCount)
 {
+    // clang-format off
     std::vector<uint8_t> block = {
         0, 0, 0, 0, 0, 0, 0, 0x40,  // download time 2.0
         0x73, 0x9A, 0, 0,           // magic
@@ -284,6 +287,7 @@ TEST(DataLogStore, ReadsOnlyWholeSamplesAndSkipsTheRestOfTheCount)
         0xEE,                       // the 45th byte
         0x5A,                       // what follows the block
     };
+    // clang-format on
     TMemoryStream stream(block);
     TDataLogStore store;
     store.LoadFromStream(stream);

@@ -53,6 +53,7 @@ TEST_F(Decoder, WheelSpeedScenarios)
         float front, rear;
         uint32_t frontDiscarded;
     };
+    // clang-format off
     const Case cases[] = {
         {"the first sample only takes the reference", 7, 3, {{1000, 5, 100, 6, 200}}, 7, 3, 0},
         {"a rise beyond one step is taken half a step", 0, 0, {{1000, 0, 0}, {1001, 1, 2000}}, 2, 0, 1},
@@ -71,6 +72,7 @@ TEST_F(Decoder, WheelSpeedScenarios)
         {"pulse times wrap at 65536", 20, 0, {{1000, 0, 65000}, {1001, 2, 464}}, 20, 0, 0},
         {"a tick that goes back bounds nothing", 5, 5, {{1000, 0, 0}, {990, 0, 0}}, 5, 5, 0},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         c.FrontDiscarded = 99;

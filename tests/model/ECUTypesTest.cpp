@@ -12,7 +12,9 @@ TEST(ECUTypes, TablesKeepTheirExactTexts)
     EXPECT_EQ(EcuParams[9].Name, "Ambiant temp.");
     EXPECT_EQ(EcuChannelNames[2], "Vert accel.");
     EXPECT_EQ(EcuUnits[0].Text, " V");
+    // clang-format off
     EXPECT_EQ(EcuUnits[5].Text, "\xB0" "C");
+    // clang-format on
     EXPECT_EQ(LoggingStateNames[4], "Full");
     const uint32_t expectedUnits[] = {0x0, 0x2, 0x2, 0x2, 0x7000, 0x7000, 0x30004, 0x30004, 0x800, 0x60, 0, 2, 2, 2};
     for (int p = 0; p < kEcuParamCount; ++p)

@@ -76,6 +76,7 @@ TEST_F(Model7, ParamTextAcrossUnits)
         {9, 5, '.', {}, "NaN"},  // no temperature sensor on model 7
         {8, 11, '.', [](TController& c) { c.Inputs[8].Raw = 1023; }, "18.4 V"},
         {8, 11, '.', [](TController& c) { c.Inputs[8].Raw = 0; }, "0.0 V"},
+        // clang-format off
         {9, 6, '.',
          [](TController& c) {
              c.SetSensor(slotInternalTemp, CreateSensorByName(&c, "MCP9700", 7, 0));
@@ -88,6 +89,7 @@ TEST_F(Model7, ParamTextAcrossUnits)
              c.Inputs[7].Raw = 102;
          },
          "0\xB0" "C"},
+        // clang-format on
         {6, 99, '.', {}, "NaN"},  // no such unit
         {6, 99, '.', [](TController& c) { c.ConfigValid = false; }, ""},  // no value, whatever the unit
         // Rounded once to the unit's decimals and at most 7 significant digits, halves away from zero.

@@ -260,8 +260,8 @@ TEST_F(ConfigFormTest, AValueTooLargeForTheLoggerKeepsTheDialogOpenAndTheControl
         return ClickOk(dialog);
     }));
     const std::vector<QString> expected = {
-        "The logger's stall samples would be 90000, outside its range of 0 to 65535: choose a shorter stall time or a lower "
-        "data rate.",
+        "The logger's stall samples would be 90000, outside its range of 0 to 65535: choose a shorter stall time or a "
+        "lower data rate.",
         "The logger's front speed constant would be 83308, outside its range of 0 to 65535: choose more teeth or a "
         "smaller front wheel."};
     EXPECT_EQ(prompter.Messages(), expected);

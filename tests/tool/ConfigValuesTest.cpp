@@ -262,6 +262,7 @@ struct TSaveRateCase {
 
 TEST(SaveConfigValues, SamplePeriodFiveSecondCountAndStallSamplesPerDataRate)
 {
+    // clang-format off
     const TSaveRateCase cases[] = {
         {0, 2, 20000, 250, 6000},
         {1, 1, 10000, 500, 6000},
@@ -269,6 +270,7 @@ TEST(SaveConfigValues, SamplePeriodFiveSecondCountAndStallSamplesPerDataRate)
         {3, 2, 2000, 2500, 60000},
         {-1, 5, 100000, 50, 3000},  // no rate selected
     };
+    // clang-format on
     for (const TSaveRateCase& c : cases) {
         TConfigValues v = SomeValues();
         v.DataRate = c.DataRate;
@@ -346,8 +348,8 @@ TEST(SaveConfigValues, SixteenBitFieldsThatWouldOverflowAreRefusedByNameAndLimit
          "The logger's stall samples would be 90000, outside its range of 0 to 65535: choose a shorter stall time or a "
          "lower data rate."},
         {3, 5, 8, 26, 8, 26,
-         "The logger's stall samples would be 150000, outside its range of 0 to 65535: choose a shorter stall time or a "
-         "lower data rate."},
+         "The logger's stall samples would be 150000, outside its range of 0 to 65535: choose a shorter stall time or "
+         "a lower data rate."},
         {0, 5, 1, 20, 2, 43, nullptr},  // 63199 and 64634
         {0, 1, 1, 21, 8, 26,
          "The logger's front speed constant would be 66072, outside its range of 0 to 65535: choose more teeth or a "

@@ -57,6 +57,7 @@ TEST(MonitorLayout, Model7HasNineInputsInColumnsOfFourAndSixLowSideOutputsEachWi
 
 TEST(MonitorLayout, HighSideOutputsOutputsWithoutPwmAndSharedChannelsFromAnInjectedTable)
 {
+    // clang-format off
     const TOutputDatas outputs = {
         {"HS0", "10", 1, 1, -1},  // high side, its own channel
         {"LS1", "11", 0, 0, -1},  // no PWM: no channel
@@ -65,6 +66,7 @@ TEST(MonitorLayout, HighSideOutputsOutputsWithoutPwmAndSharedChannelsFromAnInjec
         {"OW4", "14", 1, 1, -1},
         {"SH5", "15", 0, 1, 4},
     };
+    // clang-format on
     const TMonitorLayout layout = BuildMonitorLayout({}, {}, outputs);
     EXPECT_TRUE(layout.AnLabels.empty());
     ASSERT_EQ(layout.ModeGroups.size(), 6u);

@@ -13,11 +13,13 @@ TEST(ChannelMenuTest, CommandItemsByTheChannelUnderTheMouse)
         int32_t Ch, Count;
         TChannelCommands Expected;  // remove, move up, move down, export
     } cases[] = {
+        // clang-format off
         {0, 4, {false, false, true, false}},  // the first channel: neither removed nor exported
         {0, 1, {false, false, false, false}},
         {1, 4, {true, true, true, true}},
         {3, 4, {true, true, false, true}},   // the last channel cannot move down
         {-1, 4, {false, false, false, false}},  // below the channels, or not from the chart
+        // clang-format on
     };
     for (const TCase& c : cases)
         EXPECT_EQ(ChannelCommandsFor(c.Ch, c.Count), c.Expected) << c.Ch << "/" << c.Count;
@@ -72,6 +74,7 @@ TEST(ChannelMenuTest, TuningInputSetsTheWheelAccelerationLimit)
         float Circumference;
         float Expected;  // NaN: the text is no number
     } cases[] = {
+        // clang-format off
         {"100", '.', 2.0f, 14.049f},
         {" 100 ", '.', 2.0f, 14.049f},
         {"50,5", ',', 2.0f, 7.0947f},
@@ -79,6 +82,7 @@ TEST(ChannelMenuTest, TuningInputSetsTheWheelAccelerationLimit)
         {"", '.', 2.0f, NAN},  // what a cancelled box gives
         {"fast", '.', 2.0f, NAN},
         {"100", '.', 0.0f, 200.0f},  // no circumference: nothing changes
+        // clang-format on
     };
     for (const TCase& c : cases) {
         DecimalSeparator = c.Separator;

@@ -38,7 +38,8 @@ TEST(RunNoteText, ParseTable)
         {"composed text", "[Notes]\r\nTrack=dry\r\n\r\n[Other]\r\nLine0=  tyre 1.8 bar\r\nLine1=\r\nLine2=x=y\r\n\r\n",
          {"", "", "dry", {"tyre 1.8 bar", "", "x=y"}}},
         {"names without case, blanks around keys, comments and stray lines",
-         "stray=1\n[notes]\n ; comment\n front = 120 psi \nREAR=180\nFront=ignored\n[Other]\nB=2\nA=1\nno equals\n[More]\nTrack=x\n",
+         "stray=1\n[notes]\n ; comment\n front = 120 psi \nREAR=180\nFront=ignored\n"
+         "[Other]\nB=2\nA=1\nno equals\n[More]\nTrack=x\n",
          {"120 psi", "180", "", {"2", "1", ""}}},
         {"a lone carriage return ends a line too", "[Notes]\rTrack=a\r\n", {"", "", "a", {}}},
     };
