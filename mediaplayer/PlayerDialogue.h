@@ -62,8 +62,9 @@ public:
     void Started();
     // Sends "quit" unless this run was sent it already; false then (the caller kills).
     bool Quit();
-    // The process has ended (Killed: the control ended it); the answered state returns to its
-    // defaults and the property list empties.
+    // The process has ended (Killed: the control ended it). One that ended of itself before it
+    // started playing, without being told to quit, failed to open its media, and says so first;
+    // then the answered state returns to its defaults and the property list empties.
     void EndRun(bool Killed);
     // The control's timer: the time position is asked for while playing.
     void Tick();
