@@ -1,11 +1,10 @@
-// The number format of the player's dialogue, the command line's quoting and the media property
-// list that collects the player's identification lines.
+#include "MediaProps.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
 
-
-#include "mplayer_lib.h"
+#include "SysUtils.h"
 
 namespace zkt {
 

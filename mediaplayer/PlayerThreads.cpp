@@ -86,10 +86,7 @@ void TClientWaitThread::ProcessEnded()
     Owner.WaitThread = nullptr;
     Owner.Reader = nullptr;
     try {
-        // A player that ends of itself before it opened the media could not play it (a file
-        // of another kind, say), though it never said "Failed to open".
-        if (Owner.QuitPending && !Killed && !Owner.MediaOpened && !Owner.FFailedOpen)
-            Owner.DoFailedOpen();
+        Owner.FDialogue.EndRun(Killed);
         Owner.DoPlayEnd();
     } catch (const std::exception& e) {
         ShowException(e);

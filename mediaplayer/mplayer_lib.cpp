@@ -33,13 +33,6 @@ const QColor PanelColor(ColourKey);
 // A resize of a paused picture is redrawn once the resizing has paused this long.
 constexpr int RedrawDelayMs = 100;
 
-uint32_t TickCount()
-{
-    using namespace std::chrono;
-    return static_cast<uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 // Serves the event loop for about Ms milliseconds.
 void ServeEvents(int Ms)
 {
@@ -92,37 +85,15 @@ private:
     }
 };
 
-// An answer line "<Key>=<value>": its key compared upper-cased, the value trimmed.
-bool AnswerValue(const QString& Line, QLatin1String Key, QString& Value)
-{
-    if (Line.size() < Key.size() || Line.left(Key.size()).toUpper() != Key)
-        return false;
-    const qsizetype eq = Line.indexOf(u'=', Key.size());
-    if (eq < 0)
-        return false;
-    Value = TrimText(Line.mid(eq + 1));
-    return true;
-}
-
-bool NumberAnswer(const QString& Line, QLatin1String Key, double& Number)
-{
-    QString value;
-    return AnswerValue(Line, Key, value) && !value.isEmpty() && ParseNumber(value, u'.', Number);
-}
-
 }  // namespace
 
 TMPlayer::TMPlayer(QWidget* Parent)
-    : QWidget(Parent),
-      FLogForm(std::make_unique<TfrmLog>()),
-      FPropForm(std::make_unique<TfrmProp>()),
-      FMediaProps(std::make_unique<TMediaPropList>())
+    : QWidget(Parent), FLogForm(std::make_unique<TfrmLog>()), FPropForm(std::make_unique<TfrmProp>())
 {
     // A player that has gone while a command is on its way must not end this program.
     std::signal(SIGPIPE, SIG_IGN);
     setObjectName(QStringLiteral("MPlayer"));
     FMPlayerPath = QCoreApplication::applicationDirPath();
-    FMediaProps->OnChange = [this](TMediaPropList&, int Index) { DoChangeProp(Index); };
     Timer = new QTimer(this);
     Timer->setInterval(1000);
     connect(Timer, &QTimer::timeout, this, &TMPlayer::TimerTick);
@@ -145,7 +116,6 @@ TMPlayer::~TMPlayer()
 {
     // The player goes first, while everything its last output could reach still exists.
     EndRuns();
-    FMediaProps->OnChange = nullptr;
 }
 
 void TMPlayer::EndRuns()
@@ -215,16 +185,6 @@ void TMPlayer::SetReIndex(bool Value)
     SetGuarded(FReIndex, Value);
 }
 
-void TMPlayer::SetPaused(bool Value)
-{
-    if (Value == FPaused)
-        return;
-    if (Active())
-        TogglePause();
-    else
-        FPaused = Value;
-}
-
 void TMPlayer::SetFullScreen(bool Value)
 {
     if (Value == FFullScreen)
@@ -232,13 +192,6 @@ void TMPlayer::SetFullScreen(bool Value)
     FFullScreen = Value;
     if (Active())
         SetFullScreenWindow(Value);
-}
-
-void TMPlayer::SetPosition(double Value)
-{
-    // The player counts absolute seeks from the media's first time stamp already.
-    if (Active())
-        Seek(Value);
 }
 
 // ---- the player program ----------------------------------------------------------------------
@@ -317,17 +270,7 @@ void TMPlayer::Open()
         throw EMPlayerExeption("media data not found");
     CheckClosed();
 
-    FAudioDelay = 0;
-    FFailedOpen = false;
-    MediaOpened = false;
-    QuitPending = true;
-    FFrameDrop = 0;
-    FMute = false;
-    OSDLevel = 1;
-    FPercentPosition = 0;
-    FSpeed = 1.0;
-    FTimePosition = 0;
-    FVolume = 10.0;
+    FDialogue.BeginRun();
 
     if (DrawsOnScreen())
         VideoWindow->show();
@@ -349,7 +292,6 @@ void TMPlayer::Open()
         const QString reason = process.errorString();
         run->EndSilently();
         delete run;
-        QuitPending = false;
         VideoWindow->hide();
         throw EMPlayerExeption("mplayer could not be started: " + reason.toStdString());
     }
@@ -358,28 +300,21 @@ void TMPlayer::Open()
     Reader = reader;
     if (FFullScreen)
         SetFullScreenWindow(true);
-    if (FPaused)
-        SendCommand(QStringLiteral("pause"));
+    FDialogue.Started();
 }
 
 void TMPlayer::Stop()
 {
-    if (QuitPending) {
-        SendQuit();
-        QuitPending = false;
-    } else {
+    if (!FDialogue.Quit())
         Kill();
-    }
 }
 
 void TMPlayer::Close()
 {
-    if (!QuitPending) {
+    if (!FDialogue.Quit()) {
         Kill();
         return;
     }
-    SendQuit();
-    QuitPending = false;
     if (WaitThread && WaitThread->Process().waitForFinished(1000))
         FProcessHandle = 0;
     else
@@ -435,8 +370,8 @@ bool TMPlayer::eventFilter(QObject* Watched, QEvent* e)
 // draw it again: a seek by nothing shows the picture anew and keeps it paused.
 void TMPlayer::RedrawPaused()
 {
-    if (Active() && FPaused && MediaOpened && DrawsOnScreen())
-        SendCommand(QStringLiteral("pausing_keep seek 0 0"));
+    if (DrawsOnScreen())
+        FDialogue.RedrawPaused();
 }
 
 void TMPlayer::paintEvent(QPaintEvent*)
@@ -473,16 +408,6 @@ void TMPlayer::keyPressEvent(QKeyEvent* e)
 
 void TMPlayer::DoPlayEnd()
 {
-    FAudioDelay = 0;
-    FFrameDrop = 0;
-    FMediaProps->Clear();
-    FMute = false;
-    OSDLevel = 1;
-    FPercentPosition = 0;
-    FSpeed = 1.0;
-    FSpeedChanged = false;
-    FTimePosition = 0;
-    FVolume = 10.0;
     if (FOnPlayEnd)
         FOnPlayEnd(*this);
     // The panel's own colour returns where the picture was.
@@ -495,9 +420,7 @@ void TMPlayer::DoPlayEnd()
 void TMPlayer::TimerTick()
 {
     DrainLines();
-    LastTimeRequest = 0;
-    if (Active() && !FPaused)
-        RequestTimePos();
+    FDialogue.Tick();
     DoTimer();
 }
 
@@ -507,87 +430,7 @@ void TMPlayer::DoTimer()
         FOnTimer(*this);
 }
 
-// ---- commands --------------------------------------------------------------------------------
-
-void TMPlayer::SendCommand(const QString& Cmd)
-{
-    if (!Active() || !WaitThread)
-        throw EMPlayerExeption("mplayer not active, can't send command\r\n" + Cmd.toStdString());
-    FLogForm->AddLine(Cmd);
-    QProcess& process = WaitThread->Process();
-    // The process may have gone before its end report came: it takes no command any more.
-    if (process.state() != QProcess::Running) {
-        FProcessHandle = 0;
-        return;
-    }
-    process.write((Cmd + u'\n').toLocal8Bit());
-}
-
-void TMPlayer::GetProperty(const QString& Name)
-{
-    if (!Active())
-        throw EMPlayerExeption("mplayer not active, can't get property\r\n" + Name.toStdString());
-    SendCommand(QStringLiteral("get_property ") + Name);
-}
-
-void TMPlayer::SetProperty(const QString& Name, const QString& Value)
-{
-    if (!Active())
-        throw EMPlayerExeption("mplayer not active, can't set property\r\n" + Name.toStdString());
-    SendCommand(QStringLiteral("set_property ") + Name + u' ' + Value);
-}
-
-void TMPlayer::Seek(double Seconds)
-{
-    SendCommand(QStringLiteral("pausing_keep seek ") + FormatNumber(u'.', Seconds) +
-                QStringLiteral(" 2"));
-}
-
-void TMPlayer::RequestTimePos()
-{
-    SendCommand(QStringLiteral("pausing_keep_force get_time_pos"));
-    LastTimeRequest = TickCount();
-}
-
-void TMPlayer::FrameStep()
-{
-    RequestTimePos();
-    SendCommand(QStringLiteral("frame_step"));
-    LastTimeRequest = 0;
-    FPaused = true;
-}
-
-void TMPlayer::TogglePause()
-{
-    RequestTimePos();
-    SendCommand(QStringLiteral("pause"));
-    FPaused = !FPaused;
-    if (FPaused)
-        LastTimeRequest = 0;
-}
-
-void TMPlayer::SendQuit()
-{
-    SendCommand(QStringLiteral("quit"));
-}
-
-void TMPlayer::SetSpeed(double Value)
-{
-    if (Value == FSpeed)
-        return;
-    SetProperty(QStringLiteral("speed"), FormatNumber(u'.', Value));
-    GetProperty(QStringLiteral("speed"));
-    // A command without a pausing prefix resumes playback.
-    FPaused = false;
-}
-
-double TMPlayer::GetLength() const
-{
-    double length = 0;
-    if (!Active() || !ParseNumber(FMediaProps->ValueByName(QStringLiteral("LENGTH")), u'.', length))
-        return 0;
-    return length;
-}
+// ---- answers ---------------------------------------------------------------------------------
 
 QPoint TMPlayer::GetVideoNativeSize()
 {
@@ -597,12 +440,12 @@ QPoint TMPlayer::GetVideoNativeSize()
     const QDeadlineTimer deadline(PlayerWaitMs);
     const auto waitFor = [&](const QString& Name, int& Out) {
         for (;;) {
-            const int i = FMediaProps->IndexOf(Name);
+            const int i = MediaProps().IndexOf(Name);
             if (i >= 0) {
-                Out = FMediaProps->Values(i).toInt();
+                Out = MediaProps().Values(i).toInt();
                 return true;
             }
-            if (FFailedOpen || !Active() || deadline.hasExpired())
+            if (FailedOpen() || !Active() || deadline.hasExpired())
                 return false;
             ServeEvents(20);
             DrainLines();
@@ -613,8 +456,6 @@ QPoint TMPlayer::GetVideoNativeSize()
     return Size;
 }
 
-// ---- answers ---------------------------------------------------------------------------------
-
 void TMPlayer::DrainLines()
 {
     QString line;
@@ -622,126 +463,41 @@ void TMPlayer::DrainLines()
         ProcessLine(line);
 }
 
-void TMPlayer::ProcessLine(const QString& Line)
+// ---- the dialogue's side ---------------------------------------------------------------------
+
+void TMPlayer::WriteCommand(const QString& Cmd)
 {
-    FLogForm->AddLine(Line);
-    if (FFailedOpen)
+    QProcess& process = WaitThread->Process();
+    // The process may have gone before its end report came: it takes no command any more.
+    if (process.state() != QProcess::Running) {
+        FProcessHandle = 0;
         return;
-    double n = 0;
-    QString value;
-    if (NumberAnswer(Line, QLatin1String("ANS_TIME_POSITION"), n)) {
-        DoChangeTimePos(n);
-    } else if (NumberAnswer(Line, QLatin1String("ANS_PERCENT_POSITION"), n)) {
-        DoChangePercentPos(n);
-    } else if (AnswerValue(Line, QLatin1String("ANS_MUTE"), value) && !value.isEmpty()) {
-        DoChangeMute(value.toUpper() != QLatin1String("NO"));
-    } else if (NumberAnswer(Line, QLatin1String("ANS_SPEED"), n)) {
-        DoChangeSpeed(n);
-    } else if (AnswerValue(Line, QLatin1String("ANS_FRAMEDROPPING"), value) && value.size() == 1 &&
-               value[0] >= u'0' && value[0] <= u'2') {
-        // The control numbers the modes otherwise than the player.
-        static constexpr uint8_t FromPlayer[3] = {2, 0, 1};
-        DoChangeFrameDrop(FromPlayer[value[0].unicode() - u'0']);
-    } else if (NumberAnswer(Line, QLatin1String("ANS_VOLUME"), n)) {
-        DoChangeVolume(n);
-    } else if (Line.size() >= 17 && Line.left(17).toUpper() == QLatin1String("STARTING PLAYBACK")) {
-        MediaOpened = true;
-        DoStartPlay();
-    } else if (NumberAnswer(Line, QLatin1String("ANS_AUDIO_DELAY"), n)) {
-        DoChangeAudioDelay(n);
-    } else if (Line.startsWith(QLatin1String("ID_START_TIME=")) &&
-               ParseNumber(Line.mid(14), u'.', n)) {
-        FStartTime = n;
-    } else {
-        FMediaProps->ParseLine(Line);
-        if (FOnLogAdd)
-            FOnLogAdd(*this);
-        if (TrimText(Line).startsWith(QLatin1String("Failed to open")))
-            DoFailedOpen();
     }
+    process.write((Cmd + u'\n').toLocal8Bit());
 }
 
-void TMPlayer::DoChangeTimePos(double Value)
+void TMPlayer::LogLine(const QString& Line) { FLogForm->AddLine(Line); }
+
+void TMPlayer::PlayerEvent(TPlayerEvent Event)
 {
-    FTimePosition = Value;
-    try {
-        DoProgress();
-    } catch (...) {
-        // A failing progress handler must not stop the dialogue.
+    const TNotifyEvent* handler = nullptr;
+    switch (Event) {
+    case TPlayerEvent::Progress: handler = &FOnProgress; break;
+    case TPlayerEvent::StartPlay: handler = &FOnStartPlay; break;
+    case TPlayerEvent::FailedOpen: handler = &FOnFailedOpen; break;
+    case TPlayerEvent::ChangeSpeed: handler = &FOnChangeSpeed; break;
+    case TPlayerEvent::ChangeVolume: handler = &FOnChangeVolume; break;
+    case TPlayerEvent::ChangeAudioDelay: handler = &FOnChangeAudioDelay; break;
+    case TPlayerEvent::ChangeFrameDrop: handler = &FOnChangeFrameDrop; break;
+    case TPlayerEvent::LogAdd: handler = &FOnLogAdd; break;
     }
-}
-
-void TMPlayer::DoChangePercentPos(double Value)
-{
-    try {
-        FPercentPosition = TryRound32(Value).value_or(FPercentPosition);
-        DoProgress();
-    } catch (...) {
-        // As for the time position.
-    }
-}
-
-void TMPlayer::DoProgress()
-{
-    if (FOnProgress)
-        FOnProgress(*this);
-}
-
-void TMPlayer::DoChangeMute(bool Value)
-{
-    FMute = Value;
-}
-
-void TMPlayer::DoChangeSpeed(double Value)
-{
-    FSpeed = Value;
-    FSpeedChanged = Value != 1.0;
-    if (FOnChangeSpeed)
-        FOnChangeSpeed(*this);
-}
-
-void TMPlayer::DoChangeFrameDrop(uint8_t Value)
-{
-    FFrameDrop = Value;
-    if (FOnChangeFrameDrop)
-        FOnChangeFrameDrop(*this);
-}
-
-void TMPlayer::DoChangeVolume(double Value)
-{
-    FVolume = Value;
-    if (OSDLevel > 0)
-        SendCommand(QStringLiteral("osd_show_property_text volume:") + FormatNumber(u'.', FVolume));
-    if (FOnChangeVolume)
-        FOnChangeVolume(*this);
-}
-
-void TMPlayer::DoChangeAudioDelay(double Value)
-{
-    FAudioDelay = Value;
-    if (OSDLevel > 0)
-        SendCommand(QStringLiteral("osd_show_property_text AudioDelay:") +
-                    FormatNumber(u'.', FAudioDelay));
-    if (FOnChangeAudioDelay)
-        FOnChangeAudioDelay(*this);
-}
-
-void TMPlayer::DoStartPlay()
-{
-    if (FOnStartPlay)
-        FOnStartPlay(*this);
-}
-
-void TMPlayer::DoFailedOpen()
-{
-    FFailedOpen = true;
-    if (FOnFailedOpen)
-        FOnFailedOpen(*this);
+    if (handler && *handler)
+        (*handler)(*this);
 }
 
 void TMPlayer::DoChangeProp(int Index)
 {
-    FPropForm->UpdateList(FMediaProps.get());
+    FPropForm->UpdateList(&MediaProps());
     if (FOnChangeProp)
         FOnChangeProp(*this, Index);
 }

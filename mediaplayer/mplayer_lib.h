@@ -1,22 +1,21 @@
 #pragma once
 // TMPlayer: a panel that plays a media file through the external `mplayer` in slave mode. The
 // player draws into the panel's own native window (nothing is drawn on a headless screen); the
-// control writes text commands to the player's standard input and reads its merged output back as
-// lines, which set the control's state and fire its events. All of it runs on the user-interface
-// thread: Qt's event loop delivers the player's output and the end of its process.
+// control runs the player's process, writes the dialogue's commands to its standard input and
+// hands its merged output back to the dialogue as lines (PlayerDialogue.h), whose answers fire the
+// control's events. All of it runs on the user-interface thread: Qt's event loop delivers the
+// player's output and the end of its process.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include <QPoint>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
-#include "SysUtils.h"
+#include "PlayerDialogue.h"
 
 class QTimer;
 
@@ -28,74 +27,13 @@ class TClientWaitThread;
 class TfrmLog;
 class TfrmProp;
 
-class EMPlayerExeption : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// Numbers exchanged with the player: sign always written, two decimals, DecSep whatever the
-// locale ("+1.50", "-0.05").
-QString FormatNumber(QChar DecSep, double Value);
-// Reads a trimmed number with DecSep as decimal separator, rounded to two decimals; false (and
-// Value unchanged) for empty, malformed or non-finite text.
-bool ParseNumber(const QString& S, QChar DecSep, double& Value);
-// Blanks and control characters removed at both ends.
-QString TrimText(const QString& S);
-QString QuoteIfSpaces(const QString& S);
-// The font the player writes its on-screen texts with.
-QString DefaultFontPath();
-
-struct TMediaProp {
-    QString Name;   // without the "ID_" prefix, or "VIDEONATIVE_WIDTH" / "VIDEONATIVE_HEIGHT"
-    QString Value;  // trimmed, never empty
-};
-
-// The media properties the player reported, in the order they were first reported.
-class TMediaPropList {
-public:
-    using TChangeEvent = std::function<void(TMediaPropList& Sender, int Index)>;
-
-    TMediaPropList() = default;
-    virtual ~TMediaPropList();
-    TMediaPropList(const TMediaPropList&) = delete;
-    TMediaPropList& operator=(const TMediaPropList&) = delete;
-
-    int Count() const { return static_cast<int>(FItems.size()); }
-    const TMediaProp& Items(int i) const { return FItems[i]; }
-    const QString& Names(int i) const { return FItems[i].Name; }
-    const QString& Values(int i) const { return FItems[i].Value; }
-    // Exact name (trimmed); -1 when none.
-    int IndexOf(const QString& Name) const;
-    QString ValueByName(const QString& Name) const;
-    void SetValue(const QString& Name, const QString& Value);
-    // Fires OnChange(-1) when the list held anything.
-    void Clear();
-    // Takes "ID_<name>=<value>" lines and the video-output size line.
-    bool ParseLine(const QString& Line);
-    bool ParseVOLine(const QString& Line);
-
-    TChangeEvent OnChange;  // index of the added or changed property, -1 when cleared
-
-protected:
-    virtual void DoChange(int Index);
-
-private:
-    std::vector<TMediaProp> FItems;
-};
-
 enum class TMPlayerAspect { mpaAutoDetect, mpa40_30, mpa160_90, mpa235_10 };
 // maoWin32 and maoDsSound both choose the system's sound servers here.
 enum class TMPlayerAudioOut { maoNoSound, maoNull, maoWin32, maoDsSound };
 
-// The program to run, its arguments (no shell: each item reaches the player as it is) and the
-// quoted one-line form written to the console log.
-struct TPlayerCommand {
-    QString Program;
-    QStringList Arguments;
-    QString Text() const;
-};
-
-class TMPlayer : public QWidget {
+// The panel, the player's process and the events; the dialogue with the player is its own part
+// (TPlayerDialogue), to which the control lends the process's input, its console log and its events.
+class TMPlayer : public QWidget, private TPlayerPeer {
 public:
     using TNotifyEvent = std::function<void(TMPlayer& Sender)>;
     using TMediaPropIndexEvent = std::function<void(TMPlayer& Sender, int Index)>;
@@ -129,8 +67,8 @@ public:
     // Folder searched for "mplayer" before PATH.
     const QString& MPlayerPath() const { return FMPlayerPath; }
     void SetMPlayerPath(const QString& Value);
-    bool Paused() const { return FPaused; }
-    void SetPaused(bool Value);
+    bool Paused() const { return FDialogue.Paused(); }
+    void SetPaused(bool Value) { FDialogue.SetPaused(Value); }
     // Extra arguments, split at blanks (double quotes group), never run through a shell.
     const QString& Params() const { return FParams; }
     void SetParams(const QString& Value);
@@ -140,37 +78,36 @@ public:
     void SetSound(bool Value) { FNoSound = !Value; }
 
     // Seconds from the start of the media.
-    double Position() const { return FTimePosition - FStartTime; }
-    void SetPosition(double Value);
+    double Position() const { return FDialogue.Position(); }
+    void SetPosition(double Value) { FDialogue.SetPosition(Value); }
 
-    const TMediaPropList& MediaProps() const { return *FMediaProps; }
-    bool FailedOpen() const { return FFailedOpen; }
-    double TimePosition() const { return FTimePosition; }  // on the media's own clock
-    double StartTime() const { return FStartTime; }
-    int32_t PercentPosition() const { return FPercentPosition; }
-    double Speed() const { return FSpeed; }
-    bool SpeedChanged() const { return FSpeedChanged; }
-    double Volume() const { return FVolume; }
-    double AudioDelay() const { return FAudioDelay; }
-    bool Mute() const { return FMute; }
-    uint8_t FrameDrop() const { return FFrameDrop; }
+    const TMediaPropList& MediaProps() const { return FDialogue.MediaProps(); }
+    bool FailedOpen() const { return FDialogue.FailedOpen(); }
+    double TimePosition() const { return FDialogue.TimePosition(); }  // on the media's own clock
+    double StartTime() const { return FDialogue.StartTime(); }
+    int32_t PercentPosition() const { return FDialogue.PercentPosition(); }
+    double Speed() const { return FDialogue.Speed(); }
+    bool SpeedChanged() const { return FDialogue.SpeedChanged(); }
+    double Volume() const { return FDialogue.Volume(); }
+    double AudioDelay() const { return FDialogue.AudioDelay(); }
+    bool Mute() const { return FDialogue.Mute(); }
+    uint8_t FrameDrop() const { return FDialogue.FrameDrop(); }
     TfrmLog& LogForm() const { return *FLogForm; }
     TfrmProp& PropForm() const { return *FPropForm; }
 
     // Commands; each raises EMPlayerExeption while the control is inactive.
-    void SendCommand(const QString& Cmd);
-    void GetProperty(const QString& Name);
-    void SetProperty(const QString& Name, const QString& Value);
-    // Seconds from the start of the media: the player counts an absolute seek from the media's
-    // first time stamp.
-    void Seek(double Seconds);
-    void FrameStep();
-    void RequestTimePos();
-    void TogglePause();
-    void SendQuit();
-    void SetSpeed(double Value);
+    void SendCommand(const QString& Cmd) { FDialogue.SendCommand(Cmd); }
+    void GetProperty(const QString& Name) { FDialogue.GetProperty(Name); }
+    void SetProperty(const QString& Name, const QString& Value) { FDialogue.SetProperty(Name, Value); }
+    // Seconds from the start of the media.
+    void Seek(double Seconds) { FDialogue.Seek(Seconds); }
+    void FrameStep() { FDialogue.FrameStep(); }
+    void RequestTimePos() { FDialogue.RequestTimePos(); }
+    void TogglePause() { FDialogue.TogglePause(); }
+    void SendQuit() { FDialogue.SendQuit(); }
+    void SetSpeed(double Value) { FDialogue.SetSpeed(Value); }
     // Seconds; 0 when inactive or unknown.
-    double GetLength() const;
+    double GetLength() const { return FDialogue.GetLength(); }
     // Waits (at most PlayerWaitMs, serving events) for the size the player reports; what is not
     // known then stays 0.
     QPoint GetVideoNativeSize();
@@ -179,7 +116,7 @@ public:
     TPlayerCommand BuildCommand() const;
     // Takes every complete output line of the current run.
     void DrainLines();
-    virtual void ProcessLine(const QString& Line);
+    virtual void ProcessLine(const QString& Line) { FDialogue.ProcessLine(Line); }
 
     // The events; a handler replaces the one set before.
     void SetOnChangeAudioDelay(TNotifyEvent Handler) { FOnChangeAudioDelay = std::move(Handler); }
@@ -196,20 +133,10 @@ public:
     void SetOnTimer(TNotifyEvent Handler) { FOnTimer = std::move(Handler); }
 
 protected:
-    virtual void DoChangeAudioDelay(double Value);
     virtual void DoChangeProp(int Index);
-    virtual void DoFailedOpen();
-    virtual void DoChangeFrameDrop(uint8_t Value);
     virtual void SetFullScreenWindow(bool Value);
-    virtual void DoChangeMute(bool Value);
     virtual void DoTimer();
-    virtual void DoChangePercentPos(double Value);
     virtual void DoPlayEnd();
-    virtual void DoProgress();
-    virtual void DoChangeSpeed(double Value);
-    virtual void DoStartPlay();
-    virtual void DoChangeTimePos(double Value);
-    virtual void DoChangeVolume(double Value);
 
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -232,6 +159,13 @@ private:
     friend class TProcessor;
     friend class TClientWaitThread;
 
+    // The dialogue's side of the control.
+    bool PlayerRunning() const override { return Active() && WaitThread; }
+    void WriteCommand(const QString& Cmd) override;
+    void LogLine(const QString& Line) override;
+    void PlayerEvent(TPlayerEvent Event) override;
+    void PropChanged(int Index) override { DoChangeProp(Index); }
+
     void CheckClosed() const;
     // Stores a value that only the next run can use; refused while a run is active.
     template <typename T>
@@ -247,39 +181,24 @@ private:
     // Ends every run still alive, without any report; used on destruction.
     void EndRuns();
 
-    double FAudioDelay = 0;
     TMPlayerAudioOut FAudioOut = TMPlayerAudioOut::maoWin32;
     TMPlayerAspect FAspect = TMPlayerAspect::mpaAutoDetect;
-    int64_t FProcessHandle = 0;  // the running player's process id; 0 when none
+    int64_t FProcessHandle = 0;               // the running player's process id; 0 when none
     TClientWaitThread* WaitThread = nullptr;  // watcher of the current run
-    bool FFailedOpen = false;
-    bool MediaOpened = false;  // the current run has started playing its media
-    bool QuitPending = false;  // "quit" not yet sent to the current run
-    uint8_t FFrameDrop = 0;
     std::unique_ptr<TfrmLog> FLogForm;
     std::unique_ptr<TfrmProp> FPropForm;
     bool FFullScreen = false;
     QWidget* SavedParent = nullptr;
     QString FMediaAddr;
-    std::unique_ptr<TMediaPropList> FMediaProps;
     QString FMPlayerPath;
-    bool FMute = false;
-    int32_t OSDLevel = 1;  // on-screen texts are sent while above 0
-    bool FPaused = false;
     bool FNoSound = false;
     QString FParams;
     TProcessor* Reader = nullptr;  // reader of the current run's output
-    int32_t FPercentPosition = 0;
     bool FReIndex = false;
-    double FSpeed = 1.0;
-    bool FSpeedChanged = false;
-    double FTimePosition = 0;
-    double FStartTime = 0;
-    uint32_t LastTimeRequest = 0;  // tick count (ms) of the last time-position request
     QTimer* Timer = nullptr;
-    double FVolume = 10.0;
     QWidget* VideoWindow = nullptr;  // the native window the player draws into
     QTimer* RedrawTimer = nullptr;   // a paused picture is drawn again after a resize
+    TPlayerDialogue FDialogue{*this};
 };
 
 }  // namespace zkt

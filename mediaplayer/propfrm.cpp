@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
-#include "mplayer_lib.h"
+#include "MediaProps.h"
 
 namespace zkt {
 

@@ -1,44 +1,16 @@
 // The number format of the player's dialogue and the media property list.
-#include <clocale>
-#include <locale>
-
-#include <QLocale>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
 
+#include "DecimalComma.h"
 #include "mplayer_lib.h"
 #include "propfrm.h"
 
 namespace zkt {
 namespace {
 
-// A user whose numbers use a decimal comma everywhere the program could look.
-class DecimalComma : public ::testing::Test {
-protected:
-    struct CommaPunct : std::numpunct<char> {
-        char do_decimal_point() const override { return ','; }
-    };
-    void SetUp() override
-    {
-        oldLocale_ = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
-        oldQLocale_ = QLocale();
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        oldSeparator_ = DecimalSeparator;
-        DecimalSeparator = ',';
-    }
-    void TearDown() override
-    {
-        std::locale::global(oldLocale_);
-        QLocale::setDefault(oldQLocale_);
-        DecimalSeparator = oldSeparator_;
-    }
-
-private:
-    std::locale oldLocale_;
-    QLocale oldQLocale_;
-    char oldSeparator_ = '.';
-};
+using test::DecimalComma;
 
 TEST_F(DecimalComma, FormatNumberWritesSignAndTwoDecimalsWithPoint)
 {
