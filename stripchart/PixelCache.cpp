@@ -224,10 +224,12 @@ private:
 
     int32_t ColumnAt(size_t Sample) const { return ColumnOf(FX[Sample], FX[0], FK); }
 
-    void Reserve(size_t Columns)
+    // Room for Count columns from column First; the columns before First stay, those of a block
+    // not yet counted in FColumn included.
+    void Reserve(size_t First, size_t Count)
     {
-        if (Columns > FCache.ColumnX.size())
-            FCache.Grow(Columns, FColumn);
+        if (First + Count > FCache.ColumnX.size())
+            FCache.Grow(First + Count, First);
     }
 
     // The columns that the chunk of samples from FSample completes; false, with nothing written,
@@ -253,7 +255,7 @@ private:
         }
         FS.Opens[q] = static_cast<uint16_t>(end);
 
-        Reserve(FColumn + q);
+        Reserve(FColumn, q);
         bool twoAtMost = true;
         for (size_t j = 0; j < q; ++j) {
             FCache.ColumnX[FColumn + j] = FS.ColumnOf[FS.Opens[j]];
@@ -305,7 +307,7 @@ private:
         int32_t cx = ColumnAt(i);
         size_t k = 0;
         for (; k < kBlock && i < FX.size(); ++k) {
-            Reserve(FColumn + k + 1);
+            Reserve(FColumn + k, 1);
             const TColumnEnd end =
                 FSearchable && FPreviousWidth >= kWide ? ColumnEnd(FX, i, cx, FK) : ColumnEndByWalk(FX, i, cx, FK);
             FStart[k] = i;

@@ -94,9 +94,11 @@ TWalkedCache WalkSamples(const std::vector<double>& x, float k, const std::vecto
 {
     TWalkedCache walked;
     walked.YPix.resize(channels.size());
+    int32_t previous = 0;
     for (size_t i = 0; i < x.size(); ++i) {
         const int32_t column = ColumnOf(x[i], x[0], k);
-        const bool opens = i == 0 || column != ColumnOf(x[i - 1], x[0], k);
+        const bool opens = i == 0 || column != previous;
+        previous = column;
         if (opens)
             walked.ColumnX.push_back(column);
         for (size_t c = 0; c < channels.size(); ++c) {
@@ -113,10 +115,57 @@ TWalkedCache WalkSamples(const std::vector<double>& x, float k, const std::vecto
     return walked;
 }
 
+// The cache's first ColumnCount columns and the pairs of every channel it has, read as painting
+// reads them; a column count beyond the arrays is a failure rather than a read past them.
+TWalkedCache Contents(const TPixelCache& Cache)
+{
+    TWalkedCache contents;
+    const size_t count = static_cast<size_t>(std::max(Cache.ColumnCount, 0));
+    if (count > Cache.ColumnX.size()) {
+        ADD_FAILURE() << Cache.ColumnCount << " columns in a cache of " << Cache.ColumnX.size();
+        return contents;
+    }
+    contents.ColumnX.assign(Cache.ColumnX.begin(), Cache.ColumnX.begin() + count);
+    for (size_t ch = 0; !Cache.YPix(ch).empty(); ++ch) {
+        const std::span<const TYPixPair> pix = Cache.YPix(ch);
+        if (pix.size() != Cache.ColumnX.size()) {
+            ADD_FAILURE() << "channel " << ch << " has " << pix.size() << " of " << Cache.ColumnX.size() << " columns";
+            return contents;
+        }
+        contents.YPix.emplace_back(pix.begin(), pix.begin() + count);
+    }
+    return contents;
+}
+
+// Whether a cache's contents are those wanted; the first difference when not.
+::testing::AssertionResult SameColumns(const TWalkedCache& Got, const TWalkedCache& Want)
+{
+    if (Got.ColumnX.size() != Want.ColumnX.size())
+        return ::testing::AssertionFailure() << Got.ColumnX.size() << " columns, not " << Want.ColumnX.size();
+    if (Got.YPix.size() != Want.YPix.size())
+        return ::testing::AssertionFailure() << Got.YPix.size() << " channels, not " << Want.YPix.size();
+    for (size_t c = 0; c < Want.ColumnX.size(); ++c) {
+        if (Got.ColumnX[c] != Want.ColumnX[c])
+            return ::testing::AssertionFailure()
+                   << "column " << c << " at " << Got.ColumnX[c] << ", not " << Want.ColumnX[c];
+        for (size_t ch = 0; ch < Want.YPix.size(); ++ch) {
+            const TYPixPair got = Got.YPix[ch][c];
+            const TYPixPair want = Want.YPix[ch][c];
+            if (got.Top != want.Top || got.Bottom != want.Bottom)
+                return ::testing::AssertionFailure()
+                       << "column " << c << " channel " << ch << " rows " << got.Top << ".." << got.Bottom << ", not "
+                       << want.Top << ".." << want.Bottom;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // The one-pass rebuild gives exactly the walk's columns and rows, at every scale from several
-// pixels per sample to thousands of samples per pixel, for ascending samples with pauses and
-// repeats and for samples that go back; one cache serves every scale in turn, growing and being
-// reused, as the chart's zooming does.
+// pixels per sample to thousands of samples per pixel, over enough samples to cross many chunks
+// and blocks of columns at every density: for ascending samples with pauses and repeats, and for
+// samples that go back, the last one to the first column (so that the rebuild cannot size the
+// cache from the last column, and the walk grows it keeping the columns it has). One cache serves
+// every scale in turn, out and back, growing and being reused, as the chart's zooming does.
 TEST(PixelCache, RebuildEqualsAPlainWalkAtEveryScale)
 {
     const float nan = std::nanf("");
@@ -124,7 +173,7 @@ TEST(PixelCache, RebuildEqualsAPlainWalkAtEveryScale)
     std::vector<double> ascending;
     std::vector<float> wave, spiky, odd;
     double t = 0.25;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 200000; ++i) {
         t += i % 997 == 0 ? 7.3 : i % 11 == 0 ? 0.0 : 0.002 * (1 + i % 3);  // pauses, repeats, uneven steps
         ascending.push_back(t);
         wave.push_back(static_cast<float>(50 + 45 * std::sin(i * 0.013)));
@@ -134,30 +183,26 @@ TEST(PixelCache, RebuildEqualsAPlainWalkAtEveryScale)
     std::vector<double> backwards = ascending;
     for (size_t i = 300; i < backwards.size(); i += 2500)
         backwards[i] -= 1.5;  // goes back by many columns at most scales
+    backwards.back() = backwards.front();
 
     std::vector<float> scales;
-    for (double k = 0.0004; k < 3000; k *= 1.37)
+    for (double k = 0.0004; k < 3000; k *= 1.9)
         scales.push_back(static_cast<float>(k));
     for (const std::vector<double>* x : {&ascending, &backwards}) {
         TPixelCache cache;
         std::vector<TCacheChannel> channels = {{wave, {100, 2, 200}}, {spiky, {-60, -1.5, 150}}, {odd, {4, 30, 90}}};
         // Out and back, so that later rebuilds reuse a cache grown by earlier ones.
-        std::vector<float> order = scales;
-        order.insert(order.end(), scales.rbegin(), scales.rend());
-        for (float k : order) {
-            const TWalkedCache walked = WalkSamples(*x, k, channels);
-            const int32_t count = cache.Rebuild(*x, k, channels);
-            ASSERT_EQ(count, static_cast<int32_t>(walked.ColumnX.size())) << "scale " << k;
-            for (int32_t c = 0; c < count; ++c) {
-                ASSERT_EQ(cache.ColumnX[c], walked.ColumnX[c]) << "scale " << k << " column " << c;
-                for (size_t ch = 0; ch < channels.size(); ++ch) {
-                    const std::span<const TYPixPair> pix = cache.YPix(ch);
-                    ASSERT_EQ(pix[c].Top, walked.YPix[ch][c].Top)
-                        << "scale " << k << " column " << c << " channel " << ch;
-                    ASSERT_EQ(pix[c].Bottom, walked.YPix[ch][c].Bottom)
-                        << "scale " << k << " column " << c << " channel " << ch;
-                }
-            }
+        std::vector<TWalkedCache> walked;
+        for (float k : scales) {
+            walked.push_back(WalkSamples(*x, k, channels));
+            cache.Rebuild(*x, k, channels);
+            ASSERT_TRUE(SameColumns(Contents(cache), walked.back()))
+                << "scale " << k << (x == &backwards ? ", samples going back" : "");
+        }
+        for (size_t i = scales.size(); i-- > 0;) {
+            cache.Rebuild(*x, scales[i], channels);
+            ASSERT_TRUE(SameColumns(Contents(cache), walked[i]))
+                << "scale " << scales[i] << (x == &backwards ? ", samples going back" : "");
         }
     }
 }
