@@ -152,10 +152,11 @@ void TPixelCache::Grow(size_t Needed, size_t Kept)
     // Nothing beyond the kept columns is filled, since the pass writes every column it uses;
     // with none kept the old blocks go first.
     if (Kept == 0) {
-        ResizeDiscarding(ColumnX, capacity);
-        ResizeDiscarding(FYPix, capacity * FSlots);
+        SizeDiscarding(capacity, FSlots);
         return;
     }
+    // Both new blocks are taken before either old one goes, so that a failed allocation changes
+    // nothing.
     TIntegerDynArray columnX(capacity);
     TYPixArray pairs(capacity * FSlots);
     std::copy_n(ColumnX.data(), Kept, columnX.data());
@@ -163,6 +164,16 @@ void TPixelCache::Grow(size_t Needed, size_t Kept)
         std::copy_n(FYPix.data() + s * old, Kept, pairs.data() + s * capacity);
     ColumnX = std::move(columnX);
     FYPix = std::move(pairs);
+}
+
+void TPixelCache::SizeDiscarding(size_t Capacity, size_t Slots)
+{
+    // No channel until both arrays have their sizes, so that a failed allocation leaves no pairs
+    // to read past the end of an emptied block.
+    FSlots = 0;
+    ResizeDiscarding(ColumnX, Capacity);
+    ResizeDiscarding(FYPix, Capacity * Slots);
+    FSlots = Slots;
 }
 
 // A chunk's scratch, kept from one rebuild to the next: each sample's column, row, whether the
@@ -343,17 +354,17 @@ private:
 int32_t TPixelCache::Rebuild(std::span<const double> X, float K, std::span<const TCacheChannel> Channels,
                              bool XAscending)
 {
+    // No columns until the walk is through: whichever allocation fails on the way, the cache is
+    // left empty rather than counting columns in blocks it no longer holds.
+    ColumnCount = 0;
     const size_t n = X.size();
-    FSlots = Channels.size();
     // Room for the columns ascending samples can open, so that the pass rarely grows the cache.
+    size_t capacity = ColumnX.size();
     if (n) {
         const int32_t last = ColumnOf(X[n - 1], X[0], K);
-        const size_t estimate = last >= 0 ? std::min<size_t>(n, static_cast<size_t>(last) + 1) : n;
-        if (estimate > ColumnX.size())
-            Grow(estimate, 0);
+        capacity = GrownCapacity(capacity, last >= 0 ? std::min<size_t>(n, static_cast<size_t>(last) + 1) : n);
     }
-    if (FYPix.size() < ColumnX.size() * FSlots)
-        ResizeDiscarding(FYPix, ColumnX.size() * FSlots);
+    SizeDiscarding(capacity, Channels.size());
     if (!FScratch)
         FScratch = std::make_unique<TScratch>();
     TPass pass(*this, X, K, Channels, XAscending);

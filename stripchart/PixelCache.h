@@ -67,8 +67,12 @@ private:
     struct TScratch;
     static size_t GrownCapacity(size_t Capacity, size_t Needed);
     // Grows the capacity to Needed at least; the first Kept columns of ColumnX and of every
-    // channel stay.
+    // channel stay. A failed allocation leaves the cache as it was, or, with none kept, without
+    // channels.
     void Grow(size_t Needed, size_t Kept);
+    // Sizes the cache to Capacity columns of Slots channels, keeping none: an array too small
+    // gives its block back before taking a new one.
+    void SizeDiscarding(size_t Capacity, size_t Slots);
     TYPixPair* Slot(size_t Index) { return FYPix.data() + Index * ColumnX.size(); }
 
     TYPixArray FYPix;   // every channel's pairs, a capacity apart

@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "FailingAllocation.h"
 #include "PixelCache.h"
 
 namespace zkt {
@@ -204,6 +206,59 @@ TEST(PixelCache, RebuildEqualsAPlainWalkAtEveryScale)
             ASSERT_TRUE(SameColumns(Contents(cache), walked[i]))
                 << "scale " << scales[i] << (x == &backwards ? ", samples going back" : "");
         }
+    }
+}
+
+// Regression: a rebuild whose allocation failed had emptied the arrays but kept the old column
+// count, and the next paint read from the emptied arrays. Whichever allocation fails (sizing the
+// cache before the walk, its scratch, a growth that keeps no column, growths that keep them), in a
+// fresh cache and in one with columns of fewer channels, the cache is left empty or as it was,
+// and the next rebuild is whole.
+TEST(PixelCache, AFailedAllocationLeavesTheCacheEmptyOrAsItWas)
+{
+    // A column per sample, and the last sample back at the first column: the rebuild cannot size
+    // the cache from the last column, so the walk grows it, four chunks of samples in turn.
+    std::vector<double> x(30000);
+    std::vector<float> v(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+        x[i] = 0.01 * static_cast<double>(i);
+        v[i] = static_cast<float>(i % 50);
+    }
+    x.back() = x.front();
+    const std::vector<TCacheChannel> channels = {{v, {50, 1, 60}}, {v, {0, -1, 60}}, {v, {25, 2, 60}}};
+    constexpr float kFine = 150;  // 1.5 pixels per sample
+    constexpr float kCoarse = 0.5f;
+    const TWalkedCache want = WalkSamples(x, kFine, channels);
+
+    for (const bool built : {false, true}) {
+        size_t failures = 0;
+        for (size_t k = 0;; ++k) {
+            TPixelCache cache;
+            if (built)
+                cache.Rebuild(x, kCoarse, std::span(channels).first(2));
+            const TWalkedCache before = Contents(cache);
+            bool failed = false;
+            {
+                const TAllocationFailure failure(k);
+                try {
+                    cache.Rebuild(x, kFine, channels);
+                } catch (const std::bad_alloc&) {
+                    failed = true;
+                }
+                ASSERT_EQ(failed, failure.Failed()) << "allocation " << k;
+            }
+            if (!failed)
+                break;
+            ++failures;
+            const TWalkedCache after = Contents(cache);
+            EXPECT_TRUE(after.ColumnX.empty() || SameColumns(after, before))
+                << "allocation " << k << ", built " << built;
+            cache.Rebuild(x, kFine, channels);
+            EXPECT_TRUE(SameColumns(Contents(cache), want)) << "allocation " << k << ", built " << built;
+        }
+        // Fresh: sizing (2), scratch, the first chunk's growth (2), three growths that keep
+        // columns (2 each). Built: the pairs' sizing, then the same growths.
+        EXPECT_EQ(failures, built ? 9u : 11u);
     }
 }
 
