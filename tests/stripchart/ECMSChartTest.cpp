@@ -11,6 +11,7 @@
 #include <QMenu>
 
 #include "ChartFixture.h"
+#include "FailingAllocation.h"
 
 namespace zkt::test {
 namespace {
@@ -246,6 +247,34 @@ TEST_F(ChartTest, ExpansionStopsAtItsLimitOnTheData)
     chart->Cursors(1).EnsureVisible(0.5f, 0.5f);
     chart->Cursors(1).Button(TCursorButton::Expand)->click();
     EXPECT_NEAR(chart->XScale(), kFinestXScale, 1e-12);
+}
+
+// A rebuild that fails before the cache changed leaves each channel its own columns: a channel
+// moved in the same bracket is not given the columns of the one that had its place.
+TEST_F(ChartTest, AFailedRebuildLeavesEachChannelItsOwnColumns)
+{
+    MakeChart(800, 300);
+    Fill(2, 100, 1, [](int k, int) { return k == 0 ? 10.0 : 90.0; });
+    for (int k = 0; k < 2; ++k)
+        chart->Channels(k)->Axis().SetRange(0, 100, 0);
+    TStripChannel* const moved = chart->Channels(1);
+    const TYPixPair want = moved->YPix()[0];
+    ASSERT_NE(want.Top, chart->Channels(0)->YPix()[0].Top);
+    chart->BeginUpdate();
+    chart->MoveChannel(1, 0);
+    chart->AddChannel();  // the rebuild's list of channels grows: its first allocation
+    {
+        const TAllocationFailure failure(0);
+        EXPECT_THROW(chart->EndUpdate(), std::bad_alloc);
+        EXPECT_TRUE(failure.Failed());
+    }
+    ASSERT_EQ(chart->Channels(0), moved);
+    ASSERT_EQ(chart->ColumnCount(), 100);
+    for (int32_t c = 0; c < chart->ColumnCount(); ++c) {
+        EXPECT_EQ(moved->YPix()[c].Top, want.Top) << c;
+        EXPECT_EQ(moved->YPix()[c].Bottom, want.Bottom) << c;
+    }
+    EXPECT_TRUE(chart->Channels(2)->YPix().empty());
 }
 
 // The address space the process has mapped, in bytes.
