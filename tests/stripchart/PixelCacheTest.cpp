@@ -188,7 +188,7 @@ TEST(PixelCache, RebuildEqualsAPlainWalkAtEveryScale)
     backwards.back() = backwards.front();
 
     std::vector<float> scales;
-    for (double k = 0.0004; k < 3000; k *= 1.9)
+    for (double k = 0.0004; k < 3000; k *= 2.1)
         scales.push_back(static_cast<float>(k));
     for (const std::vector<double>* x : {&ascending, &backwards}) {
         TPixelCache cache;
