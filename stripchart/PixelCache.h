@@ -45,6 +45,7 @@ public:
 
     // Rebuilds the cache for X values and channels at scale K in one pass over the samples;
     // gives the number of columns. XAscending: no X lies below the one before (IsAscending).
+    // When memory runs out it throws std::bad_alloc and leaves the cache without columns.
     int32_t Rebuild(std::span<const double> X, float K, std::span<const TCacheChannel> Channels, bool XAscending);
     int32_t Rebuild(std::span<const double> X, float K, std::span<const TCacheChannel> Channels)
     {
