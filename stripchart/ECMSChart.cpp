@@ -303,11 +303,13 @@ void TECMStripChart::RebuildPixelCache()
 {
     const float k = static_cast<float>(FPixelsPerUnit);
     FCacheChannels.clear();
-    for (size_t slot = 0; slot < FChannels.size(); ++slot) {
-        FChannels[slot]->FCacheSlot = slot;
-        FCacheChannels.push_back({FChannels[slot]->FValues, FChannels[slot]->RowMap()});
-    }
+    for (const auto& ch : FChannels)
+        FCacheChannels.push_back({ch->FValues, ch->RowMap()});
     FCache.Rebuild(FXData, k, FCacheChannels, FXAscending);
+    // The channels take their new places once the cache has them: a rebuild that fails keeps
+    // each channel at its own columns.
+    for (size_t slot = 0; slot < FChannels.size(); ++slot)
+        FChannels[slot]->FCacheSlot = slot;
 
     const int32_t n = XCount();
     for (auto& ch : FChannels) {

@@ -13,6 +13,7 @@
 #include <QPen>
 #include <QWidget>
 
+#include "PixelCache.h"
 #include "SChartMath.h"
 #include "SChartUtils.h"
 #include "SpeedButton.h"

@@ -1,10 +1,10 @@
 #pragma once
-// The strip chart's arithmetic, kept apart from the widget: horizontal scale and zoom, the
-// pixel-column cache, the scroll bar's numbers, value-axis steps and ticks, sample look-ups.
+// The strip chart's arithmetic, kept apart from the widget: horizontal scale and zoom, the scroll
+// bar's numbers, value-axis steps and ticks, sample look-ups. The pixel-column cache is PixelCache.
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -75,73 +75,51 @@ inline int32_t ColumnOf(double X, double X0, float K)
     return static_cast<int32_t>(FastRound(c));
 }
 
-// Maps values of one channel to pixel rows counted down from the channel's top edge.
-struct TRowMap {
-    double Max;      // value at the top edge
-    double Scale;    // pixels per value unit
-    int32_t Height;  // channel height in pixels
+// Lowest and highest of a run of values, and whether a NaN was among them.
+struct TValueScan {
+    float Lo = std::numeric_limits<float>::infinity();
+    float Hi = -std::numeric_limits<float>::infinity();
+    bool NaN = false;
+};
 
-    int16_t Row(double v) const
-    {
-        double y = (Max - v) * Scale;
-        if (!(y < Height))
-            y = Height - 1;
-        if (y < 0)
-            y = 0;
-        return static_cast<int16_t>(std::min(FastRound(y), 32767.0));
+// Scans Values in independent lanes, so that the compiler can take several values per
+// instruction. Which of two equal values wins (0 and -0) is left open; NaN is never taken.
+inline TValueScan ScanValues(std::span<const float> Values)
+{
+    constexpr int kLanes = 16;
+    float lo[kLanes];
+    float hi[kLanes];
+    int32_t nan[kLanes];  // as wide as the values, which lets the lanes go in vectors
+    for (int k = 0; k < kLanes; ++k) {
+        lo[k] = std::numeric_limits<float>::infinity();
+        hi[k] = -lo[k];
+        nan[k] = 0;
     }
-};
-
-// One channel's part in a cache rebuild: its values and rows.
-struct TCacheChannel {
-    std::span<const float> Values;  // as many as the X values
-    TRowMap Map;
-};
+    auto take = [](float v, float& lo, float& hi, int32_t& nan) {
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+        nan |= v != v ? 1 : 0;
+    };
+    const float* v = Values.data();
+    const size_t n = Values.size();
+    size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        for (int k = 0; k < kLanes; ++k)
+            take(v[i + k], lo[k], hi[k], nan[k]);
+    }
+    for (int k = 0; i < n; ++i, ++k)
+        take(v[i], lo[k], hi[k], nan[k]);
+    TValueScan r;
+    for (int k = 0; k < kLanes; ++k) {
+        r.Lo = lo[k] < r.Lo ? lo[k] : r.Lo;
+        r.Hi = hi[k] > r.Hi ? hi[k] : r.Hi;
+        r.NaN |= nan[k] != 0;
+    }
+    return r;
+}
 
 // Whether every X is at least the one before (false with a NaN among them).
 bool IsAscending(std::span<const double> X);
-
-// The column cache: ColumnX and every channel's column pairs share one capacity, which grows by
-// the larger of 200 and a quarter of itself and never shrinks. The channels' pairs lie in one
-// block, a capacity apart: fresh memory comes in huge pages, and one block rounds up once.
-class TPixelCache {
-public:
-    TPixelCache();
-    ~TPixelCache();
-
-    // Rebuilds the cache for X values and channels at scale K in one pass over the samples;
-    // gives the number of columns. XAscending: no X lies below the one before (IsAscending).
-    int32_t Rebuild(std::span<const double> X, float K, std::span<const TCacheChannel> Channels, bool XAscending);
-    int32_t Rebuild(std::span<const double> X, float K, std::span<const TCacheChannel> Channels)
-    {
-        return Rebuild(X, K, Channels, IsAscending(X));
-    }
-    // The column pairs of the last rebuild's channel Slot, as long as the capacity; none for a
-    // slot that rebuild did not have.
-    std::span<const TYPixPair> YPix(size_t Index) const
-    {
-        if (Index >= FSlots)
-            return {};
-        return {FYPix.data() + Index * ColumnX.size(), ColumnX.size()};
-    }
-
-    TIntegerDynArray ColumnX;  // X pixel of each column, the first sample's column being 0
-    int32_t ColumnCount = 0;
-
-private:
-    class TPass;
-    struct TScratch;
-    static size_t GrownCapacity(size_t Capacity, size_t Needed);
-    // Grows the capacity to Needed at least; the first Kept columns of ColumnX and of every
-    // channel stay.
-    void Grow(size_t Needed, size_t Kept);
-    TYPixPair* Slot(size_t Index) { return FYPix.data() + Index * ColumnX.size(); }
-
-    TYPixArray FYPix;   // every channel's pairs, a capacity apart
-    size_t FSlots = 0;  // the channels of the last rebuild
-    std::unique_ptr<TScratch> FScratch;
-};
-
 
 // Numbers of the horizontal scroll bar: pixels per scroll unit, the range's maximum and the page
 // (the range reaches a fifth of the plot past the last column; the page stays below the range).

@@ -13,6 +13,7 @@
 #include <QPen>
 
 #include "ESCYAxis.h"
+#include "PixelCache.h"
 #include "SChartMath.h"
 #include "SChartUtils.h"
 

@@ -1,10 +1,17 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <new>
 
 #include <QContextMenuEvent>
 #include <QMenu>
 
 #include "ChartFixture.h"
+#include "FailingAllocation.h"
 
 namespace zkt::test {
 namespace {
@@ -240,6 +247,90 @@ TEST_F(ChartTest, ExpansionStopsAtItsLimitOnTheData)
     chart->Cursors(1).EnsureVisible(0.5f, 0.5f);
     chart->Cursors(1).Button(TCursorButton::Expand)->click();
     EXPECT_NEAR(chart->XScale(), kFinestXScale, 1e-12);
+}
+
+// A rebuild that fails before the cache changed leaves each channel its own columns: a channel
+// moved in the same bracket is not given the columns of the one that had its place.
+TEST_F(ChartTest, AFailedRebuildLeavesEachChannelItsOwnColumns)
+{
+    MakeChart(800, 300);
+    Fill(2, 100, 1, [](int k, int) { return k == 0 ? 10.0 : 90.0; });
+    for (int k = 0; k < 2; ++k)
+        chart->Channels(k)->Axis().SetRange(0, 100, 0);
+    TStripChannel* const moved = chart->Channels(1);
+    const TYPixPair want = moved->YPix()[0];
+    ASSERT_NE(want.Top, chart->Channels(0)->YPix()[0].Top);
+    chart->BeginUpdate();
+    chart->MoveChannel(1, 0);
+    chart->AddChannel();  // the rebuild's list of channels grows: its first allocation
+    {
+        const TAllocationFailure failure(0);
+        EXPECT_THROW(chart->EndUpdate(), std::bad_alloc);
+        EXPECT_TRUE(failure.Failed());
+    }
+    ASSERT_EQ(chart->Channels(0), moved);
+    ASSERT_EQ(chart->ColumnCount(), 100);
+    for (int32_t c = 0; c < chart->ColumnCount(); ++c) {
+        EXPECT_EQ(moved->YPix()[c].Top, want.Top) << c;
+        EXPECT_EQ(moved->YPix()[c].Bottom, want.Bottom) << c;
+    }
+    EXPECT_TRUE(chart->Channels(2)->YPix().empty());
+}
+
+// The address space the process has mapped, in bytes.
+rlim_t AddressSpaceInUse()
+{
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Regression: a zoom whose cache rebuild ran out of memory left the cache counting columns in
+// arrays it had emptied, the failure reached the caller, and the next paint read from the emptied
+// arrays. In a child whose address space is capped 16 MiB above what it maps (a bound that holds
+// under the address sanitizer's large reservations too), zooming in to a column per sample needs
+// some 24 MiB more and fails; the chart then paints, and rebuilds once the memory is there.
+TEST_F(ChartTest, PaintsAfterARebuildRanOutOfMemory)
+{
+    MakeChart(800, 300);
+    constexpr int32_t kSamples = 1 << 20;
+    TDoubleDynArray x(kSamples);
+    for (int32_t i = 0; i < kSamples; ++i)
+        x[i] = i * 0.002;
+    chart->BeginUpdate();
+    chart->SetXData(std::move(x));
+    for (int k = 0; k < 4; ++k) {
+        chart->AddChannel();
+        TSingleDynArray values(kSamples);
+        for (int32_t i = 0; i < kSamples; ++i)
+            values[i] = static_cast<float>((i * (k + 3)) % 100);
+        chart->Channels(k)->SetValues(std::move(values));
+        chart->Channels(k)->Axis().SetRange(0, 100, 0);
+    }
+    chart->EndUpdate();
+    ASSERT_LT(chart->ColumnCount(), 3000);  // a pixel per second
+
+    // In the child: zoom in with the address space capped, paint, rebuild with it free, paint.
+    auto zoomInCapped = [&] {
+        rlimit normal{};
+        getrlimit(RLIMIT_AS, &normal);
+        const rlimit capped{AddressSpaceInUse() + (rlim_t{16} << 20), normal.rlim_max};
+        setrlimit(RLIMIT_AS, &capped);
+        bool failed = false;
+        try {
+            chart->SetXScale(0.001);  // two pixels per sample
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+        setrlimit(RLIMIT_AS, &normal);
+        PaintAll();
+        chart->BeginUpdate();
+        chart->EndUpdate();
+        PaintAll();
+        std::_Exit(failed && chart->ColumnCount() == kSamples ? 0 : 1);
+    };
+    EXPECT_EXIT(zoomInCapped(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
