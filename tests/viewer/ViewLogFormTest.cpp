@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -412,6 +413,33 @@ TEST_F(ViewLogFormTest, HistoryMenuListsOtherFilesAndOpensThem)
     EXPECT_EQ(window.Model().FileName, first);
     EXPECT_EQ(window.Model().History[0], first);
     EXPECT_EQ(window.Model().History[1], second);
+}
+
+// Regression: one file opened under two spellings was kept twice in the history, and the recent
+// files then listed the open file under its other spelling.
+TEST_F(ViewLogFormTest, TwoSpellingsOfOneFileAreOneRecentFile)
+{
+    for (const char* folder : {"logs", "media"})
+        std::filesystem::create_directory(Dir.File(folder));
+    const std::string path = WriteLog("logs/x.ZKTog");
+    const std::string other = WriteLog("other.ZKTog");
+    SettingsIni->WriteString("History", "0", Dir.File("media/../logs/x.ZKTog"));  // as left by an earlier run
+    TfrmViewLog window({QString::fromStdString(other)});
+    window.OpenLogFile(QString::fromStdString(Dir.File("logs/x.ZKTog")));
+    QMenu* menu = Find<QMenu>(window, "mnuFileHistory");
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_TRUE(menu->actions()[0]->text().endsWith("other.ZKTog"));
+
+    window.OpenLogFile(QString::fromStdString(other));
+    window.OpenHistoryItem(1);
+    EXPECT_EQ(window.Model().FileName, path);
+    EXPECT_EQ(std::count(window.Model().History.begin(), window.Model().History.end(), path), 1);
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_TRUE(menu->actions()[0]->text().endsWith("other.ZKTog"));
+    window.OpenLogFile(QString::fromStdString(Dir.File("media/../logs/x.ZKTog")));
+    EXPECT_EQ(window.Model().History, (std::vector<std::string>{path, other, "", "", "", "", "", ""}));
 }
 
 // Regression: the pointer passing over a tool button replaced the open file's path by the
