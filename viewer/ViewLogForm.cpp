@@ -26,15 +26,16 @@
 #include "AppErrorBox.h"
 #include "ChannelTitles.h"
 #include "DataPanel.h"
+#include "DateTimeText.h"
 #include "ECMSChart.h"
 #include "KvGlobals.h"
 #include "NotesForm.h"
-#include "mplayer_lib.h"
 #include "Prompter.h"
 #include "RunChart.h"
 #include "RunDisplay.h"
 #include "RunNavigation.h"
 #include "WindowPlacement.h"
+#include "mplayer_lib.h"
 
 namespace zkt {
 
