@@ -126,9 +126,11 @@ void TfrmViewLog::OpenLink(const std::string& LinkName)
     std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Open(LinkName);
     if (!block || !EndpointAlive(block->ToolWindow()))
         throw Exception(kChannelError);
+    // An error of a message goes on to the endpoint, which answers the tool before it shows the
+    // error, so the tool does not wait for the user.
     auto endpoint = std::make_unique<TViewerEndpoint>(
         [this](uint32_t dwData, std::span<const uint8_t> bytes) {
-            Guarded([&] { WMCopyData(dwData, bytes); });
+            WMCopyData(dwData, bytes);
             return 0u;
         },
         [this] { actGotoMainExecute(); });

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -527,6 +528,55 @@ TEST_F(ViewLogFormTest, LiveHandOverThroughTheViewerLink)
 
     window.close();
     EXPECT_EQ(block->ViewerWindow(), 0u);
+}
+
+// Notes whether the tool had its answer when an error box came up. The answer crosses a socket to
+// the tool's thread, so that thread is given a few seconds to report it.
+class TAnswerWatch : public TScriptedPrompter {
+public:
+    explicit TAnswerWatch(const std::atomic<bool>& answered) : Answered(answered) {}
+
+    QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!Answered && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        AnsweredFirst.push_back(Answered);
+        return TScriptedPrompter::Message(parent, icon, caption, text, buttons, defaultButton);
+    }
+
+    std::vector<bool> AnsweredFirst;  // per message box
+
+private:
+    const std::atomic<bool>& Answered;
+};
+
+// Regression: a damaged definition from the tool was answered only after the viewer's error box
+// had been closed, so the tool waited on the user, up to 30 s.
+TEST_F(ViewLogFormTest, ADamagedDefinitionIsAnsweredBeforeItsErrorIsShown)
+{
+    const std::string name = "/zkt-viewer-test-damaged-" + std::to_string(::getpid());
+    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    ASSERT_NE(block, nullptr);
+    block->SetToolWindow(OwnEndpointId());
+    TfrmViewLog window({"-ls"}, name);
+    ASSERT_TRUE(window.LiveMode());
+    TAppErrorBox errorBox;  // as the program has it
+    std::atomic<bool> answered = false;
+    TAnswerWatch watch(answered);
+    TPrompterOverride use(watch);
+    std::thread tool([&, viewer = block->ViewerWindow()] {
+        if (SendCopyData(viewer, 27190, TBytes().Raw(std::string("nonsense")).Vector()))
+            answered = true;
+    });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !watch.Messages().empty(); }));
+    tool.join();
+    EXPECT_EQ(watch.Messages(), std::vector<QString>{"Invalid stream format"});
+    EXPECT_EQ(watch.AnsweredFirst, std::vector<bool>{true});
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(window.Model().LiveReady);
 }
 
 // Regression: with "Show all runs" ticked a hand-over showed the whole first session, where the
