@@ -83,9 +83,7 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title)
 // "%3.1f" with the program's decimal separator.
 QString OneDecimal(double v)
 {
-    QString text = QString::asprintf("%3.1f", v);
-    text.replace('.', QChar(DecimalSeparator));
-    return text;
+    return QString::fromStdString(WithDecimalSeparator(QString::asprintf("%3.1f", v).toStdString()));
 }
 
 QString ParamText(TController& controller, uint8_t param, uint8_t unit)
