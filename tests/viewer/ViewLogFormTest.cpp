@@ -72,6 +72,15 @@ std::vector<TLogSample> RidingLog()
 
 TBytes RidingFile() { return test::ToolFile(RidingLog()); }
 
+// The riding log with the chart layout of these display items, in a version-11 header.
+TBytes RidingFileShowing(const std::vector<TBytes>& items)
+{
+    TBytes bytes = TBytes().U16(11).U16(static_cast<uint16_t>(items.size()));
+    for (const TBytes& item : items)
+        bytes.Raw(item);
+    return bytes.U16(0).Raw(RidingFile().Str().substr(4));
+}
+
 using test::ProcessEventsUntil;
 
 class ViewLogFormTest : public test::ViewLogWindowTest {
@@ -159,12 +168,15 @@ TEST_F(ViewLogFormTest, CommandLineFileShowsItsFirstRunWithEvents)
 // does not know.
 TEST_F(ViewLogFormTest, StartTimesCarryNoTimeZoneName)
 {
-    TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
-    TDataLogStore& store = *window.Model().Store;
-    TLogSample last;
-    store.GetSample(store.RunLastSample(2), last);
-    store.SetSyncTime(last.Tick, 46000.5);  // the first session ends at noon
-    window.ShowRun(0);
+    // The first session ends at noon: the clock was set at the last sample of its third run.
+    const std::vector<TLogSample> samples = RidingLog();
+    const TBytes file = TBytes()
+                            .U16(10)
+                            .U16(0)
+                            .Raw(test::LogDataBlock(2, samples, test::kDownloadTime))
+                            .Raw(test::Model7ConfigStream())
+                            .Raw(test::RunNotesBlock(samples[3 * 6000 - 1].Tick, 46000.5, {}));
+    TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog", file))});
     const QString zone = QDateTime(QDate(2025, 12, 8), QTime(12, 0)).timeZoneAbbreviation();
     for (const char* name : {"lblSessionStart", "lblRunStartTime"}) {
         const QString text = Text(window, name);
@@ -278,9 +290,8 @@ TEST_F(ViewLogFormTest, AClickOnThePlotMovesTheCursorAndOneBesideItDoesNot)
 
 TEST_F(ViewLogFormTest, InvertedSuspensionTurnsOnlyTheTravelAxes)
 {
+    SettingsIni->WriteBool("Config", "InvertedSuspension", true);
     TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
-    window.Model().AnalysisConfig.InvertedSuspension = true;
-    window.ShowRun(0);
     const TESCYAxis& front = test::ChartOf(window)->Channels(0)->Axis();
     const TESCYAxis& vertical = test::ChartOf(window)->Channels(2)->Axis();
     EXPECT_GT(front.Min(), front.Max());
@@ -289,23 +300,26 @@ TEST_F(ViewLogFormTest, InvertedSuspensionTurnsOnlyTheTravelAxes)
 
 TEST_F(ViewLogFormTest, RebuildingFromFiveChannelsToThreeKeepsTheLastThree)
 {
-    TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
-    window.Model().ChartLayout.push_back({epRearSpeed, euKmh, {}});
-    window.RebuildChannels();
+    using test::DisplayItem;
+    TfrmViewLog window({QString::fromStdString(WriteLog(
+        "five.ZKTog", RidingFileShowing({DisplayItem(epFrontTravel, euTravelPercent),
+                                         DisplayItem(epRearTravel, euTravelPercent), DisplayItem(epVerticalAccel, euG),
+                                         DisplayItem(epFrontSpeed, euKmh), DisplayItem(epRearSpeed, euKmh)})))});
     ASSERT_EQ(test::ChartOf(window)->ChannelCount(), 5);
     const TStripChannel* kept = test::ChartOf(window)->Channels(2);
-    window.Model().ChartLayout = {{epFrontSpeed, euTps, {}}, {epRearTravel, euCm, {}}, {epVerticalAccel, euG, {}}};
-    window.RebuildChannels();
+    window.OpenLogFile(QString::fromStdString(
+        WriteLog("three.ZKTog", RidingFileShowing({DisplayItem(epFrontSpeed, euTps), DisplayItem(epRearTravel, euCm),
+                                                   DisplayItem(epVerticalAccel, euG)}))));
     ASSERT_EQ(test::ChartOf(window)->ChannelCount(), 3);
     EXPECT_EQ(test::ChartOf(window)->Channels(0), kept);
     EXPECT_EQ(test::ChartOf(window)->Channels(0)->Caption(), "Front speed (tps)");
     EXPECT_EQ(test::ChartOf(window)->Channels(1)->Decimals, 1);
     EXPECT_EQ(test::ChartOf(window)->Channels(2)->DefaultMin, -5);
 
-    // No channel at all: the time scale stays as the rebuild left it.
-    window.Model().ChartLayout.clear();
-    window.RebuildChannels();
-    window.ShowRun(0);
+    // No channel at all (the file's one channel is a parameter the logger does not have): the
+    // time scale stays as the rebuild left it.
+    window.OpenLogFile(QString::fromStdString(WriteLog("none.ZKTog", RidingFileShowing({DisplayItem(50, euG)}))));
+    ASSERT_EQ(test::ChartOf(window)->ChannelCount(), 0);
     EXPECT_DOUBLE_EQ(test::ChartOf(window)->XScale(), 0.1);
 }
 
@@ -729,8 +743,7 @@ TEST_F(ViewLogFormTest, ARelativePathIsShownAndRememberedFromTheRoot)
 TEST_F(ViewLogFormTest, ARefusedDefinitionLeavesTheChannelsMatchingTheLayout)
 {
     TfrmViewLog window(QStringList{});
-    window.Model().ChartLayout.clear();
-    window.RebuildChannels();
+    ASSERT_TRUE(window.Model().ChartLayout.empty());  // no log yet
     EXPECT_THROW(window.WMCopyData(27190, TBytes().Raw(std::string("nonsense")).Vector()), Exception);
     EXPECT_FALSE(window.Model().LiveReady);
     EXPECT_EQ(window.Model().ChartLayout, DefaultChartLayout());
