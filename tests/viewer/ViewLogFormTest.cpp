@@ -92,6 +92,20 @@ protected:
         return path;
     }
     static QString Text(QWidget& window, const char* name) { return Find<QLabel>(window, name)->text(); }
+
+    // A link block name of this test's own.
+    static std::string LinkName(const std::string& what)
+    {
+        return "/zkt-viewer-test-" + what + "-" + std::to_string(::getpid());
+    }
+    // The link block as the tool makes it, with this test as the tool.
+    static std::unique_ptr<TViewerLinkBlock> ToolsBlock(const std::string& name)
+    {
+        std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+        if (block)
+            block->SetToolWindow(OwnEndpointId());
+        return block;
+    }
 };
 
 TEST_F(ViewLogFormTest, FirstStartIsCentredWithEightEmptyHistoryEntries)
@@ -510,10 +524,9 @@ TEST_F(ViewLogFormTest, FileDialogsStartInTheOpenLogsFolder)
 // The tool's hand-over through the viewer link: the definition, then the recording.
 TEST_F(ViewLogFormTest, LiveHandOverThroughTheViewerLink)
 {
-    const std::string name = "/zkt-viewer-test-" + std::to_string(::getpid());
-    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    const std::string name = LinkName("live");
+    const std::unique_ptr<TViewerLinkBlock> block = ToolsBlock(name);
     ASSERT_NE(block, nullptr);
-    block->SetToolWindow(OwnEndpointId());  // this test is the tool
     TfrmViewLog window({"-ls"}, name);
     EXPECT_EQ(window.windowTitle(), "ZKTView 1.2 - Live");
     ASSERT_NE(block->ViewerWindow(), 0u);
@@ -571,10 +584,9 @@ private:
 // had been closed, so the tool waited on the user, up to 30 s.
 TEST_F(ViewLogFormTest, ADamagedDefinitionIsAnsweredBeforeItsErrorIsShown)
 {
-    const std::string name = "/zkt-viewer-test-damaged-" + std::to_string(::getpid());
-    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    const std::string name = LinkName("damaged");
+    const std::unique_ptr<TViewerLinkBlock> block = ToolsBlock(name);
     ASSERT_NE(block, nullptr);
-    block->SetToolWindow(OwnEndpointId());
     TfrmViewLog window({"-ls"}, name);
     ASSERT_TRUE(window.LiveMode());
     TAppErrorBox errorBox;  // as the program has it
@@ -614,10 +626,9 @@ TEST_F(ViewLogFormTest, AHandOverShowsRunZeroAlsoWithShowAllRunsTicked)
 // Only the tool makes and removes the link block: a viewer that closes leaves it to the tool.
 TEST_F(ViewLogFormTest, ClosingAViewerLeavesTheToolsBlock)
 {
-    const std::string name = "/zkt-viewer-test-close-" + std::to_string(::getpid());
-    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    const std::string name = LinkName("close");
+    const std::unique_ptr<TViewerLinkBlock> block = ToolsBlock(name);
     ASSERT_NE(block, nullptr);
-    block->SetToolWindow(OwnEndpointId());
     {
         TfrmViewLog window({"-ls"}, name);
         ASSERT_TRUE(window.LiveMode());
@@ -636,8 +647,8 @@ TEST_F(ViewLogFormTest, ClosingAViewerLeavesTheToolsBlock)
 // recording can come, so the viewer says so and does not go live.
 TEST_F(ViewLogFormTest, ABlockOfAToolThatEndedShowsTheChannelError)
 {
-    const std::string name = "/zkt-viewer-test-ended-" + std::to_string(::getpid());
-    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    const std::string name = LinkName("ended");
+    const std::unique_ptr<TViewerLinkBlock> block = ToolsBlock(name);
     ASSERT_NE(block, nullptr);
     const std::pair<const char*, uint32_t> tools[] = {
         {"no tool", 0u}, {"a tool that ended", test::EndedProcessId()}, {"not a process id", 0xFFFFFFFFu}};
@@ -682,10 +693,9 @@ private:
 // takes): the tool could never reach it, so the viewer says so and publishes nothing.
 TEST_F(ViewLogFormTest, AnEndpointThatCannotListenShowsTheChannelError)
 {
-    const std::string name = "/zkt-viewer-test-listen-" + std::to_string(::getpid());
-    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    const std::string name = LinkName("listen");
+    const std::unique_ptr<TViewerLinkBlock> block = ToolsBlock(name);
     ASSERT_NE(block, nullptr);
-    block->SetToolWindow(OwnEndpointId());
     const std::string longFolder = Dir.File(std::string(60, 'a') + "/" + std::string(60, 'b'));
     std::filesystem::create_directories(longFolder);
     TEnvironmentOverride tmp("TMPDIR", longFolder);
@@ -752,14 +762,14 @@ TEST_F(ViewLogFormTest, ARefusedDefinitionLeavesTheChannelsMatchingTheLayout)
 
 TEST_F(ViewLogFormTest, LiveModeWithoutTheToolsBlockShowsTheChannelError)
 {
-    TfrmViewLog window({"-ls"}, "/zkt-viewer-test-missing-" + std::to_string(::getpid()));
+    TfrmViewLog window({"-ls"}, LinkName("missing"));
     EXPECT_EQ(window.windowTitle(), "ZKTView 1.2");
     ASSERT_EQ(Prompts.Messages().size(), 1u);
     EXPECT_EQ(Prompts.Messages()[0], "Error creating communication channel");
     EXPECT_FALSE(window.LiveMode());
 
     // The switch is case-sensitive: "-LS" names a file.
-    TfrmViewLog other({"-LS"}, "/zkt-viewer-test-missing-" + std::to_string(::getpid()));
+    TfrmViewLog other({"-LS"}, LinkName("missing"));
     ASSERT_EQ(Prompts.Messages().size(), 2u);
     EXPECT_TRUE(Prompts.Messages()[1].contains("-LS")) << Prompts.Messages()[1].toStdString();
     EXPECT_FALSE(other.LiveMode());
