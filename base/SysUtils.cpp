@@ -100,6 +100,18 @@ void AppendFixed(std::string& out, double value, int decimals, int precision)
     }
 }
 
+std::string WithDecimalSeparator(std::string text)
+{
+    std::replace(text.begin(), text.end(), '.', DecimalSeparator);
+    return text;
+}
+
+void AppendWithDecimalSeparator(std::string& out, std::string_view text)
+{
+    for (const char c : text)
+        out += c == '.' ? DecimalSeparator : c;
+}
+
 std::string FormatFixed(double value, int decimals, int precision)
 {
     std::string text;

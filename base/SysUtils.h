@@ -67,6 +67,12 @@ TDateTimeParts DecodeDateTime(TDateTime t);
 // Decimal separator of formatted numbers; the programs fill it from the user's locale at start.
 extern char DecimalSeparator;
 
+// Text from a formatting function of the C library, which always writes ".", with the program's
+// decimal separator in its place.
+std::string WithDecimalSeparator(std::string text);
+// The same appended to out.
+void AppendWithDecimalSeparator(std::string& out, std::string_view text);
+
 // Fixed-point text with the given decimals and at most `precision` significant digits, rounded
 // once, halves away from zero, with the program's decimal separator; "NaN", "INF", "-INF" for
 // values without digits.

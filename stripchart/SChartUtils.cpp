@@ -1,8 +1,8 @@
 #include "SChartUtils.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "SysUtils.h"
 
@@ -41,8 +41,7 @@ std::string FixedText(double Value, int32_t Decimals)
     const int length = std::snprintf(nullptr, 0, "%.*f", static_cast<int>(Decimals), Value);
     std::string s(static_cast<size_t>(length), '\0');
     std::snprintf(s.data(), s.size() + 1, "%.*f", static_cast<int>(Decimals), Value);
-    std::replace(s.begin(), s.end(), '.', DecimalSeparator);
-    return s;
+    return WithDecimalSeparator(std::move(s));
 }
 
 std::string FormatTimeSpan(int32_t Level, double Seconds)

@@ -1,10 +1,9 @@
 #include "EcuInfoForm.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "DateTimeText.h"
 #include "ECUClassesLink.h"
 #include "KvGlobals.h"
 
@@ -13,13 +12,8 @@ namespace zkt {
 QString FormatConfigTime(TDateTime time)
 {
     const TDateTimeParts p = DecodeDateTime(time);
-    const QDate date(p.Year, p.Month, p.Day);
-    const QTime clock(p.Hour, p.Minute, p.Second, p.Millisecond);
-    const QLocale locale = QLocale::system();
-    QString text = locale.toString(date, QLocale::ShortFormat);
-    if (clock != QTime(0, 0))
-        text += QLatin1Char(' ') + locale.toString(clock, QLocale::LongFormat);
-    return text;
+    const bool midnight = p.Hour == 0 && p.Minute == 0 && p.Second == 0 && p.Millisecond == 0;
+    return midnight ? DateText(time) : DateTimeText(time);
 }
 
 QString TfrmEcuInfo::InfoText(TController& controller)

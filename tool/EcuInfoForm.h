@@ -30,8 +30,8 @@ private:
     QPushButton* OKButton;
 };
 
-// A configuration time stamp in the user's short date and long time format; the time is left out
-// when it is exactly midnight.
+// A configuration time stamp in the user's short date and long time format, without a time-zone
+// name; the time is left out when it is exactly midnight.
 QString FormatConfigTime(TDateTime time);
 
 }  // namespace zkt

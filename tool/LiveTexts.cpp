@@ -23,12 +23,6 @@ std::string Printf(const char* format, auto... args)
     return buffer;
 }
 
-std::string WithDecimalSeparator(std::string text)
-{
-    std::replace(text.begin(), text.end(), '.', DecimalSeparator);
-    return text;
-}
-
 }  // namespace
 
 std::string FormatBatteryTime(float percent)

@@ -5,14 +5,15 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "Named.h"
+
 namespace zkt {
 
 // An action with its caption, its hint ("short|long": tool tip and status tip) and icon.
 inline QAction* MakeAction(QWidget* owner, const char* name, const QString& caption, const QString& hint,
                            const QIcon& icon)
 {
-    auto* action = new QAction(icon, caption, owner);
-    action->setObjectName(name);
+    auto* action = Named(new QAction(icon, caption, owner), name);
     const qsizetype bar = hint.indexOf('|');
     action->setToolTip(bar < 0 ? hint : hint.left(bar));
     action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));

@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "DialogButtons.h"
+#include "Named.h"
 #include "Prompter.h"
 
 namespace zkt {
@@ -22,8 +23,7 @@ namespace {
 
 QSpinBox* SpinEdit(QWidget* parent, const char* name)
 {
-    auto* edit = new QSpinBox(parent);
-    edit->setObjectName(name);
+    auto* edit = Named(new QSpinBox(parent), name);
     // Whole numbers without limits, step 1.
     edit->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     edit->setMinimumWidth(72);
@@ -56,8 +56,7 @@ TfrmConfigure::TfrmConfigure()
     edFRMaxRatio = SpinEdit(this, "edFRMaxRatio");
     edMinSpeed = SpinEdit(this, "edMinSpeed");
     edMaxDecel = SpinEdit(this, "edMaxDecel");
-    cbInvertedSuspension = new QCheckBox("Show inverted suspension travel ", this);
-    cbInvertedSuspension->setObjectName("cbInvertedSuspension");
+    cbInvertedSuspension = Named(new QCheckBox("Show inverted suspension travel ", this), "cbInvertedSuspension");
 
     auto* bottoming = new QGroupBox(" Bottoming ", this);
     auto* sides = new QHBoxLayout(bottoming);

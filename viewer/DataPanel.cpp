@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -14,7 +15,7 @@
 
 #include "ActionButton.h"
 #include "AppErrorBox.h"
-#include "NamedLabel.h"
+#include "Named.h"
 #include "SChartUtils.h"
 #include "ViewLogText.h"
 
@@ -29,8 +30,7 @@ constexpr int kSlideMs = 500;
 // A read-only event list: one line per event, no wrapping, a vertical scroll bar.
 QTextEdit* MakeMemo(QWidget* parent, const char* name)
 {
-    auto* memo = new QTextEdit(parent);
-    memo->setObjectName(name);
+    auto* memo = Named(new QTextEdit(parent), name);
     memo->setReadOnly(true);
     memo->setLineWrapMode(QTextEdit::NoWrap);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -75,17 +75,14 @@ void ShowEventLines(QTextEdit& Memo, const TEventArray& Events, const QPalette& 
 
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title)
 {
-    auto* group = new QGroupBox(title, parent);
-    group->setObjectName(name);
+    auto* group = Named(new QGroupBox(title, parent), name);
     return group;
 }
 
 // "%3.1f" with the program's decimal separator.
 QString OneDecimal(double v)
 {
-    QString text = QString::asprintf("%3.1f", v);
-    text.replace('.', QChar(DecimalSeparator));
-    return text;
+    return QString::fromStdString(WithDecimalSeparator(QString::asprintf("%3.1f", v).toStdString()));
 }
 
 QString ParamText(TController& controller, uint8_t param, uint8_t unit)
@@ -125,40 +122,37 @@ void TDataPanel::CreateWidgets()
     // Top: the dock buttons and the cursor time, then the wheel speeds.
     auto* top = new QHBoxLayout;
     auto* buttons = new QVBoxLayout;
-    btnViewData = new QToolButton(this);
-    btnViewData->setObjectName("btnViewData");
+    btnViewData = Named(new QToolButton(this), "btnViewData");
     btnViewData->setDefaultAction(&actViewData);
-    btnHideData = new QToolButton(this);
-    btnHideData->setObjectName("btnHideData");
+    btnHideData = Named(new QToolButton(this), "btnHideData");
     btnHideData->setDefaultAction(&actHideData);
     auto* dock = new QHBoxLayout;
     dock->addWidget(btnViewData);
     dock->addWidget(btnHideData);
     dock->addStretch();
     buttons->addLayout(dock);
-    btnTimePos = new QPushButton(this);
-    btnTimePos->setObjectName("btnTimePos");
+    btnTimePos = Named(new QPushButton(this), "btnTimePos");
     btnTimePos->setFixedWidth(80);
     buttons->addWidget(btnTimePos);
     top->addLayout(buttons);
     gbWheelSpeed = MakeGroup(this, "gbWheelSpeed", " Wheel speed");
     auto* speeds = new QVBoxLayout(gbWheelSpeed);
-    lblFrontSpeed = MakeLabel(gbWheelSpeed, "lblFrontSpeed", "");
-    lblRearSpeed = MakeLabel(gbWheelSpeed, "lblRearSpeed", "");
+    lblFrontSpeed = Named(new QLabel(gbWheelSpeed), "lblFrontSpeed");
+    lblRearSpeed = Named(new QLabel(gbWheelSpeed), "lblRearSpeed");
     speeds->addWidget(lblFrontSpeed);
     speeds->addWidget(lblRearSpeed);
     top->addWidget(gbWheelSpeed, 1);
     column->addLayout(top);
 
-    lblDiscardedTriggers = MakeLabel(this, "lblDiscardedTriggers", "");
+    lblDiscardedTriggers = Named(new QLabel(this), "lblDiscardedTriggers");
     column->addWidget(lblDiscardedTriggers);
 
     gbSuspensionTravel = MakeGroup(this, "gbSuspensionTravel", " Suspension travel           velocity ");
     auto* travel = new QGridLayout(gbSuspensionTravel);
-    lblFrontTravel = MakeLabel(gbSuspensionTravel, "lblFrontTravel", "");
-    lblRearTravel = MakeLabel(gbSuspensionTravel, "lblRearTravel", "");
-    lblFrontVelocity = MakeLabel(gbSuspensionTravel, "lblFrontVelocity", "");
-    lblRearVelocity = MakeLabel(gbSuspensionTravel, "lblRearVelocity", "");
+    lblFrontTravel = Named(new QLabel(gbSuspensionTravel), "lblFrontTravel");
+    lblRearTravel = Named(new QLabel(gbSuspensionTravel), "lblRearTravel");
+    lblFrontVelocity = Named(new QLabel(gbSuspensionTravel), "lblFrontVelocity");
+    lblRearVelocity = Named(new QLabel(gbSuspensionTravel), "lblRearVelocity");
     travel->addWidget(lblFrontTravel, 0, 0);
     travel->addWidget(lblFrontVelocity, 0, 1, Qt::AlignRight);
     travel->addWidget(lblRearTravel, 1, 0);
@@ -170,9 +164,9 @@ void TDataPanel::CreateWidgets()
     const char* captions[] = {"Frontal", "Vertical", "Lateral"};
     for (int k = 0; k < 3; ++k)
         accel->addWidget(new QLabel(captions[k], gbAccel), 0, k, Qt::AlignCenter);
-    lblFrontAccel = MakeLabel(gbAccel, "lblFrontAccel", "");
-    lblVerticalAccel = MakeLabel(gbAccel, "lblVerticalAccel", "");
-    lblLateralAccel = MakeLabel(gbAccel, "lblLateralAccel", "");
+    lblFrontAccel = Named(new QLabel(gbAccel), "lblFrontAccel");
+    lblVerticalAccel = Named(new QLabel(gbAccel), "lblVerticalAccel");
+    lblLateralAccel = Named(new QLabel(gbAccel), "lblLateralAccel");
     accel->addWidget(lblFrontAccel, 1, 0, Qt::AlignCenter);
     accel->addWidget(lblVerticalAccel, 1, 1, Qt::AlignCenter);
     accel->addWidget(lblLateralAccel, 1, 2, Qt::AlignCenter);
@@ -182,8 +176,8 @@ void TDataPanel::CreateWidgets()
     auto eventGroup = [&](QGroupBox* group, QLabel*& frontLabel, QTextEdit*& frontMemo, const char* frontNames[2],
                           QLabel*& rearLabel, QTextEdit*& rearMemo, const char* rearNames[2]) {
         auto* grid = new QGridLayout(group);
-        frontLabel = MakeLabel(group, frontNames[0], "Front");
-        rearLabel = MakeLabel(group, rearNames[0], "Rear");
+        frontLabel = Named(new QLabel("Front", group), frontNames[0]);
+        rearLabel = Named(new QLabel("Rear", group), rearNames[0]);
         frontMemo = MakeMemo(group, frontNames[1]);
         rearMemo = MakeMemo(group, rearNames[1]);
         grid->addWidget(frontLabel, 0, 0);

@@ -7,16 +7,16 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "Named.h"
+
 namespace zkt {
 
 inline QDialogButtonBox* OkCancelButtons(QDialog& Dialog, QPushButton*& Ok, QPushButton*& Cancel)
 {
     auto* buttons = new QDialogButtonBox(&Dialog);
-    Ok = buttons->addButton(QDialogButtonBox::Ok);
-    Ok->setObjectName("BitBtn1");
+    Ok = Named(buttons->addButton(QDialogButtonBox::Ok), "BitBtn1");
     Ok->setIcon(Dialog.style()->standardIcon(QStyle::SP_DialogOkButton));
-    Cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    Cancel->setObjectName("BitBtn2");
+    Cancel = Named(buttons->addButton(QDialogButtonBox::Cancel), "BitBtn2");
     Cancel->setIcon(Dialog.style()->standardIcon(QStyle::SP_DialogCancelButton));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);

@@ -14,6 +14,7 @@
 #include "DialogButtons.h"
 #include "ECMSChart.h"
 #include "ExportText.h"
+#include "Named.h"
 #include "Prompter.h"
 #include "StripChannel.h"
 #include "ViewLogText.h"
@@ -28,8 +29,7 @@ QGroupBox* RadioGroup(QWidget* parent, const char* name, const QString& title, Q
                       const QString& firstText, QLabel*& firstLabel, QRadioButton*& second, const QString& secondText,
                       QLabel*& secondLabel)
 {
-    auto* group = new QGroupBox(title, parent);
-    group->setObjectName(name);
+    auto* group = Named(new QGroupBox(title, parent), name);
     auto* grid = new QGridLayout(group);
     first = new QRadioButton(firstText, group);
     second = new QRadioButton(secondText, group);

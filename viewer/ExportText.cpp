@@ -30,8 +30,7 @@ void AppendExponentForm(std::string& out, double value)
         mantissa.remove_suffix(1);
     if (mantissa.back() == '.')
         mantissa.remove_suffix(1);
-    for (char c : mantissa)
-        out += c == '.' ? DecimalSeparator : c;
+    AppendWithDecimalSeparator(out, mantissa);
     out += 'E';
     const char* digits = text.data() + e + 1;
     int exponent = 0;

@@ -20,6 +20,7 @@
 #include "AppErrorBox.h"
 #include "Histogram.h"
 #include "KvGlobals.h"
+#include "Named.h"
 #include "ViewLogText.h"
 
 namespace zkt {
@@ -31,8 +32,7 @@ constexpr const char* kDiscardKey = "DiscardFirstSlot";
 
 QLabel* PanelLabel(QWidget* parent, const char* name, bool bold = false)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
+    auto* label = Named(new QLabel(parent), name);
     if (bold) {
         QFont font = label->font();
         font.setBold(true);
@@ -43,8 +43,7 @@ QLabel* PanelLabel(QWidget* parent, const char* name, bool bold = false)
 
 QAction* TextAction(QWidget* owner, const char* name, const QString& caption, const QString& hint)
 {
-    auto* action = new QAction(caption, owner);
-    action->setObjectName(name);
+    auto* action = Named(new QAction(caption, owner), name);
     action->setToolTip(hint);
     return action;
 }
@@ -74,16 +73,14 @@ TfrmHistogram::TfrmHistogram(QWidget* MainWindow) : MainWindow(MainWindow)
     row->addWidget(Panel1);
     setCentralWidget(central);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
     setStatusBar(StatusBar1);
     resize(780, 480);
 }
 
 void TfrmHistogram::CreateToolBar()
 {
-    ToolBar1 = addToolBar("ToolBar1");
-    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1 = Named(addToolBar("ToolBar1"), "ToolBar1");
     ToolBar1->setMovable(false);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     actMainWindow = TextAction(this, "actMainWindow", "Main Window", "Click here to reach the main window");
@@ -109,8 +106,7 @@ void TfrmHistogram::CreateChart()
     background.setColorAt(1, QColor(0xC8, 0xD8, 0xEE));
     chart->setBackgroundBrush(background);
 
-    Series1 = new QAreaSeries(new QLineSeries(chart));
-    Series1->setObjectName("Series1");
+    Series1 = Named(new QAreaSeries(new QLineSeries(chart)), "Series1");
     Series1->setPointLabelsVisible(false);
     Series1->setColor(QColor(0x30, 0x70, 0xC0));
     Series1->setPen(Qt::NoPen);  // the area alone, without a line round it
@@ -129,25 +125,21 @@ void TfrmHistogram::CreateChart()
     Series1->attachAxis(AxisX);
     Series1->attachAxis(AxisY);
 
-    Chart1 = new QChartView(chart);
-    Chart1->setObjectName("Chart1");
+    Chart1 = Named(new QChartView(chart), "Chart1");
     Chart1->setRenderHint(QPainter::Antialiasing);
     Chart1->setRubberBand(QChartView::NoRubberBand);
     Chart1->setMinimumSize(320, 240);
 
-    rbProbability = new QRadioButton("Probability");
-    rbProbability->setObjectName("rbProbability");
+    rbProbability = Named(new QRadioButton("Probability"), "rbProbability");
     rbProbability->setChecked(true);
-    rbCount = new QRadioButton("Count");
-    rbCount->setObjectName("rbCount");
+    rbCount = Named(new QRadioButton("Count"), "rbCount");
     for (QRadioButton* button : {rbProbability, rbCount})
         connect(button, &QRadioButton::clicked, this, GuardedSlot([this] { rbProbabilityClick(); }));
 }
 
 void TfrmHistogram::CreatePanel()
 {
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName("Panel1");
+    Panel1 = Named(new QWidget(this), "Panel1");
     auto* column = new QVBoxLayout(Panel1);
     lblSession = PanelLabel(Panel1, "lblSession", true);
     lblRun = PanelLabel(Panel1, "lblRun", true);
@@ -156,8 +148,7 @@ void TfrmHistogram::CreatePanel()
     lblNbData = PanelLabel(Panel1, "lblNbData");
     lblAverage = PanelLabel(Panel1, "lblAverage");
     lblMedian = PanelLabel(Panel1, "lblMedian");
-    cbDiscardFirst = new QCheckBox("Discard samples in first occupied bin", Panel1);
-    cbDiscardFirst->setObjectName("cbDiscardFirst");
+    cbDiscardFirst = Named(new QCheckBox("Discard samples in first occupied bin", Panel1), "cbDiscardFirst");
     connect(cbDiscardFirst, &QCheckBox::clicked, this, GuardedSlot([this] { cbDiscardFirstClick(); }));
 
     column->addWidget(lblSession);

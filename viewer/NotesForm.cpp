@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AppErrorBox.h"
+#include "Named.h"
 #include "RunNoteText.h"
 #include "ViewLogText.h"
 
@@ -41,8 +42,7 @@ QLabel* Caption(QWidget* parent, const QString& text)
 
 QLineEdit* NoteEdit(QWidget* parent, const char* name)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
+    auto* edit = Named(new QLineEdit(parent), name);
     edit->setFrame(false);
     return edit;
 }
@@ -70,14 +70,12 @@ TfrmNotes::TfrmNotes(QWidget* Owner) : QWidget(Owner)
     // The pop-up grows from a point when it opens: its layout must not hold it at full size.
     column->setSizeConstraint(QLayout::SetNoConstraint);
     // Edit1 sits behind the front setting's edit: it takes the focus without being seen.
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
+    Edit1 = Named(new QLineEdit(this), "Edit1");
     Edit1->setFixedSize(8, 8);
     edFrontSuspension = NoteEdit(this, "edFrontSuspension");
     edRearSuspension = NoteEdit(this, "edRearSuspension");
     edTrack = NoteEdit(this, "edTrack");
-    memoOtherNotes = new QPlainTextEdit(this);
-    memoOtherNotes->setObjectName("memoOtherNotes");
+    memoOtherNotes = Named(new QPlainTextEdit(this), "memoOtherNotes");
     memoOtherNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     auto* grid = new QGridLayout();
@@ -102,8 +100,7 @@ TfrmNotes::TfrmNotes(QWidget* Owner) : QWidget(Owner)
     memoOtherNotes->installEventFilter(this);
     connect(memoOtherNotes, &QPlainTextEdit::textChanged, this, [this] { Modified(); });
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
+    Timer1 = Named(new QTimer(this), "Timer1");
     Timer1->setInterval(500);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }

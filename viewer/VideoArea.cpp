@@ -67,9 +67,7 @@ QToolButton* VCRButton(QWidget* parent, const char* name, QStyle::StandardPixmap
 // Seconds in general format: up to 15 significant digits, no trailing zeros.
 QString PositionText(double seconds)
 {
-    QString text = QString::asprintf("%.15g", seconds);
-    text.replace('.', QChar(DecimalSeparator));
-    return text;
+    return QString::fromStdString(WithDecimalSeparator(QString::asprintf("%.15g", seconds).toStdString()));
 }
 
 }  // namespace

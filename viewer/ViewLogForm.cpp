@@ -26,15 +26,16 @@
 #include "AppErrorBox.h"
 #include "ChannelTitles.h"
 #include "DataPanel.h"
+#include "DateTimeText.h"
 #include "ECMSChart.h"
 #include "KvGlobals.h"
 #include "NotesForm.h"
-#include "mplayer_lib.h"
 #include "Prompter.h"
 #include "RunChart.h"
 #include "RunDisplay.h"
 #include "RunNavigation.h"
 #include "WindowPlacement.h"
+#include "mplayer_lib.h"
 
 namespace zkt {
 
@@ -125,9 +126,11 @@ void TfrmViewLog::OpenLink(const std::string& LinkName)
     std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Open(LinkName);
     if (!block || !EndpointAlive(block->ToolWindow()))
         throw Exception(kChannelError);
+    // An error of a message goes on to the endpoint, which answers the tool before it shows the
+    // error, so the tool does not wait for the user.
     auto endpoint = std::make_unique<TViewerEndpoint>(
         [this](uint32_t dwData, std::span<const uint8_t> bytes) {
-            Guarded([&] { WMCopyData(dwData, bytes); });
+            WMCopyData(dwData, bytes);
             return 0u;
         },
         [this] { actGotoMainExecute(); });

@@ -59,8 +59,9 @@ public:
     void WMCopyData(uint32_t dwData, std::span<const uint8_t> Bytes);
     bool LiveMode() const { return LinkView != nullptr; }
 
-    // The log shown and everything the window keeps with it.
-    TViewLogModel& Model() { return Doc; }
+    // The log shown and everything the window keeps with it, to read: only the window's own
+    // handlers change it.
+    const TViewLogModel& Model() const { return Doc; }
     // The range shown last (empty before a run was shown): chart sample i is store sample
     // View().FirstSample + i.
     const TRunView& View() const { return Shown; }

@@ -20,13 +20,27 @@
 #include "ActionButton.h"
 #include "ChannelTitles.h"
 #include "DataPanel.h"
-#include "NamedLabel.h"
-#include "RunDisplay.h"
 #include "ECMSChart.h"
-#include "ViewerIcons.h"
+#include "Named.h"
+#include "RunDisplay.h"
 #include "ViewLogForm.h"
+#include "ViewerIcons.h"
 
 namespace zkt {
+
+namespace {
+
+// A label of a fixed width at the end of a tool bar row, so that what follows it keeps its place
+// whatever the label shows.
+QLabel* RowLabel(QToolBar* Row, const char* Name, int Width, const QString& Text = QString())
+{
+    auto* label = Named(new QLabel(Text, Row), Name);
+    label->setFixedWidth(Width);
+    Row->addWidget(label);
+    return label;
+}
+
+}  // namespace
 
 void TfrmViewLog::CreateActions()
 {
@@ -59,18 +73,15 @@ void TfrmViewLog::CreateActions()
 
 void TfrmViewLog::CreateMenus()
 {
-    mnuFileHistory = new QMenu(this);
-    mnuFileHistory->setObjectName("mnuFileHistory");
+    mnuFileHistory = Named(new QMenu(this), "mnuFileHistory");
 
-    mnuHistograms = new QMenu(this);
-    mnuHistograms->setObjectName("mnuHistograms");
-    mnuHistograms->addAction("Front Travel")->setObjectName("mnuFrontTravelHisto");
-    mnuHistograms->addAction("Rear Travel")->setObjectName("mnuRearTravelHisto");
+    mnuHistograms = Named(new QMenu(this), "mnuHistograms");
+    Named(mnuHistograms->addAction("Front Travel"), "mnuFrontTravelHisto");
+    Named(mnuHistograms->addAction("Rear Travel"), "mnuRearTravelHisto");
 
     // The commands, then one item per listed parameter; a parameter with several units offers
     // them in a sub-menu. Each item's data is its Tag.
-    mnuParamSelection = new QMenu(this);
-    mnuParamSelection->setObjectName("mnuParamSelection");
+    mnuParamSelection = Named(new QMenu(this), "mnuParamSelection");
     const std::pair<const char*, int> commands[] = {{"Remove", -1}, {"Move up", -2}, {"Move down", -3}, {"Export...", -4}};
     for (const auto& [caption, tag] : commands)
         mnuParamSelection->addAction(caption)->setData(tag);
@@ -97,21 +108,19 @@ void TfrmViewLog::CreateMenus()
 
 void TfrmViewLog::CreateToolBar()
 {
-    ToolBar1 = new QWidget(this);
-    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1 = Named(new QWidget(this), "ToolBar1");
     auto* rows = new QVBoxLayout(ToolBar1);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     auto makeRow = [&](const char* name) {
-        auto* row = new QToolBar(ToolBar1);
-        row->setObjectName(name);
+        auto* row = Named(new QToolBar(ToolBar1), name);
         row->setIconSize(QSize(24, 24));
         row->setToolButtonStyle(Qt::ToolButtonIconOnly);
         rows->addWidget(row);
         return row;
     };
-    auto dropDown = [&](QToolBar* row, QAction* action, QMenu* menu) {
-        auto* button = new QToolButton(row);
+    auto dropDown = [&](QToolBar* row, const char* name, QAction* action, QMenu* menu) {
+        auto* button = Named(new QToolButton(row), name);
         button->setDefaultAction(action);
         button->setMenu(menu);
         button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -121,16 +130,16 @@ void TfrmViewLog::CreateToolBar()
     };
 
     QToolBar* first = makeRow("ToolBar1Row1");
-    dropDown(first, actFileOpen, mnuFileHistory)->setObjectName("btnFileOpen");
+    dropDown(first, "btnFileOpen", actFileOpen, mnuFileHistory);
     first->addAction(actFileSave);
     first->addAction(actConfig);
     first->addSeparator();
-    tbNewChart = dropDown(first, MakeAction(this, "actNewChart", "", "Select new graphical parameter", ViewerIcon("newchart")),
+    tbNewChart = dropDown(first, "tbNewChart",
+                          MakeAction(this, "actNewChart", "", "Select new graphical parameter", ViewerIcon("newchart")),
                           mnuParamSelection);
-    tbNewChart->setObjectName("tbNewChart");
-    ToolButton13 = dropDown(first, MakeAction(this, "actHistograms", "", "Show histograms", ViewerIcon("histograms")),
-                            mnuHistograms);
-    ToolButton13->setObjectName("ToolButton13");
+    ToolButton13 =
+        dropDown(first, "ToolButton13",
+                 MakeAction(this, "actHistograms", "", "Show histograms", ViewerIcon("histograms")), mnuHistograms);
     ToolButton13->setPopupMode(QToolButton::InstantPopup);
     first->addSeparator();
     first->addAction(FVideo->AttachVideoAction());
@@ -138,24 +147,19 @@ void TfrmViewLog::CreateToolBar()
     first->addAction(FVideo->DockVideoAction());
     first->addSeparator();
     first->addAction(actAllRuns);
-    lblSessionNb = MakeLabel(first, "lblSessionNb", "Session", 64);
+    lblSessionNb = RowLabel(first, "lblSessionNb", 64, "Session");
     lblSessionNb->setAlignment(Qt::AlignCenter);
-    first->addWidget(lblSessionNb);
     first->addAction(actPreviousSession);
     first->addAction(actNextSession);
-    lblSessionStart = MakeLabel(first, "lblSessionStart", "", 190);
-    first->addWidget(lblSessionStart);
+    lblSessionStart = RowLabel(first, "lblSessionStart", 190);
 
     QToolBar* second = makeRow("ToolBar1Row2");
     second->addAction(actPreviousRun);
     second->addAction(actNextRun);
-    lblRunNb = MakeLabel(second, "lblRunNb", "", 56);
+    lblRunNb = RowLabel(second, "lblRunNb", 56);
     lblRunNb->setAlignment(Qt::AlignCenter);
-    second->addWidget(lblRunNb);
-    lblRunStartTime = MakeLabel(second, "lblRunStartTime", "", 130);
-    second->addWidget(lblRunStartTime);
-    lblRunLength = MakeLabel(second, "lblRunLength", "", 110);
-    second->addWidget(lblRunLength);
+    lblRunStartTime = RowLabel(second, "lblRunStartTime", 130);
+    lblRunLength = RowLabel(second, "lblRunLength", 110);
     second->addAction(actShowNotes);
     // Above the main container, which is built first: the tool bar shows the video area's actions.
     static_cast<QVBoxLayout*>(centralWidget()->layout())->insertWidget(0, ToolBar1);
@@ -163,8 +167,7 @@ void TfrmViewLog::CreateToolBar()
 
 void TfrmViewLog::CreateMainContainer()
 {
-    auto* central = new QWidget(this);
-    central->setObjectName("ClientArea");
+    auto* central = Named(new QWidget(this), "ClientArea");
     auto* page = new QVBoxLayout(central);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -173,28 +176,23 @@ void TfrmViewLog::CreateMainContainer()
     body->setSpacing(0);
     page->addLayout(body, 1);
 
-    panMainContainer = new QWidget(central);
-    panMainContainer->setObjectName("panMainContainer");
+    panMainContainer = Named(new QWidget(central), "panMainContainer");
     body->addWidget(panMainContainer, 1);
     auto* container = new QVBoxLayout(panMainContainer);
     container->setContentsMargins(0, 0, 0, 0);
 
-    Splitter1 = new QSplitter(Qt::Vertical, panMainContainer);
-    Splitter1->setObjectName("Splitter1");
+    Splitter1 = Named(new QSplitter(Qt::Vertical, panMainContainer), "Splitter1");
     Splitter1->setHandleWidth(8);
     Splitter1->setChildrenCollapsible(false);
     container->addWidget(Splitter1);
 
-    auto* chartRow = new QWidget(Splitter1);
-    chartRow->setObjectName("panChart");
+    auto* chartRow = Named(new QWidget(Splitter1), "panChart");
     auto* row = new QHBoxLayout(chartRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    scLog = new TECMStripChart(chartRow);
-    scLog->setObjectName("scLog");
+    scLog = Named(new TECMStripChart(chartRow), "scLog");
     scLog->SetPopupMenu(mnuParamSelection);
-    PaintBox1 = new TChannelTitles(*scLog, Doc.ChartLayout, chartRow);
-    PaintBox1->setObjectName("PaintBox1");
+    PaintBox1 = Named(new TChannelTitles(*scLog, Doc.ChartLayout, chartRow), "PaintBox1");
     row->addWidget(PaintBox1);
     row->addWidget(scLog, 1);
     Splitter1->addWidget(chartRow);
@@ -205,8 +203,7 @@ void TfrmViewLog::CreateMainContainer()
     panData = new TDataPanel(*actViewData, *actHideData, *panMainContainer, *body);
     setCentralWidget(central);
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName("StatusBar1");
+    auto* status = Named(new QStatusBar(this), "StatusBar1");
     status->setSizeGripEnabled(true);
     setStatusBar(status);
 }

@@ -11,21 +11,19 @@ namespace {
 
 constexpr uint32_t kLiveTickPeriod = 100;  // the tool stamps live samples in tenths of a second
 
-// The path from the root, so that the history still names the file when the viewer starts in
-// another folder. "." elements go; ".." elements stay, since a symbolic link before one would
-// change what it means.
-std::string AbsolutePath(const std::string& path)
+// The path from the root with its folders resolved as the file system resolves them (".", ".."
+// and symbolic links), so that two spellings of one file are one name, and the history still
+// names the file when the viewer starts in another folder. The file keeps the name it was given.
+std::string ResolvedPath(const std::string& path)
 {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     if (error)
         return path;
-    std::filesystem::path result;
-    for (const std::filesystem::path& element : absolute) {
-        if (element != ".")
-            result /= element;
-    }
-    return result.string();
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(absolute.parent_path(), error);
+    if (error)
+        return absolute.string();
+    return (folder / absolute.filename()).string();
 }
 
 }  // namespace
@@ -49,7 +47,7 @@ void TViewLogModel::ApplyDefaultLayouts(bool defaultPanel)
 
 void TViewLogModel::OpenLogFile(const std::string& fileName)
 {
-    const std::string path = AbsolutePath(fileName);
+    const std::string path = ResolvedPath(fileName);
     TFileStream file(path, TFileStream::Mode::OpenRead);
     ForgetLog();
     auto store = std::make_unique<TDataLogStore>();
@@ -139,7 +137,12 @@ std::string TViewLogModel::Folder() const
 
 void TViewLogModel::TouchHistory(const std::string& path)
 {
-    AddToHistory(History, path);
+    // Entries from the settings may spell a file otherwise.
+    for (std::string& entry : History) {
+        if (!entry.empty())
+            entry = ResolvedPath(entry);
+    }
+    AddToHistory(History, ResolvedPath(path));
     HistoryChanged = true;
 }
 

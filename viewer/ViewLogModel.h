@@ -35,7 +35,7 @@ public:
     // Reads a log file and takes its content over. A file that cannot be read raises its error
     // and changes nothing; a damaged one raises its error and leaves no log loaded (no store, no
     // file name), so nothing half-read can be shown or saved over a good file. The file name and
-    // the history keep the path from the root.
+    // the history keep the path from the root, its folders resolved as the file system does.
     void OpenLogFile(const std::string& fileName);
 
     // Writes the open file as version 13 with the video name of the media player's file. The
@@ -52,7 +52,7 @@ public:
     // videos and synchronisation are forgotten.
     bool LoadSampleBlock(std::span<const uint8_t> bytes);
 
-    // Makes path the newest recent file.
+    // Makes path the newest recent file; the history holds a file once, however it is spelled.
     void TouchHistory(const std::string& path);
     // The open file's folder, where file dialogs start; empty without a file.
     std::string Folder() const;

@@ -10,6 +10,7 @@
 
 #include "AppErrorBox.h"
 #include "DataPanel.h"
+#include "DateTimeText.h"
 #include "ECMSChart.h"
 #include "RunNavigation.h"
 #include "ViewLogForm.h"

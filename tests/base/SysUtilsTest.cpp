@@ -44,6 +44,18 @@ TEST(SysUtils, DateTimeCountsDaysFrom1899)
     EXPECT_EQ((std::array{before.Year, before.Month, before.Day, before.Hour}), (std::array{1899, 12, 28, 18}));
 }
 
+TEST(SysUtils, PrintedNumbersTakeTheProgramsDecimalSeparator)
+{
+    const char saved = DecimalSeparator;
+    DecimalSeparator = ',';
+    EXPECT_EQ(WithDecimalSeparator("-1.5E7 or 0.25"), "-1,5E7 or 0,25");
+    std::string out = "x=";
+    AppendWithDecimalSeparator(out, "2.5");
+    EXPECT_EQ(out, "x=2,5");
+    DecimalSeparator = saved;
+    EXPECT_EQ(WithDecimalSeparator("2.5"), "2.5");
+}
+
 TEST(SysUtils, Windows1252RoundTripsEveryByte)
 {
     std::string all;

@@ -260,5 +260,22 @@ TEST(Prompter, TheRealSaveDialogAsksAboutTheNameWithItsDefaultSuffix)
     EXPECT_TRUE(question.isEmpty());
 }
 
+// The replace question above is Qt's: a desktop's own save dialog asks about the name as typed and
+// adds the suffix afterwards, so "ride" would replace "ride.ZKTog" unasked. Qt's dialog is the
+// only one headless, so the test looks at the option that keeps it so on every desktop.
+TEST(Prompter, TheRealSaveDialogIsQtsOwnOnEveryDesktop)
+{
+    QTemporaryDir dir;
+    TPrompter prompter;
+    std::optional<bool> qtsOwn;
+    const auto watch = WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+        qtsOwn = dialog.testOption(QFileDialog::DontUseNativeDialog);
+        dialog.reject();
+    });
+    EXPECT_EQ(prompter.SaveFileName(nullptr, "Save", dir.path(), "Log files (*.ZKTog);;All files (*)", "ZKTog"),
+              std::nullopt);
+    EXPECT_EQ(qtsOwn, std::optional(true));
+}
+
 }  // namespace
 }  // namespace zkt

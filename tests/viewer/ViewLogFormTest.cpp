@@ -15,7 +15,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -70,6 +72,15 @@ std::vector<TLogSample> RidingLog()
 
 TBytes RidingFile() { return test::ToolFile(RidingLog()); }
 
+// The riding log with the chart layout of these display items, in a version-11 header.
+TBytes RidingFileShowing(const std::vector<TBytes>& items)
+{
+    TBytes bytes = TBytes().U16(11).U16(static_cast<uint16_t>(items.size()));
+    for (const TBytes& item : items)
+        bytes.Raw(item);
+    return bytes.U16(0).Raw(RidingFile().Str().substr(4));
+}
+
 using test::ProcessEventsUntil;
 
 class ViewLogFormTest : public test::ViewLogWindowTest {
@@ -81,6 +92,20 @@ protected:
         return path;
     }
     static QString Text(QWidget& window, const char* name) { return Find<QLabel>(window, name)->text(); }
+
+    // A link block name of this test's own.
+    static std::string LinkName(const std::string& what)
+    {
+        return "/zkt-viewer-test-" + what + "-" + std::to_string(::getpid());
+    }
+    // The link block as the tool makes it, with this test as the tool.
+    static std::unique_ptr<TViewerLinkBlock> ToolsBlock(const std::string& name)
+    {
+        std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+        if (block)
+            block->SetToolWindow(OwnEndpointId());
+        return block;
+    }
 };
 
 TEST_F(ViewLogFormTest, FirstStartIsCentredWithEightEmptyHistoryEntries)
@@ -157,12 +182,15 @@ TEST_F(ViewLogFormTest, CommandLineFileShowsItsFirstRunWithEvents)
 // does not know.
 TEST_F(ViewLogFormTest, StartTimesCarryNoTimeZoneName)
 {
-    TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
-    TDataLogStore& store = *window.Model().Store;
-    TLogSample last;
-    store.GetSample(store.RunLastSample(2), last);
-    store.SetSyncTime(last.Tick, 46000.5);  // the first session ends at noon
-    window.ShowRun(0);
+    // The first session ends at noon: the clock was set at the last sample of its third run.
+    const std::vector<TLogSample> samples = RidingLog();
+    const TBytes file = TBytes()
+                            .U16(10)
+                            .U16(0)
+                            .Raw(test::LogDataBlock(2, samples, test::kDownloadTime))
+                            .Raw(test::Model7ConfigStream())
+                            .Raw(test::RunNotesBlock(samples[3 * 6000 - 1].Tick, 46000.5, {}));
+    TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog", file))});
     const QString zone = QDateTime(QDate(2025, 12, 8), QTime(12, 0)).timeZoneAbbreviation();
     for (const char* name : {"lblSessionStart", "lblRunStartTime"}) {
         const QString text = Text(window, name);
@@ -276,9 +304,8 @@ TEST_F(ViewLogFormTest, AClickOnThePlotMovesTheCursorAndOneBesideItDoesNot)
 
 TEST_F(ViewLogFormTest, InvertedSuspensionTurnsOnlyTheTravelAxes)
 {
+    SettingsIni->WriteBool("Config", "InvertedSuspension", true);
     TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
-    window.Model().AnalysisConfig.InvertedSuspension = true;
-    window.ShowRun(0);
     const TESCYAxis& front = test::ChartOf(window)->Channels(0)->Axis();
     const TESCYAxis& vertical = test::ChartOf(window)->Channels(2)->Axis();
     EXPECT_GT(front.Min(), front.Max());
@@ -287,23 +314,26 @@ TEST_F(ViewLogFormTest, InvertedSuspensionTurnsOnlyTheTravelAxes)
 
 TEST_F(ViewLogFormTest, RebuildingFromFiveChannelsToThreeKeepsTheLastThree)
 {
-    TfrmViewLog window({QString::fromStdString(WriteLog("ride.ZKTog"))});
-    window.Model().ChartLayout.push_back({epRearSpeed, euKmh, {}});
-    window.RebuildChannels();
+    using test::DisplayItem;
+    TfrmViewLog window({QString::fromStdString(WriteLog(
+        "five.ZKTog", RidingFileShowing({DisplayItem(epFrontTravel, euTravelPercent),
+                                         DisplayItem(epRearTravel, euTravelPercent), DisplayItem(epVerticalAccel, euG),
+                                         DisplayItem(epFrontSpeed, euKmh), DisplayItem(epRearSpeed, euKmh)})))});
     ASSERT_EQ(test::ChartOf(window)->ChannelCount(), 5);
     const TStripChannel* kept = test::ChartOf(window)->Channels(2);
-    window.Model().ChartLayout = {{epFrontSpeed, euTps, {}}, {epRearTravel, euCm, {}}, {epVerticalAccel, euG, {}}};
-    window.RebuildChannels();
+    window.OpenLogFile(QString::fromStdString(
+        WriteLog("three.ZKTog", RidingFileShowing({DisplayItem(epFrontSpeed, euTps), DisplayItem(epRearTravel, euCm),
+                                                   DisplayItem(epVerticalAccel, euG)}))));
     ASSERT_EQ(test::ChartOf(window)->ChannelCount(), 3);
     EXPECT_EQ(test::ChartOf(window)->Channels(0), kept);
     EXPECT_EQ(test::ChartOf(window)->Channels(0)->Caption(), "Front speed (tps)");
     EXPECT_EQ(test::ChartOf(window)->Channels(1)->Decimals, 1);
     EXPECT_EQ(test::ChartOf(window)->Channels(2)->DefaultMin, -5);
 
-    // No channel at all: the time scale stays as the rebuild left it.
-    window.Model().ChartLayout.clear();
-    window.RebuildChannels();
-    window.ShowRun(0);
+    // No channel at all (the file's one channel is a parameter the logger does not have): the
+    // time scale stays as the rebuild left it.
+    window.OpenLogFile(QString::fromStdString(WriteLog("none.ZKTog", RidingFileShowing({DisplayItem(50, euG)}))));
+    ASSERT_EQ(test::ChartOf(window)->ChannelCount(), 0);
     EXPECT_DOUBLE_EQ(test::ChartOf(window)->XScale(), 0.1);
 }
 
@@ -414,6 +444,33 @@ TEST_F(ViewLogFormTest, HistoryMenuListsOtherFilesAndOpensThem)
     EXPECT_EQ(window.Model().History[1], second);
 }
 
+// Regression: one file opened under two spellings was kept twice in the history, and the recent
+// files then listed the open file under its other spelling.
+TEST_F(ViewLogFormTest, TwoSpellingsOfOneFileAreOneRecentFile)
+{
+    for (const char* folder : {"logs", "media"})
+        std::filesystem::create_directory(Dir.File(folder));
+    const std::string path = WriteLog("logs/x.ZKTog");
+    const std::string other = WriteLog("other.ZKTog");
+    SettingsIni->WriteString("History", "0", Dir.File("media/../logs/x.ZKTog"));  // as left by an earlier run
+    TfrmViewLog window({QString::fromStdString(other)});
+    window.OpenLogFile(QString::fromStdString(Dir.File("logs/x.ZKTog")));
+    QMenu* menu = Find<QMenu>(window, "mnuFileHistory");
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_TRUE(menu->actions()[0]->text().endsWith("other.ZKTog"));
+
+    window.OpenLogFile(QString::fromStdString(other));
+    window.OpenHistoryItem(1);
+    EXPECT_EQ(window.Model().FileName, path);
+    EXPECT_EQ(std::count(window.Model().History.begin(), window.Model().History.end(), path), 1);
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_TRUE(menu->actions()[0]->text().endsWith("other.ZKTog"));
+    window.OpenLogFile(QString::fromStdString(Dir.File("media/../logs/x.ZKTog")));
+    EXPECT_EQ(window.Model().History, (std::vector<std::string>{path, other, "", "", "", "", "", ""}));
+}
+
 // Regression: the pointer passing over a tool button replaced the open file's path by the
 // button's status tip, and by an empty text when it left; the recent files, which compared the
 // bar's text, then listed the open file (as they did after a load that discarded samples).
@@ -467,10 +524,9 @@ TEST_F(ViewLogFormTest, FileDialogsStartInTheOpenLogsFolder)
 // The tool's hand-over through the viewer link: the definition, then the recording.
 TEST_F(ViewLogFormTest, LiveHandOverThroughTheViewerLink)
 {
-    const std::string name = "/zkt-viewer-test-" + std::to_string(::getpid());
-    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    const std::string name = LinkName("live");
+    const std::unique_ptr<TViewerLinkBlock> block = ToolsBlock(name);
     ASSERT_NE(block, nullptr);
-    block->SetToolWindow(OwnEndpointId());  // this test is the tool
     TfrmViewLog window({"-ls"}, name);
     EXPECT_EQ(window.windowTitle(), "ZKTView 1.2 - Live");
     ASSERT_NE(block->ViewerWindow(), 0u);
@@ -501,6 +557,54 @@ TEST_F(ViewLogFormTest, LiveHandOverThroughTheViewerLink)
     EXPECT_EQ(block->ViewerWindow(), 0u);
 }
 
+// Notes whether the tool had its answer when an error box came up. The answer crosses a socket to
+// the tool's thread, so that thread is given a few seconds to report it.
+class TAnswerWatch : public TScriptedPrompter {
+public:
+    explicit TAnswerWatch(const std::atomic<bool>& answered) : Answered(answered) {}
+
+    QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!Answered && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        AnsweredFirst.push_back(Answered);
+        return TScriptedPrompter::Message(parent, icon, caption, text, buttons, defaultButton);
+    }
+
+    std::vector<bool> AnsweredFirst;  // per message box
+
+private:
+    const std::atomic<bool>& Answered;
+};
+
+// Regression: a damaged definition from the tool was answered only after the viewer's error box
+// had been closed, so the tool waited on the user, up to 30 s.
+TEST_F(ViewLogFormTest, ADamagedDefinitionIsAnsweredBeforeItsErrorIsShown)
+{
+    const std::string name = LinkName("damaged");
+    const std::unique_ptr<TViewerLinkBlock> block = ToolsBlock(name);
+    ASSERT_NE(block, nullptr);
+    TfrmViewLog window({"-ls"}, name);
+    ASSERT_TRUE(window.LiveMode());
+    TAppErrorBox errorBox;  // as the program has it
+    std::atomic<bool> answered = false;
+    TAnswerWatch watch(answered);
+    TPrompterOverride use(watch);
+    std::thread tool([&, viewer = block->ViewerWindow()] {
+        if (SendCopyData(viewer, 27190, TBytes().Raw(std::string("nonsense")).Vector()))
+            answered = true;
+    });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !watch.Messages().empty(); }));
+    tool.join();
+    EXPECT_EQ(watch.Messages(), std::vector<QString>{"Invalid stream format"});
+    EXPECT_EQ(watch.AnsweredFirst, std::vector<bool>{true});
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(window.Model().LiveReady);
+}
+
 // Regression: with "Show all runs" ticked a hand-over showed the whole first session, where the
 // hand-over shows its first run.
 TEST_F(ViewLogFormTest, AHandOverShowsRunZeroAlsoWithShowAllRunsTicked)
@@ -522,10 +626,9 @@ TEST_F(ViewLogFormTest, AHandOverShowsRunZeroAlsoWithShowAllRunsTicked)
 // Only the tool makes and removes the link block: a viewer that closes leaves it to the tool.
 TEST_F(ViewLogFormTest, ClosingAViewerLeavesTheToolsBlock)
 {
-    const std::string name = "/zkt-viewer-test-close-" + std::to_string(::getpid());
-    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    const std::string name = LinkName("close");
+    const std::unique_ptr<TViewerLinkBlock> block = ToolsBlock(name);
     ASSERT_NE(block, nullptr);
-    block->SetToolWindow(OwnEndpointId());
     {
         TfrmViewLog window({"-ls"}, name);
         ASSERT_TRUE(window.LiveMode());
@@ -544,8 +647,8 @@ TEST_F(ViewLogFormTest, ClosingAViewerLeavesTheToolsBlock)
 // recording can come, so the viewer says so and does not go live.
 TEST_F(ViewLogFormTest, ABlockOfAToolThatEndedShowsTheChannelError)
 {
-    const std::string name = "/zkt-viewer-test-ended-" + std::to_string(::getpid());
-    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    const std::string name = LinkName("ended");
+    const std::unique_ptr<TViewerLinkBlock> block = ToolsBlock(name);
     ASSERT_NE(block, nullptr);
     const std::pair<const char*, uint32_t> tools[] = {
         {"no tool", 0u}, {"a tool that ended", test::EndedProcessId()}, {"not a process id", 0xFFFFFFFFu}};
@@ -590,10 +693,9 @@ private:
 // takes): the tool could never reach it, so the viewer says so and publishes nothing.
 TEST_F(ViewLogFormTest, AnEndpointThatCannotListenShowsTheChannelError)
 {
-    const std::string name = "/zkt-viewer-test-listen-" + std::to_string(::getpid());
-    std::unique_ptr<TViewerLinkBlock> block = TViewerLinkBlock::Create(name);
+    const std::string name = LinkName("listen");
+    const std::unique_ptr<TViewerLinkBlock> block = ToolsBlock(name);
     ASSERT_NE(block, nullptr);
-    block->SetToolWindow(OwnEndpointId());
     const std::string longFolder = Dir.File(std::string(60, 'a') + "/" + std::string(60, 'b'));
     std::filesystem::create_directories(longFolder);
     TEnvironmentOverride tmp("TMPDIR", longFolder);
@@ -651,8 +753,7 @@ TEST_F(ViewLogFormTest, ARelativePathIsShownAndRememberedFromTheRoot)
 TEST_F(ViewLogFormTest, ARefusedDefinitionLeavesTheChannelsMatchingTheLayout)
 {
     TfrmViewLog window(QStringList{});
-    window.Model().ChartLayout.clear();
-    window.RebuildChannels();
+    ASSERT_TRUE(window.Model().ChartLayout.empty());  // no log yet
     EXPECT_THROW(window.WMCopyData(27190, TBytes().Raw(std::string("nonsense")).Vector()), Exception);
     EXPECT_FALSE(window.Model().LiveReady);
     EXPECT_EQ(window.Model().ChartLayout, DefaultChartLayout());
@@ -661,14 +762,14 @@ TEST_F(ViewLogFormTest, ARefusedDefinitionLeavesTheChannelsMatchingTheLayout)
 
 TEST_F(ViewLogFormTest, LiveModeWithoutTheToolsBlockShowsTheChannelError)
 {
-    TfrmViewLog window({"-ls"}, "/zkt-viewer-test-missing-" + std::to_string(::getpid()));
+    TfrmViewLog window({"-ls"}, LinkName("missing"));
     EXPECT_EQ(window.windowTitle(), "ZKTView 1.2");
     ASSERT_EQ(Prompts.Messages().size(), 1u);
     EXPECT_EQ(Prompts.Messages()[0], "Error creating communication channel");
     EXPECT_FALSE(window.LiveMode());
 
     // The switch is case-sensitive: "-LS" names a file.
-    TfrmViewLog other({"-LS"}, "/zkt-viewer-test-missing-" + std::to_string(::getpid()));
+    TfrmViewLog other({"-LS"}, LinkName("missing"));
     ASSERT_EQ(Prompts.Messages().size(), 2u);
     EXPECT_TRUE(Prompts.Messages()[1].contains("-LS")) << Prompts.Messages()[1].toStdString();
     EXPECT_FALSE(other.LiveMode());

@@ -155,6 +155,28 @@ TEST_F(ViewLogModelTest, RelativePathsAreKeptFromTheRoot)
     EXPECT_EQ(history, std::vector<std::string>{path});
 }
 
+// Regression: a file opened once as logs/x.ZKTog and once as media/../logs/x.ZKTog was kept twice.
+// The folders are resolved as the file system resolves them: through "link/.." a symbolic link
+// leads elsewhere than the text says.
+TEST_F(ViewLogModelTest, TwoSpellingsOfOneFileAreOneFileAndOneHistoryEntry)
+{
+    namespace fs = std::filesystem;
+    for (const char* folder : {"a/logs", "a/media", "a/b/c"})
+        fs::create_directories(Dir.File(folder));
+    fs::create_directory_symlink(Dir.File("a/b/c"), Dir.File("link"));  // link/.. is a/b
+    fs::create_directory_symlink(Dir.File("a"), Dir.File("a/b/logs"));  // a/b/logs/logs is a/logs
+    const std::string path = Write("a/logs/x.ZKTog", ToolFile());
+    for (const char* spelling : {"a/media/../logs/x.ZKTog", "a/./logs//x.ZKTog", "link/../logs/logs/x.ZKTog"}) {
+        SCOPED_TRACE(spelling);
+        TViewLogModel model;
+        model.OpenLogFile(path);
+        model.OpenLogFile(Dir.File(spelling));
+        EXPECT_EQ(model.FileName, path);
+        EXPECT_EQ(model.History, std::vector<std::string>{path});
+        EXPECT_EQ(model.Folder(), Dir.File("a/logs"));
+    }
+}
+
 TEST_F(ViewLogModelTest, SaveWithoutAFileNameFailsWithTheCreationError)
 {
     Model.LoadDefinition(test::Model7ConfigStream().Vector());
