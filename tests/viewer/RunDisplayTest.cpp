@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "LogFileBuilder.h"
 #include "Model7Controller.h"
@@ -216,6 +217,43 @@ TEST_F(RunDisplayTest, DeepTravelGivesABottomingOnTheTravelChannel)
     EXPECT_EQ(view.Events.RearBottoms[0].EndSample, 2099);
     EXPECT_TRUE(view.Events.RearBottoms[0].Flag);
     EXPECT_TRUE(view.Events.FrontBottoms.empty());
+}
+
+// The wheels apart: the front turns at 30 km/h, the rear at 20 km/h and stands for a second from
+// 6 s. Each speed array, and each speed channel, holds its own wheel's speed, and the lock is the
+// rear wheel's.
+TEST_F(RunDisplayTest, EachWheelKeepsItsOwnSpeedAndLocks)
+{
+    std::vector<TLogSample> samples = test::RidingSamples(1000, 6000, 30, 20, Logger);
+    for (size_t i = 3000; i < 3500; ++i) {
+        samples[i].RearPulses = samples[3000].RearPulses;
+        samples[i].RearPulseTime = samples[3000].RearPulseTime;
+    }
+    TDataLogStore store;
+    store.SamplePeriod = kPeriodMs;
+    store.SetSamples(std::move(samples));
+    const TDisplayArray layout = {{epRearSpeed, euKmh, {}}, {epFrontSpeed, euKmh, {}}, {epRearSpeed, euTps, {}}};
+    const TRunView view = ComputeRun(store, Controller, layout, Config, 0);
+    for (int32_t i : {2000, 2999, 5000}) {
+        EXPECT_NEAR(view.FrontSpeed[i], 30, 0.5) << i;
+        EXPECT_NEAR(view.RearSpeed[i], 20, 0.5) << i;
+        EXPECT_EQ(view.Values[0][i], view.RearSpeed[i]) << i;
+        EXPECT_EQ(view.Values[1][i], view.FrontSpeed[i]) << i;
+    }
+    EXPECT_LT(view.RearSpeed[3400], 5);
+    EXPECT_NEAR(view.FrontSpeed[3400], 30, 0.5);
+    ExpectTheControllersValues(store, layout, view);
+
+    EXPECT_TRUE(view.Events.FrontLocks.empty());
+    // The stand is a braking lock, back-dated to where the rear wheel began to slow down; the
+    // rear wheel's first pulses come later than the front wheel's, which counts as locks too.
+    ASSERT_FALSE(view.Events.RearLocks.empty());
+    const TEventRecord& lock = view.Events.RearLocks.back();
+    EXPECT_EQ(lock.StartSample, 3000);
+    EXPECT_TRUE(lock.Flag);
+    EXPECT_GT(lock.EndSample, 3500);
+    for (const TEventRecord& start : std::span(view.Events.RearLocks).first(view.Events.RearLocks.size() - 1))
+        EXPECT_LT(start.EndSample, 250);
 }
 
 TEST(Layouts, DefaultsAndValidation)
