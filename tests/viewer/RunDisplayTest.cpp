@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "LogFileBuilder.h"
@@ -131,6 +132,38 @@ TEST_F(RunDisplayTest, ReadingsBeyondTenBitsAreTheControllersAndItEndsOnTheLastS
     ExpectTheControllersValues(store, layout, view);
     for (int32_t k = 0; k < Controller.InputCount(); ++k)
         EXPECT_EQ(held[k], Controller.GetInputRaw(k)) << "input " << k;
+}
+
+// Readings of 1023, the tables' last, and of exactly 1024, the first beyond them, on every input,
+// in the blocks of 256 samples the decode works in: a block of 1023 only, one of 1024 only, one
+// of both in turn, and one with a single 1024 among riding readings. Each gets the controller's
+// own values.
+TEST_F(RunDisplayTest, ReadingsOf1023And1024AreTheControllersInEveryBlock)
+{
+    constexpr int32_t kBlock = 256;
+    std::vector<TLogSample> samples = Store.Samples;
+    using TReading = std::optional<uint16_t>;
+    auto setBlock = [&](int32_t block, auto reading) {
+        for (int32_t i = block * kBlock; i < (block + 1) * kBlock; ++i)
+            for (int a = 0; a < 6; ++a)
+                if (const TReading raw = reading(i, a))
+                    samples[static_cast<size_t>(i)].Analog[a] = *raw;
+    };
+    setBlock(1, [](int32_t, int) { return TReading(1023); });
+    setBlock(2, [](int32_t, int) { return TReading(1024); });
+    setBlock(3, [](int32_t i, int a) { return TReading((i + a) % 2 == 0 ? 1023 : 1024); });
+    setBlock(4, [](int32_t i, int a) { return i == 4 * kBlock + 100 + a ? TReading(1024) : std::nullopt; });
+    TDataLogStore store;
+    store.SamplePeriod = kPeriodMs;
+    store.SetSamples(std::move(samples));
+    // Travels and the battery show 0 beyond 10 bits; raw volts and accelerations do not, so a
+    // table read past its end shows.
+    const TDisplayArray layout = {{epFrontTravel, euTravelPercent, {}}, {epRearTravel, euMm, {}},
+                                  {epVerticalAccel, euG, {}},           {epLateralAccel, euG, {}},
+                                  {epBatteryVolt, euVolt, {}},          {epRearTravel, euRawVolt, {}}};
+    const TRunView view = ComputeRun(store, Controller, layout, Config, 0);
+    ASSERT_EQ(view.FirstSample, 0);  // the blocks start at the run's first sample
+    ExpectTheControllersValues(store, layout, view);
 }
 
 // A range's values depend on that range alone: a run shown again after the cursor decoded a
