@@ -37,10 +37,11 @@ constexpr TAxisButtonSpec kAxisButtons[kAxisButtonCount] = {
 };
 
 // The chart's scale font at the largest size, down from its own, at which every caption fits
-// inside its button's frame.
+// inside its button's frame with a clear column on either side: letters that touch the frame
+// look cut.
 QFont CaptionFont(const QFont& ScaleFont, const QWidget& Button)
 {
-    const int frame = Button.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &Button);
+    const int frame = Button.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &Button) + 1;
     QFont font = ScaleFont;
     for (int size = ScaleFont.pixelSize(); size > 6; --size) {
         font.setPixelSize(size);

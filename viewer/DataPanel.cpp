@@ -109,6 +109,7 @@ TDataPanel::TDataPanel(QAction& ViewData, QAction& HideData, QWidget& Container,
         memo->viewport()->installEventFilter(this);
     FollowVisibility(btnViewData, &actViewData);
     FollowVisibility(btnHideData, &actHideData);
+    KeepEdgeFree();
     connect(&actViewData, &QAction::triggered, this, GuardedSlot([this] { Dock(); }));
     connect(&actHideData, &QAction::triggered, this, GuardedSlot([this] { Undock(); }));
 }
@@ -307,6 +308,12 @@ void TDataPanel::memoDblClick(QTextEdit& Memo, const TEventArray& List, QPoint P
 // Whole when slid out, else only its edge inside the window.
 int TDataPanel::Left(bool Out) const { return parentWidget()->width() - (Out ? width() : kEdge); }
 
+void TDataPanel::KeepEdgeFree()
+{
+    if (QLayout* layout = Container.layout())
+        layout->setContentsMargins(0, 0, Docked() ? 0 : kEdge, 0);
+}
+
 void TDataPanel::Place()
 {
     if (Docked())
@@ -333,6 +340,7 @@ void TDataPanel::Dock()
     show();
     actViewData.setVisible(false);
     actHideData.setVisible(true);
+    KeepEdgeFree();
 }
 
 void TDataPanel::Undock()
@@ -341,6 +349,7 @@ void TDataPanel::Undock()
     Shown = true;
     actViewData.setVisible(true);
     actHideData.setVisible(false);
+    KeepEdgeFree();
     Place();
     Slide(false);
 }

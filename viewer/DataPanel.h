@@ -56,6 +56,9 @@ protected:
 private:
     void CreateWidgets();
     int Left(bool Out) const;
+    // Undocked, the panel's edge lies over the container's right columns: the container keeps
+    // them free, so that nothing it holds (the chart's axis buttons) lies under the edge.
+    void KeepEdgeFree();
     void Dock();
     void Undock();
     void memoDblClick(QTextEdit& Memo, const TEventArray& Events, QPoint Pos);

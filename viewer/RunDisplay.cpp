@@ -310,6 +310,141 @@ private:
     double Reciprocal;  // 0 when it would not be exact
 };
 
+// The samples that code names: one run, or every sample from a session's first run to its last
+// (those between its runs included).
+struct TShownRange {
+    int32_t Session = 0;
+    int32_t First = 0;  // store index of the first sample
+    int32_t Count = 0;
+};
+
+TShownRange ShownRange(const TDataLogStore& store, int32_t code)
+{
+    int32_t session = 0;
+    int32_t firstRun = code;
+    int32_t lastRun = code;
+    if (code < 0) {
+        session = -code - 1;
+        TSessionRecord record;
+        store.GetSession(session, record);
+        if (record.RunCount <= 0)
+            throw ERangeError("Range check error");
+        firstRun = record.FirstRun;
+        lastRun = record.FirstRun + record.RunCount - 1;
+    } else {
+        session = store.SessionOfRun(code);
+    }
+    const int32_t first = store.RunFirstSample(firstRun);
+    return {session, first, store.RunLastSample(lastRun) - first + 1};
+}
+
+// Every array of the view count samples long, with one array of values per chart channel. Each
+// is written once after, a block of samples at a time, so none is cleared first.
+void SizeArrays(TRunView& view, size_t count, size_t channels)
+{
+    ResizeDiscarding(view.X, count);
+    ResizeDiscarding(view.FrontSpeed, count);
+    ResizeDiscarding(view.RearSpeed, count);
+    ResizeDiscarding(view.FrontVelocity, count);
+    ResizeDiscarding(view.RearVelocity, count);
+    view.Values.resize(channels);
+    for (TSingleDynArray& values : view.Values)
+        ResizeDiscarding(values, count);
+}
+
+// Seconds since the range's first sample (firstTick) of a block's count samples: wrapping 32-bit
+// milliseconds, as the store counts; a loop of its own, which the compiler turns into vector
+// divisions.
+void BlockTimes(const TLogSample* block, int32_t count, uint32_t firstTick, uint32_t period, double* x)
+{
+    for (int32_t j = 0; j < count; ++j)
+        x[j] = static_cast<int32_t>((block[j].Tick - firstTick) * period) / 1000.0;
+}
+
+// The values one pass over a range works out, a block of samples at a time. The detector's inputs
+// in units come first; a chart channel that shows one of them takes its value instead of working
+// it out a second time.
+class TRunValues {
+public:
+    TRunValues(TController& controller, const TDisplayArray& chartLayout) : Values(controller)
+    {
+        using Kind = TSampleValue::Kind;
+        for (const TDisplayItem& item : kShared)
+            Values.Add(item.Param, item.UnitCode, Kind::InUnit);
+        FrontTravelIndex = Values.Add(epFrontTravel, 0, Kind::Base);
+        RearTravelIndex = Values.Add(epRearTravel, 0, Kind::Base);
+        for (const TDisplayItem& item : chartLayout) {
+            const auto* same = std::find_if(std::begin(kShared), std::end(kShared), [&](const TDisplayItem& s) {
+                return s.Param == item.Param && s.UnitCode == item.UnitCode;
+            });
+            ChannelIndex.push_back(same != std::end(kShared) ? static_cast<size_t>(same - std::begin(kShared))
+                                                             : Values.Add(item.Param, item.UnitCode, Kind::InUnit));
+        }
+        Values.Prepare();
+    }
+
+    // Decodes a block of count samples; the controller ends holding its last sample.
+    void Decode(const TLogSample* block, int32_t count) { Values.Decode(block, count); }
+
+    // Puts the block's wheel speeds and chart values, the first at sample first, into view; NaN
+    // values show as 0 in the chart.
+    void KeepBlock(TRunView& view, int32_t first, int32_t count) const
+    {
+        std::copy_n(Values.Block(0), count, view.FrontSpeed.data() + first);
+        std::copy_n(Values.Block(1), count, view.RearSpeed.data() + first);
+        for (size_t c = 0; c < ChannelIndex.size(); ++c) {
+            const float* shown = Values.Block(ChannelIndex[c]);
+            std::transform(shown, shown + count, view.Values[c].data() + first, ZeroIfNaN);
+        }
+    }
+
+    // The block's travels in metres and in percent of full travel.
+    const float* FrontTravel() const { return Values.Block(FrontTravelIndex); }
+    const float* RearTravel() const { return Values.Block(RearTravelIndex); }
+    const float* FrontPercent() const { return Values.Block(2); }
+    const float* RearPercent() const { return Values.Block(3); }
+
+private:
+    // Front and rear speed in km/h, front and rear travel in %, in this order.
+    static constexpr TDisplayItem kShared[] = {{epFrontSpeed, euKmh, {}},
+                                               {epRearSpeed, euKmh, {}},
+                                               {epFrontTravel, euTravelPercent, {}},
+                                               {epRearTravel, euTravelPercent, {}}};
+
+    TBlockValues Values;
+    size_t FrontTravelIndex = 0;
+    size_t RearTravelIndex = 0;
+    std::vector<size_t> ChannelIndex;  // per chart channel, the value it shows
+};
+
+// One wheel's travel velocities as its travels come in, sample by sample: sample i gives the
+// velocity of i - 1. Velocities 0 and 1 and that of the last sample stay 0, and all of them
+// without a sample period.
+class TVelocities {
+public:
+    TVelocities(uint32_t samplePeriod, float* velocity)
+        : Central(samplePeriod), Timed(samplePeriod != 0), Velocity(velocity)
+    {
+    }
+
+    void Add(int32_t i, float travel)
+    {
+        if (i > 0)
+            Velocity[i - 1] = Timed && i > 2 ? Central(travel, Before[0]) : 0.0f;
+        Before[0] = Before[1];
+        Before[1] = travel;
+    }
+
+    // After the last of n samples (n > 0).
+    void Finish(int32_t n) { Velocity[n - 1] = 0; }
+
+private:
+    TCentralVelocity Central;
+    bool Timed;
+    float* Velocity;
+    float Before[2] = {0, 0};  // travels of samples i - 2 and i - 1, metres
+};
+
 }  // namespace
 
 TDisplayArray DefaultChartLayout()
@@ -370,111 +505,44 @@ void ValidateLayout(TDisplayArray& Layout, const TController& controller)
 void ComputeRun(const TDataLogStore& store, TController& controller, const TDisplayArray& chartLayout,
                 const TAnalysisConfig& config, int32_t code, TRunView& view)
 {
-    // The range: one run, or every sample from a session's first run to its last.
-    int32_t session = 0;
-    int32_t firstRun = code;
-    int32_t lastRun = code;
-    if (code < 0) {
-        session = -code - 1;
-        TSessionRecord record;
-        store.GetSession(session, record);
-        if (record.RunCount <= 0)
-            throw ERangeError("Range check error");
-        firstRun = record.FirstRun;
-        lastRun = record.FirstRun + record.RunCount - 1;
-    } else {
-        session = store.SessionOfRun(code);
-    }
-    const int32_t first = store.RunFirstSample(firstRun);
-    const int32_t n = store.RunLastSample(lastRun) - first + 1;
+    const TShownRange range = ShownRange(store, code);
+    const int32_t n = range.Count;
     view.RunCode = code;
-    view.Session = session;
-    view.FirstSample = first;
+    view.Session = range.Session;
+    view.FirstSample = range.First;
     view.ShownCount = n;
     controller.ResetDecoder();
+    SizeArrays(view, static_cast<size_t>(n), chartLayout.size());
 
-    // Every array is written once, a block of samples at a time, through a pointer.
-    const auto count = static_cast<size_t>(n);
-    ResizeDiscarding(view.X, count);
-    ResizeDiscarding(view.FrontSpeed, count);
-    ResizeDiscarding(view.RearSpeed, count);
-    ResizeDiscarding(view.FrontVelocity, count);
-    ResizeDiscarding(view.RearVelocity, count);
-    view.Values.resize(chartLayout.size());
-    for (TSingleDynArray& values : view.Values)
-        ResizeDiscarding(values, count);
-    const TLogSample* samples = store.Samples.data() + first;
-    const uint32_t firstTick = samples[0].Tick;
-
-    // The detector's inputs in units come first; a chart channel that shows one of them takes
-    // its value instead of working it out a second time.
-    using Kind = TSampleValue::Kind;
-    constexpr size_t kSharedCount = 4;  // front and rear speed, front and rear travel %
-    const TDisplayItem shared[kSharedCount] = {
-        {epFrontSpeed, euKmh, {}}, {epRearSpeed, euKmh, {}}, {epFrontTravel, euTravelPercent, {}}, {epRearTravel, euTravelPercent, {}}};
-    TBlockValues values(controller);
-    for (const TDisplayItem& item : shared)
-        values.Add(item.Param, item.UnitCode, Kind::InUnit);
-    const size_t frontTravel = values.Add(epFrontTravel, 0, Kind::Base);
-    const size_t rearTravel = values.Add(epRearTravel, 0, Kind::Base);
-    std::vector<size_t> channelValues;  // per chart channel, the value it shows
-    for (const TDisplayItem& item : chartLayout) {
-        const auto* same = std::find_if(std::begin(shared), std::end(shared), [&](const TDisplayItem& s) {
-            return s.Param == item.Param && s.UnitCode == item.UnitCode;
-        });
-        channelValues.push_back(same != std::end(shared) ? static_cast<size_t>(same - std::begin(shared))
-                                                         : values.Add(item.Param, item.UnitCode, Kind::InUnit));
-    }
-    values.Prepare();
-
-    // Sample i gives the velocity of i - 1; velocities 0 and 1 and that of the last sample stay 0.
-    const TCentralVelocity centralVelocity(store.SamplePeriod);
-    const bool timed = store.SamplePeriod != 0;
-    const uint32_t period = store.SamplePeriod;
+    TRunValues values(controller, chartLayout);
     TEventDetector detector(config);
-    float frontBefore[2] = {0, 0};  // travels of samples i - 2 and i - 1, metres
-    float rearBefore[2] = {0, 0};
+    TVelocities front(store.SamplePeriod, view.FrontVelocity.data());
+    TVelocities rear(store.SamplePeriod, view.RearVelocity.data());
+    const TLogSample* samples = store.Samples.data() + range.First;
+    const uint32_t firstTick = samples[0].Tick;
     double* x = view.X.data();
-    float* frontSpeed = view.FrontSpeed.data();
-    float* rearSpeed = view.RearSpeed.data();
-    float* frontVelocity = view.FrontVelocity.data();
-    float* rearVelocity = view.RearVelocity.data();
+    const float* frontSpeed = view.FrontSpeed.data();
+    const float* rearSpeed = view.RearSpeed.data();
+    // A block's times and values first, then its samples' velocities and detection in order.
     for (int32_t b = 0; b < n; b += kBlock) {
         const int32_t m = std::min(kBlock, n - b);
-        // Seconds since the range's first sample: wrapping 32-bit milliseconds, as the store
-        // counts; a loop of its own, which the compiler turns into vector divisions.
-        const TLogSample* block = samples + b;
-        for (int32_t j = 0; j < m; ++j)
-            x[b + j] = static_cast<int32_t>((block[j].Tick - firstTick) * period) / 1000.0;
-        values.Decode(block, m);
-        std::copy_n(values.Block(0), m, frontSpeed + b);
-        std::copy_n(values.Block(1), m, rearSpeed + b);
-        for (size_t c = 0; c < channelValues.size(); ++c) {
-            const float* shown = values.Block(channelValues[c]);
-            std::transform(shown, shown + m, view.Values[c].data() + b, ZeroIfNaN);
-        }
-
-        const float* front = values.Block(frontTravel);
-        const float* rear = values.Block(rearTravel);
-        const float* frontPercent = values.Block(2);
-        const float* rearPercent = values.Block(3);
+        BlockTimes(samples + b, m, firstTick, store.SamplePeriod, x + b);
+        values.Decode(samples + b, m);
+        values.KeepBlock(view, b, m);
+        const float* frontTravel = values.FrontTravel();
+        const float* rearTravel = values.RearTravel();
+        const float* frontPercent = values.FrontPercent();
+        const float* rearPercent = values.RearPercent();
         for (int32_t j = 0; j < m; ++j) {
             const int32_t i = b + j;
-            if (i > 0) {
-                const bool known = timed && i > 2;
-                frontVelocity[i - 1] = known ? centralVelocity(front[j], frontBefore[0]) : 0.0f;
-                rearVelocity[i - 1] = known ? centralVelocity(rear[j], rearBefore[0]) : 0.0f;
-            }
-            frontBefore[0] = frontBefore[1];
-            frontBefore[1] = front[j];
-            rearBefore[0] = rearBefore[1];
-            rearBefore[1] = rear[j];
+            front.Add(i, frontTravel[j]);
+            rear.Add(i, rearTravel[j]);
             detector.Step(i, x, frontSpeed, rearSpeed, frontPercent[j] / 100.0, rearPercent[j] / 100.0);
         }
     }
     if (n > 0) {
-        frontVelocity[n - 1] = 0;
-        rearVelocity[n - 1] = 0;
+        front.Finish(n);
+        rear.Finish(n);
         detector.Finish(n, x);
     }
     view.Events = std::move(detector.Events);

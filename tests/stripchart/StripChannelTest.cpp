@@ -1,9 +1,8 @@
 #include <algorithm>
 #include <cmath>
-
-#include <QStyle>
 #include <limits>
 
+#include "ButtonCaption.h"
 #include "ChartFixture.h"
 
 namespace zkt::test {
@@ -226,7 +225,8 @@ int InkSpan(const QImage& With, const QImage& Without)
     return last - first + 1;
 }
 
-// Regression: "Auto view" needed 59 pixels in a 56-pixel button and lost its "A", "Def." its dot.
+// Regression: "Auto view" needed 59 pixels in a 56-pixel button and lost its "A", "Def." its dot;
+// then both filled their frames' insides, their letters touching the frames as if cut.
 TEST_F(ChartTest, CaptionsFitTheirButtons)
 {
     MakeRide(1280, 720);
@@ -234,11 +234,10 @@ TEST_F(ChartTest, CaptionsFitTheirButtons)
     for (TAxisButton which : {TAxisButton::AutoAll, TAxisButton::AutoView, TAxisButton::Default}) {
         TSpeedButton& button = *chart->Channels(0)->AxisButton(which);
         const QString caption = button.text();
-        const QFontMetrics metrics(button.font());
-        const int frame = button.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button);
-        EXPECT_LE(metrics.horizontalAdvance(caption), button.width() - 2 * frame) << caption.toStdString();
+        EXPECT_TRUE(CaptionInsideFrame(button));
 
         // The caption's letters show whole: as wide as the caption drawn unclipped.
+        const QFontMetrics metrics(button.font());
         const QImage with = button.grab().toImage();
         button.setText("");
         const QImage without = button.grab().toImage();

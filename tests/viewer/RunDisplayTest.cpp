@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "LogFileBuilder.h"
 #include "Model7Controller.h"
@@ -132,6 +134,38 @@ TEST_F(RunDisplayTest, ReadingsBeyondTenBitsAreTheControllersAndItEndsOnTheLastS
         EXPECT_EQ(held[k], Controller.GetInputRaw(k)) << "input " << k;
 }
 
+// Readings of 1023, the tables' last, and of exactly 1024, the first beyond them, on every input,
+// in the blocks of 256 samples the decode works in: a block of 1023 only, one of 1024 only, one
+// of both in turn, and one with a single 1024 among riding readings. Each gets the controller's
+// own values.
+TEST_F(RunDisplayTest, ReadingsOf1023And1024AreTheControllersInEveryBlock)
+{
+    constexpr int32_t kBlock = 256;
+    std::vector<TLogSample> samples = Store.Samples;
+    using TReading = std::optional<uint16_t>;
+    auto setBlock = [&](int32_t block, auto reading) {
+        for (int32_t i = block * kBlock; i < (block + 1) * kBlock; ++i)
+            for (int a = 0; a < 6; ++a)
+                if (const TReading raw = reading(i, a))
+                    samples[static_cast<size_t>(i)].Analog[a] = *raw;
+    };
+    setBlock(1, [](int32_t, int) { return TReading(1023); });
+    setBlock(2, [](int32_t, int) { return TReading(1024); });
+    setBlock(3, [](int32_t i, int a) { return TReading((i + a) % 2 == 0 ? 1023 : 1024); });
+    setBlock(4, [](int32_t i, int a) { return i == 4 * kBlock + 100 + a ? TReading(1024) : std::nullopt; });
+    TDataLogStore store;
+    store.SamplePeriod = kPeriodMs;
+    store.SetSamples(std::move(samples));
+    // Travels and the battery show 0 beyond 10 bits; raw volts and accelerations do not, so a
+    // table read past its end shows.
+    const TDisplayArray layout = {{epFrontTravel, euTravelPercent, {}}, {epRearTravel, euMm, {}},
+                                  {epVerticalAccel, euG, {}},           {epLateralAccel, euG, {}},
+                                  {epBatteryVolt, euVolt, {}},          {epRearTravel, euRawVolt, {}}};
+    const TRunView view = ComputeRun(store, Controller, layout, Config, 0);
+    ASSERT_EQ(view.FirstSample, 0);  // the blocks start at the run's first sample
+    ExpectTheControllersValues(store, layout, view);
+}
+
 // A range's values depend on that range alone: a run shown again after the cursor decoded a
 // sample of fast riding elsewhere, and a channel recomputed then, equal the first display.
 TEST_F(RunDisplayTest, ARangeGivesTheSameValuesWhateverWasDecodedBefore)
@@ -216,6 +250,43 @@ TEST_F(RunDisplayTest, DeepTravelGivesABottomingOnTheTravelChannel)
     EXPECT_EQ(view.Events.RearBottoms[0].EndSample, 2099);
     EXPECT_TRUE(view.Events.RearBottoms[0].Flag);
     EXPECT_TRUE(view.Events.FrontBottoms.empty());
+}
+
+// The wheels apart: the front turns at 30 km/h, the rear at 20 km/h and stands for a second from
+// 6 s. Each speed array, and each speed channel, holds its own wheel's speed, and the lock is the
+// rear wheel's.
+TEST_F(RunDisplayTest, EachWheelKeepsItsOwnSpeedAndLocks)
+{
+    std::vector<TLogSample> samples = test::RidingSamples(1000, 6000, 30, 20, Logger);
+    for (size_t i = 3000; i < 3500; ++i) {
+        samples[i].RearPulses = samples[3000].RearPulses;
+        samples[i].RearPulseTime = samples[3000].RearPulseTime;
+    }
+    TDataLogStore store;
+    store.SamplePeriod = kPeriodMs;
+    store.SetSamples(std::move(samples));
+    const TDisplayArray layout = {{epRearSpeed, euKmh, {}}, {epFrontSpeed, euKmh, {}}, {epRearSpeed, euTps, {}}};
+    const TRunView view = ComputeRun(store, Controller, layout, Config, 0);
+    for (int32_t i : {2000, 2999, 5000}) {
+        EXPECT_NEAR(view.FrontSpeed[i], 30, 0.5) << i;
+        EXPECT_NEAR(view.RearSpeed[i], 20, 0.5) << i;
+        EXPECT_EQ(view.Values[0][i], view.RearSpeed[i]) << i;
+        EXPECT_EQ(view.Values[1][i], view.FrontSpeed[i]) << i;
+    }
+    EXPECT_LT(view.RearSpeed[3400], 5);
+    EXPECT_NEAR(view.FrontSpeed[3400], 30, 0.5);
+    ExpectTheControllersValues(store, layout, view);
+
+    EXPECT_TRUE(view.Events.FrontLocks.empty());
+    // The stand is a braking lock, back-dated to where the rear wheel began to slow down; the
+    // rear wheel's first pulses come later than the front wheel's, which counts as locks too.
+    ASSERT_FALSE(view.Events.RearLocks.empty());
+    const TEventRecord& lock = view.Events.RearLocks.back();
+    EXPECT_EQ(lock.StartSample, 3000);
+    EXPECT_TRUE(lock.Flag);
+    EXPECT_GT(lock.EndSample, 3500);
+    for (const TEventRecord& start : std::span(view.Events.RearLocks).first(view.Events.RearLocks.size() - 1))
+        EXPECT_LT(start.EndSample, 250);
 }
 
 TEST(Layouts, DefaultsAndValidation)

@@ -8,13 +8,14 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "ButtonCaption.h"
 #include "ChannelTitles.h"
+#include "ChartOf.h"
 #include "ECMSChart.h"
 #include "EventDetection.h"
 #include "ExportForm.h"
 #include "RunChart.h"
 #include "ViewLogWindowFixture.h"
-#include "ChartOf.h"
 
 namespace zkt {
 namespace {
@@ -322,6 +323,51 @@ TEST_F(ViewLogChannelsTest, EventListsLookAsTheirMarkupWouldDrawThem)
     memo->setHtml(html.join("<br>"));
     EXPECT_EQ(memo->toPlainText(), text);
     EXPECT_TRUE(memo->grab().toImage() == written);
+}
+
+// Regression: the data panel's edge, slid back, covered the chart's six right columns, cutting
+// "Auto view" and "Def." in every channel at every size, and both captions filled their frames.
+TEST_F(ViewLogChannelsTest, AxisButtonsShowWholeAtEverySize)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    auto expectWhole = [&](const QString& name) {
+        Screenshot(window, name);
+        const TECMStripChart& chart = *test::ChartOf(window);
+        ASSERT_EQ(chart.ChannelCount(), 4);
+        const QWidget& panel = *chart.findChild<QWidget*>("RightPanel");
+        EXPECT_TRUE(chart.rect().contains(panel.geometry())) << name.toStdString();
+        for (int k = 0; k < chart.ChannelCount(); ++k) {
+            // Lower channels than this overlap their rows of buttons, as laid out.
+            ASSERT_GE(chart.Channels(k)->Height(), 104) << name.toStdString();
+            for (int tag = 0; tag < kAxisButtonCount; ++tag) {
+                TSpeedButton& button = *chart.Channels(k)->AxisButton(static_cast<TAxisButton>(tag));
+                const std::string where =
+                    name.toStdString() + " channel " + std::to_string(k) + " button " + std::to_string(tag);
+                EXPECT_TRUE(panel.rect().contains(button.geometry())) << where;
+                // The window holds its corners, and nothing lies over them.
+                for (QPoint corner : {QPoint(0, 0), QPoint(button.width() - 1, 0), QPoint(0, button.height() - 1),
+                                      QPoint(button.width() - 1, button.height() - 1)}) {
+                    const QPoint at = button.mapTo(&window, corner);
+                    EXPECT_TRUE(window.rect().contains(at)) << where;
+                    EXPECT_EQ(window.childAt(at), &button) << where;
+                }
+                if (!button.text().isEmpty()) {
+                    EXPECT_TRUE(test::CaptionInsideFrame(button)) << where;
+                }
+            }
+        }
+    };
+    window.show();
+    expectWhole("ViewLogAxisButtons");
+    window.showMaximized();
+    expectWhole("ViewLogAxisButtonsMaximised");
+    window.showNormal();
+    window.resize(1600, 1000);
+    expectWhole("ViewLogAxisButtonsLarge");
+    window.resize(800, 620);
+    expectWhole("ViewLogAxisButtonsSmall");
+    Action(window, "actViewData")->trigger();
+    expectWhole("ViewLogAxisButtonsDocked");
 }
 
 TEST_F(ViewLogChannelsTest, DoubleClickOnTheToolBarTunesTheWheelAccelerationLimit)
