@@ -9,10 +9,6 @@ namespace zkt {
 
 class TMPlayer;
 
-// The native windows inside Area (the player's picture) follow it into the window it has just
-// moved to; Qt leaves them with their former window on some platforms.
-void AdoptNativeWindows(QWidget* Area);
-
 class TfrmFloatingVideo : public QWidget {
 public:
     explicit TfrmFloatingVideo(const TMPlayer& Player);

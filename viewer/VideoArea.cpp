@@ -554,7 +554,6 @@ void TVideoArea::DockVideoArea()
     const bool shown = !panTop->isHidden();
     Window.winId();  // the player's native window needs one to move into
     Splitter1.insertWidget(0, panTop);
-    AdoptNativeWindows(panTop);
     panTop->setVisible(shown);
     Splitter1.setSizes({VideoAreaHeight, Splitter1.height() - VideoAreaHeight});
 }

@@ -14,11 +14,18 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 
 #include "PlayerFixture.h"
 #include "ViewLogWindowFixture.h"
 #include "logfrm.h"
 #include "mplayer_lib.h"
+
+// Rectangles in failure messages as x, y, width and height.
+void PrintTo(const QRect& Rect, std::ostream* Out)
+{
+    *Out << Rect.x() << "," << Rect.y() << " " << Rect.width() << "x" << Rect.height();
+}
 
 namespace zkt {
 namespace {
@@ -65,6 +72,22 @@ xcb_atom_t Atom(const char* name)
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return atom;
+}
+
+// Where the X server shows Window: its rectangle on the screen.
+QRect ScreenRect(WId Window)
+{
+    const auto id = static_cast<xcb_window_t>(Window);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(XConnection(), xcb_get_geometry(XConnection(), id), nullptr);
+    if (!geometry)
+        return {};
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        XConnection(), xcb_translate_coordinates(XConnection(), id, geometry->root, 0, 0), nullptr);
+    const QRect rect = origin ? QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height) : QRect();
+    free(origin);
+    free(geometry);
+    return rect;
 }
 
 class ViewLogScreenTest : public test::ViewLogWindowTest {
@@ -258,6 +281,58 @@ TEST_F(ViewLogScreenTest, APausedPictureIsDrawnAgainAtItsNewSize)
     });
     ASSERT_FALSE(cleared.isNull());
     EXPECT_EQ(cleared.pixel(cleared.width() / 2, cleared.height() / 2) & 0xFFFFFF, kColourKey);
+}
+
+// The player draws into a native window inside panels that are not native: the X server shows
+// that window exactly where the player's panel is after every change, also when the panel only
+// moves (a wider or maximised window centres it anew) and when it moves to another window.
+TEST_F(ViewLogScreenTest, ThePictureIsWhereverItsPanelIs)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    OpenWithClip(window);
+    QWidget& player = window.Video().Player();
+    const auto panel = [&] { return QRect(player.mapToGlobal(QPoint(0, 0)), player.size()); };
+    const auto drawnAt = [&] { return ScreenRect(VideoWindow(window)->winId()); };
+    const auto expectOnPanel = [&](const QString& step) {
+        ServeUntil([&] { return drawnAt() == panel(); });
+        EXPECT_EQ(drawnAt(), panel()) << step.toStdString();
+        EXPECT_EQ(VideoWindow(window)->geometry(), player.rect()) << step.toStdString();
+        test::ServeFor(200);  // the window painted around the picture for the screenshot
+        ScreenShot(*player.window(), "VideoOnItsPanel-" + step);
+    };
+    // Waits until the panel has moved without changing its size.
+    const auto panelMoved = [&](const QRect& before) {
+        return ServeUntil([&] { return panel().topLeft() != before.topLeft(); }) && panel().size() == before.size();
+    };
+    expectOnPanel("Loaded");
+
+    QRect before = panel();
+    window.resize(window.width() + 240, window.height());
+    ASSERT_TRUE(panelMoved(before));
+    expectOnPanel("Wider");
+
+    before = panel();
+    window.showMaximized();
+    ASSERT_TRUE(panelMoved(before));
+    expectOnPanel("Maximised");
+    Click(window, "btnPlay");
+    expectOnPanel("MaximisedPlaying");
+    Click(window, "btnPause");
+
+    window.showNormal();
+    ASSERT_TRUE(ServeUntil([&] { return !window.isMaximized(); }));
+    expectOnPanel("Restored");
+
+    Action(window, "actFloatVideo")->trigger();
+    ASSERT_TRUE(Framed(*FloatingVideo()));
+    expectOnPanel("Floating");
+    before = panel();
+    FloatingVideo()->resize(FloatingVideo()->width() + 200, FloatingVideo()->height());
+    ASSERT_TRUE(panelMoved(before));
+    expectOnPanel("FloatingWider");
+
+    Action(window, "actDockVideo")->trigger();
+    expectOnPanel("Docked");
 }
 
 }  // namespace
