@@ -38,8 +38,10 @@ void TfrmFloatingVideo::FormCreate()
 void TfrmFloatingVideo::FormDestroy()
 {
     if (SettingsIni)
-        SaveWindowPlacement(*this, *SettingsIni, kSection);
+        SaveWindowPlacement(*this, NormalPlacement(), *SettingsIni, kSection);
 }
+
+void TfrmFloatingVideo::FormShow() { setWindowTitle("ZKTView - " + Player.MediaAddr()); }
 
 void TfrmFloatingVideo::Hold(QWidget* VideoArea)
 {
@@ -60,10 +62,20 @@ void TfrmFloatingVideo::closeEvent(QCloseEvent* e)
     e->ignore();
 }
 
-void TfrmFloatingVideo::showEvent(QShowEvent* e)
+QRect TfrmFloatingVideo::NormalPlacement() const
 {
-    setWindowTitle("ZKTView - " + Player.MediaAddr());
-    QWidget::showEvent(e);
+    return HiddenPlacement.isValid() ? HiddenPlacement : normalGeometry();
+}
+
+void TfrmFloatingVideo::setVisible(bool Visible)
+{
+    if (Visible) {
+        FormShow();
+        HiddenPlacement = QRect();
+    } else if (!isHidden()) {
+        HiddenPlacement = normalGeometry();
+    }
+    QWidget::setVisible(Visible);
 }
 
 }  // namespace zkt

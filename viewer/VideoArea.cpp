@@ -245,6 +245,16 @@ void TVideoArea::ConnectHandlers()
         Guarded([this] { panTopResize(); });
         return false;
     });
+    // A viewer that starts with its video floating shows the floating window before its own,
+    // which then covers it: it comes to the front once the main window is on the screen.
+    new TEventHook(&Window, QEvent::Show, [this](QEvent* e) {
+        if (!e->spontaneous())
+            QTimer::singleShot(0, this, [this] {
+                if (FFloatingVideo && FFloatingVideo->isVisible())
+                    FFloatingVideo->raise();
+            });
+        return false;
+    });
 }
 
 void TVideoArea::RestoreSettings(const TMemIniFile& Ini)
