@@ -19,6 +19,7 @@
 
 #include <xcb/xcb.h>
 
+#include "NativeChildPlacer.h"
 #include "PlayerThreads.h"
 #include "logfrm.h"
 #include "propfrm.h"
@@ -60,6 +61,7 @@ public:
         setAttribute(Qt::WA_PaintOnScreen);
         setAttribute(Qt::WA_NoSystemBackground);
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        new TNativeChildPlacer(*this);
     }
     QPaintEngine* paintEngine() const override { return nullptr; }
 

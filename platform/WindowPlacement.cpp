@@ -40,12 +40,16 @@ void RestoreWindowPlacement(QWidget& Window, const TMemIniFile& Ini, const std::
 
 void SaveWindowPlacement(const QWidget& Window, TMemIniFile& Ini, const std::string& Section)
 {
-    const QRect normal = Window.normalGeometry();
-    Ini.WriteInteger(Section, "Width", normal.width());
-    Ini.WriteInteger(Section, "Height", normal.height());
+    SaveWindowPlacement(Window, Window.normalGeometry(), Ini, Section);
+}
+
+void SaveWindowPlacement(const QWidget& Window, const QRect& Normal, TMemIniFile& Ini, const std::string& Section)
+{
+    Ini.WriteInteger(Section, "Width", Normal.width());
+    Ini.WriteInteger(Section, "Height", Normal.height());
     Ini.WriteInteger(Section, "State", Window.isMinimized() ? psMinimised : Window.isMaximized() ? psMaximised : psNormal);
-    Ini.WriteInteger(Section, "Left", normal.x());
-    Ini.WriteInteger(Section, "Top", normal.y());
+    Ini.WriteInteger(Section, "Left", Normal.x());
+    Ini.WriteInteger(Section, "Top", Normal.y());
 }
 
 }  // namespace zkt

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QRect;
 class QWidget;
 
 namespace zkt {
@@ -18,5 +19,7 @@ class TMemIniFile;
 // closed minimised opens normal.
 void RestoreWindowPlacement(QWidget& Window, const TMemIniFile& Ini, const std::string& Section);
 void SaveWindowPlacement(const QWidget& Window, TMemIniFile& Ini, const std::string& Section);
+// The same with the normal rectangle given, for a window whose own is not to be trusted.
+void SaveWindowPlacement(const QWidget& Window, const QRect& Normal, TMemIniFile& Ini, const std::string& Section);
 
 }  // namespace zkt

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include "KvGlobals.h"
 #include "WindowPlacement.h"
@@ -17,16 +16,6 @@ constexpr QSize kMinimumSize(625, 100);
 constexpr const char* kSection = "VideoForm";
 
 }  // namespace
-
-void AdoptNativeWindows(QWidget* Area)
-{
-    for (QWidget* child : Area->findChildren<QWidget*>()) {
-        QWindow* handle = child->windowHandle();
-        QWidget* parent = child->nativeParentWidget();
-        if (handle && parent && handle->parent() != parent->windowHandle())
-            handle->setParent(parent->windowHandle());
-    }
-}
 
 TfrmFloatingVideo::TfrmFloatingVideo(const TMPlayer& Player) : Player(Player)
 {
@@ -49,8 +38,10 @@ void TfrmFloatingVideo::FormCreate()
 void TfrmFloatingVideo::FormDestroy()
 {
     if (SettingsIni)
-        SaveWindowPlacement(*this, *SettingsIni, kSection);
+        SaveWindowPlacement(*this, NormalPlacement(), *SettingsIni, kSection);
 }
+
+void TfrmFloatingVideo::FormShow() { setWindowTitle("ZKTView - " + Player.MediaAddr()); }
 
 void TfrmFloatingVideo::Hold(QWidget* VideoArea)
 {
@@ -58,7 +49,6 @@ void TfrmFloatingVideo::Hold(QWidget* VideoArea)
     // move into.
     winId();
     VideoArea->setParent(this);
-    AdoptNativeWindows(VideoArea);
     layout()->addWidget(VideoArea);
     // Never smaller than the area can be laid out in without its controls overlapping.
     setMinimumSize(kMinimumSize.expandedTo(VideoArea->minimumSize()));
@@ -72,10 +62,20 @@ void TfrmFloatingVideo::closeEvent(QCloseEvent* e)
     e->ignore();
 }
 
-void TfrmFloatingVideo::showEvent(QShowEvent* e)
+QRect TfrmFloatingVideo::NormalPlacement() const
 {
-    setWindowTitle("ZKTView - " + Player.MediaAddr());
-    QWidget::showEvent(e);
+    return HiddenPlacement.isValid() ? HiddenPlacement : normalGeometry();
+}
+
+void TfrmFloatingVideo::setVisible(bool Visible)
+{
+    if (Visible) {
+        FormShow();
+        HiddenPlacement = QRect();
+    } else if (!isHidden()) {
+        HiddenPlacement = normalGeometry();
+    }
+    QWidget::setVisible(Visible);
 }
 
 }  // namespace zkt

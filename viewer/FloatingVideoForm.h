@@ -3,15 +3,12 @@
 // the video floats the main window's video area is its only child. Closing it only hides it; its
 // placement is kept in the settings section "VideoForm" when it is freed.
 
+#include <QRect>
 #include <QWidget>
 
 namespace zkt {
 
 class TMPlayer;
-
-// The native windows inside Area (the player's picture) follow it into the window it has just
-// moved to; Qt leaves them with their former window on some platforms.
-void AdoptNativeWindows(QWidget* Area);
 
 class TfrmFloatingVideo : public QWidget {
 public:
@@ -21,15 +18,23 @@ public:
     // Takes the video area and makes it fill the window.
     void Hold(QWidget* VideoArea);
 
+    // Every show (also of the window already shown) titles it with the player's file; a hide
+    // keeps the placement the window had.
+    void setVisible(bool Visible) override;
+
 protected:
-    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     void FormCreate();
     void FormDestroy();
+    void FormShow();
+    QRect NormalPlacement() const;
 
     const TMPlayer& Player;  // its file names the window
+    // The normal rectangle from the moment the window was hidden: a window manager that lets go
+    // of a hidden window leaves it where its frame was, which is what the window reads then.
+    QRect HiddenPlacement;
 };
 
 }  // namespace zkt

@@ -243,6 +243,16 @@ void TVideoArea::ConnectHandlers()
         Guarded([this] { panTopResize(); });
         return false;
     });
+    // A viewer that starts with its video floating shows the floating window before its own,
+    // which then covers it: it comes to the front once the main window is on the screen.
+    new TEventHook(&Window, QEvent::Show, [this](QEvent* e) {
+        if (!e->spontaneous())
+            QTimer::singleShot(0, this, [this] {
+                if (FFloatingVideo && FFloatingVideo->isVisible())
+                    FFloatingVideo->raise();
+            });
+        return false;
+    });
 }
 
 void TVideoArea::RestoreSettings(const TMemIniFile& Ini)
@@ -552,7 +562,6 @@ void TVideoArea::DockVideoArea()
     const bool shown = !panTop->isHidden();
     Window.winId();  // the player's native window needs one to move into
     Splitter1.insertWidget(0, panTop);
-    AdoptNativeWindows(panTop);
     panTop->setVisible(shown);
     Splitter1.setSizes({VideoAreaHeight, Splitter1.height() - VideoAreaHeight});
 }

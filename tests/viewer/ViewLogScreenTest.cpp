@@ -14,11 +14,19 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
+#include <span>
 
 #include "PlayerFixture.h"
 #include "ViewLogWindowFixture.h"
 #include "logfrm.h"
 #include "mplayer_lib.h"
+
+// Rectangles in failure messages as x, y, width and height.
+void PrintTo(const QRect& Rect, std::ostream* Out)
+{
+    *Out << Rect.x() << "," << Rect.y() << " " << Rect.width() << "x" << Rect.height();
+}
 
 namespace zkt {
 namespace {
@@ -65,6 +73,59 @@ xcb_atom_t Atom(const char* name)
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return atom;
+}
+
+// Where the X server shows Window: its rectangle in Outer's coordinates, or the screen's.
+QRect ScreenRect(WId Window, WId Outer = 0)
+{
+    const auto id = static_cast<xcb_window_t>(Window);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(XConnection(), xcb_get_geometry(XConnection(), id), nullptr);
+    if (!geometry)
+        return {};
+    const xcb_window_t outer = Outer ? static_cast<xcb_window_t>(Outer) : geometry->root;
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        XConnection(), xcb_translate_coordinates(XConnection(), id, outer, 0, 0), nullptr);
+    const QRect rect = origin ? QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height) : QRect();
+    free(origin);
+    free(geometry);
+    return rect;
+}
+
+// The window the window manager framed Window in: the child of the root window that holds it.
+xcb_window_t FrameOf(WId Window)
+{
+    auto frame = static_cast<xcb_window_t>(Window);
+    for (;;) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(XConnection(), xcb_query_tree(XConnection(), frame), nullptr);
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        const bool top = tree->parent == tree->root;
+        const xcb_window_t parent = tree->parent;
+        free(tree);
+        if (top)
+            return frame;
+        frame = parent;
+    }
+}
+
+// Upper is stacked above Lower on the screen.
+bool StackedAbove(const QWidget& Upper, const QWidget& Lower)
+{
+    const xcb_window_t upper = FrameOf(Upper.winId());
+    const xcb_window_t lower = FrameOf(Lower.winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(XConnection())).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(XConnection(), xcb_query_tree(XConnection(), root), nullptr);
+    if (!tree)
+        return false;
+    // The root's children, the bottom one first.
+    const std::span<const xcb_window_t> stack(xcb_query_tree_children(tree), xcb_query_tree_children_length(tree));
+    const auto upperAt = std::ranges::find(stack, upper);
+    const auto lowerAt = std::ranges::find(stack, lower);
+    const bool above = upperAt != stack.end() && lowerAt != stack.end() && upperAt > lowerAt;
+    free(tree);
+    return above;
 }
 
 class ViewLogScreenTest : public test::ViewLogWindowTest {
@@ -144,6 +205,16 @@ protected:
         auto* button = window.Video().Player().window()->findChild<QAbstractButton*>(name);
         ASSERT_NE(button, nullptr) << name;
         button->click();
+    }
+
+    // A log whose runs all have the clip.
+    std::string RideWithClip()
+    {
+        const std::string ride = WriteRides("ride.ZKTog");
+        TViewLogModel log;
+        log.OpenLogFile(ride);
+        log.SaveLogFile(Clip);
+        return ride;
     }
 
     // A window with the clip attached to its first run, shown.
@@ -258,6 +329,134 @@ TEST_F(ViewLogScreenTest, APausedPictureIsDrawnAgainAtItsNewSize)
     });
     ASSERT_FALSE(cleared.isNull());
     EXPECT_EQ(cleared.pixel(cleared.width() / 2, cleared.height() / 2) & 0xFFFFFF, kColourKey);
+}
+
+// The player draws into a native window inside panels that are not native: the X server shows
+// that window exactly where the player's panel is after every change, also when the panel only
+// moves (a wider or maximised window centres it anew) and when it moves to another window.
+TEST_F(ViewLogScreenTest, ThePictureIsWhereverItsPanelIs)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    OpenWithClip(window);
+    QWidget& player = window.Video().Player();
+    // Both within the window they are in, which the window manager may be moving meanwhile.
+    const auto panel = [&] { return QRect(player.mapTo(player.window(), QPoint(0, 0)), player.size()); };
+    const auto drawnAt = [&] { return ScreenRect(VideoWindow(window)->winId(), player.window()->winId()); };
+    // The window manager has done with the window: the X server shows it where the window has
+    // laid itself out.
+    const auto settled = [&] { return ScreenRect(player.window()->winId()) == player.window()->geometry(); };
+    const auto expectOnPanel = [&](const QString& step) {
+        ServeUntil([&] { return settled() && drawnAt() == panel(); });
+        EXPECT_EQ(drawnAt(), panel()) << step.toStdString();
+        EXPECT_EQ(VideoWindow(window)->geometry(), player.rect()) << step.toStdString();
+        test::ServeFor(200);  // the window painted around the picture for the screenshot
+        ScreenShot(*player.window(), "VideoOnItsPanel-" + step);
+    };
+    // Waits until the panel has moved without changing its size.
+    const auto panelMoved = [&](const QRect& before) {
+        return ServeUntil([&] { return panel().topLeft() != before.topLeft(); }) && panel().size() == before.size();
+    };
+    expectOnPanel("Loaded");
+
+    QRect before = panel();
+    window.resize(window.width() + 240, window.height());
+    ASSERT_TRUE(panelMoved(before));
+    expectOnPanel("Wider");
+
+    before = panel();
+    window.showMaximized();
+    ASSERT_TRUE(panelMoved(before));
+    expectOnPanel("Maximised");
+    Click(window, "btnPlay");
+    expectOnPanel("MaximisedPlaying");
+    Click(window, "btnPause");
+
+    window.showNormal();
+    ASSERT_TRUE(ServeUntil([&] { return !window.isMaximized(); }));
+    expectOnPanel("Restored");
+
+    Action(window, "actFloatVideo")->trigger();
+    ASSERT_TRUE(Framed(*FloatingVideo()));
+    expectOnPanel("Floating");
+    before = panel();
+    FloatingVideo()->resize(FloatingVideo()->width() + 200, FloatingVideo()->height());
+    ASSERT_TRUE(panelMoved(before));
+    expectOnPanel("FloatingWider");
+
+    Action(window, "actDockVideo")->trigger();
+    expectOnPanel("Docked");
+}
+
+// Started with its video floating, the viewer shows the floating window in front of its own and
+// titled with the file it plays; "Goto video window" keeps that title.
+TEST_F(ViewLogScreenTest, TheFloatingVideoStartsInFrontTitledWithItsFile)
+{
+    SettingsIni->WriteBool("Main", "FloatVideo", true);
+    TfrmViewLog window({QString::fromStdString(RideWithClip())});
+    window.show();
+    ASSERT_TRUE(Framed(window));
+    ASSERT_NE(FloatingVideo(), nullptr);
+    ASSERT_TRUE(Framed(*FloatingVideo()));
+    const std::string title = "ZKTView - " + Clip;
+    EXPECT_TRUE(ServeUntil([&] { return StackedAbove(*FloatingVideo(), window); }));
+    EXPECT_EQ(FloatingVideo()->windowTitle().toStdString(), title);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, 0, 0, screen.width(), screen.height())
+        .save(QString(ZKT_SCREENSHOTS) + "/ViewerStartedWithItsVideoFloating.png");
+
+    Action(window, "actGotoMain")->trigger();
+    ASSERT_TRUE(ServeUntil([&] { return StackedAbove(window, *FloatingVideo()); }));
+    Action(window, "actShowVideo")->trigger();
+    EXPECT_TRUE(ServeUntil([&] { return StackedAbove(*FloatingVideo(), window); }));
+    EXPECT_EQ(FloatingVideo()->windowTitle().toStdString(), title);
+}
+
+// The floating window comes back exactly where it was closed by its title bar: with "Goto video
+// window", after docking and floating again, each time, and in the next viewer, which places it
+// from its settings.
+TEST_F(ViewLogScreenTest, TheFloatingVideoComesBackWhereItWasClosed)
+{
+    const std::string ride = RideWithClip();
+    QRect placed;
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        TfrmViewLog window({QString::fromStdString(ride)});
+        window.show();
+        ASSERT_TRUE(Framed(window));
+        if (start == 0)
+            Action(window, "actFloatVideo")->trigger();
+        ASSERT_NE(FloatingVideo(), nullptr);
+        ASSERT_TRUE(Framed(*FloatingVideo()));
+        const auto expectPlaced = [&] {
+            ServeUntil([&] { return ScreenRect(FloatingVideo()->winId()) == placed; });
+            EXPECT_EQ(ScreenRect(FloatingVideo()->winId()), placed);
+            EXPECT_EQ(FloatingVideo()->geometry(), placed);
+        };
+        if (start == 0)
+            placed = ScreenRect(FloatingVideo()->winId());
+        else
+            expectPlaced();
+        const auto closeAndBringBack = [&](const char* way, const std::function<void()>& bringBack) {
+            SCOPED_TRACE(way);
+            CloseByTitleBar(*FloatingVideo());
+            ASSERT_TRUE(ServeUntil([&] { return !FloatingVideo()->isVisible(); }));
+            bringBack();
+            ASSERT_TRUE(Framed(*FloatingVideo()));
+            expectPlaced();
+        };
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            closeAndBringBack("Goto video window", [&] { Action(window, "actShowVideo")->trigger(); });
+            closeAndBringBack("docked and floated", [&] {
+                Action(window, "actDockVideo")->trigger();
+                Action(window, "actFloatVideo")->trigger();
+            });
+        }
+        CloseByTitleBar(*FloatingVideo());
+        ASSERT_TRUE(ServeUntil([&] { return !FloatingVideo()->isVisible(); }));
+        window.close();
+    }
 }
 
 }  // namespace
