@@ -56,7 +56,8 @@ void AppendFixed(std::string& out, double value, int decimals, int precision)
     // carry before the first.
     constexpr int kDigits = 18;
     char buf[40];
-    const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, kDigits - 1).ptr;
+    const char* end =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, kDigits - 1).ptr;
     std::array<char, kDigits + 1> room;
     char* digits = room.data() + 1;
     digits[0] = buf[0];
@@ -136,8 +137,7 @@ constexpr int64_t kUnixEpochDays = 25569;  // 1970-01-01 as days since 1899-12-3
 
 }  // namespace
 
-TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
-                         int millisecond)
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond)
 {
     const double days = static_cast<double>(DaysFromCivil(year, month, day) + kUnixEpochDays);
     const double fraction = (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond) / 86400000.0;
@@ -163,9 +163,13 @@ TDateTimeParts DecodeDateTime(TDateTime t)
     const unsigned d = doy - (153 * mp + 2) / 5 + 1;
     const unsigned m = mp < 10 ? mp + 3 : mp - 9;
     const int64_t y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
-    return {static_cast<int>(y), static_cast<int>(m), static_cast<int>(d),
-            static_cast<int>(rest / 3600000), static_cast<int>(rest / 60000 % 60),
-            static_cast<int>(rest / 1000 % 60), static_cast<int>(rest % 1000)};
+    return {static_cast<int>(y),
+            static_cast<int>(m),
+            static_cast<int>(d),
+            static_cast<int>(rest / 3600000),
+            static_cast<int>(rest / 60000 % 60),
+            static_cast<int>(rest / 1000 % 60),
+            static_cast<int>(rest % 1000)};
 }
 
 TDateTime Now()
@@ -181,10 +185,10 @@ TDateTime Now()
 namespace {
 
 // Unicode code points of Windows-1252 bytes 0x80..0x9F; 0 where the code page has no character.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kHighControls = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 void AppendUtf8(std::string& out, char32_t c)
 {

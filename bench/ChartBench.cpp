@@ -204,8 +204,13 @@ const int64_t kHuge = 10'000'000;
 
 BENCHMARK(BM_ReadValues)->Arg(kLarge)->Arg(kHuge)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomTo5s)->Arg(kLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChartRebuild)->Args({kLarge, 0})->Args({kHuge, 0})->Args({kLarge, 1})->Args({kHuge, 1})
-    ->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartRebuild)
+    ->Args({kLarge, 0})
+    ->Args({kHuge, 0})
+    ->Args({kLarge, 1})
+    ->Args({kHuge, 1})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartPaint)->Arg(kLarge)->Arg(kHuge)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartScroll)->Arg(kLarge)->Arg(kHuge)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChartSetX)->Arg(kLarge)->Arg(kHuge)->Iterations(100000)->Unit(benchmark::kNanosecond);

@@ -38,8 +38,8 @@ void BM_DecodeSession(benchmark::State& state)
     TDataLogStore store;
     store.SamplePeriod = kLargestLogSamplePeriod;
     store.SetSamples(LargestSessionLog());
-    const TDisplayArray layout = {{epFrontTravel, euCm, {}}, {epRearTravel, euCm, {}},        {epFrontSpeed, euKmh, {}},
-                                  {epRearSpeed, euKmh, {}},  {epFrontAccel, euG, {}},         {epLateralAccel, euG, {}},
+    const TDisplayArray layout = {{epFrontTravel, euCm, {}},  {epRearTravel, euCm, {}},   {epFrontSpeed, euKmh, {}},
+                                  {epRearSpeed, euKmh, {}},   {epFrontAccel, euG, {}},    {epLateralAccel, euG, {}},
                                   {epVerticalAccel, euG, {}}, {epBatteryVolt, euVolt, {}}};
     TRunView view;
     ComputeRun(store, controller, layout, TAnalysisConfig(), -1, view);

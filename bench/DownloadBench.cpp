@@ -90,7 +90,8 @@ void BM_DownloadPages(benchmark::State& state)
             state.SkipWithError("incomplete download");
     }
     link.SetComm(nullptr);
-    state.counters["pages_per_s"] = benchmark::Counter(kPages * static_cast<double>(state.iterations()) / total.count());
+    state.counters["pages_per_s"] =
+        benchmark::Counter(kPages * static_cast<double>(state.iterations()) / total.count());
     state.counters["outside_share"] = benchmark::Counter((total - transport).count() / total.count());
 }
 BENCHMARK(BM_DownloadPages)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -52,7 +52,12 @@ void BM_CopySamples(benchmark::State& state)
 }
 // Into memory in use it is short enough to be slowed down whole by other programs: the fastest
 // of five repetitions.
-BENCHMARK(BM_CopySamples)->ArgName("fresh")->Arg(0)->Iterations(20)->Apply(FastestOfFive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopySamples)
+    ->ArgName("fresh")
+    ->Arg(0)
+    ->Iterations(20)
+    ->Apply(FastestOfFive)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopySamples)->ArgName("fresh")->DenseRange(1, 2)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

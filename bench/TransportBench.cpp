@@ -88,10 +88,13 @@ void BM_HidThroughput(benchmark::State& state)
         THIDComm comm(hid);
         comm.Open("USB", "", TControllerLink::kUsbDevice, TControllerLink::kRingSize);
         comm.SetReadTimeout(500);
-        if (!TimeOneRead(state, comm, kCount, [&] {
-                hid->PushBytes(data);
-                hid->Drain();
-            }, times))
+        if (!TimeOneRead(
+                state, comm, kCount,
+                [&] {
+                    hid->PushBytes(data);
+                    hid->Drain();
+                },
+                times))
             break;
     }
     Report(state, kCount, times);
@@ -110,20 +113,23 @@ void BM_SerialThroughput(benchmark::State& state)
         TSCommThread comm;
         comm.Open(pty.PortName(), "", TControllerLink::kBaudRate, TControllerLink::kRingSize);
         comm.SetReadTimeout(500);
-        const bool read = TimeOneRead(state, comm, kCount, [&] {
-            // Each millisecond, the bytes the line has carried since the start.
-            const Clock::time_point start = Clock::now();
-            size_t sent = 0;
-            for (Clock::time_point tick = start; sent < data.size(); tick += std::chrono::milliseconds(1)) {
-                std::this_thread::sleep_until(tick);
-                const size_t due = std::min(
-                    data.size(), static_cast<size_t>(Seconds(Clock::now() - start).count() * kLineBytesPerSecond));
-                if (due > sent) {
-                    pty.Send(std::string_view(data).substr(sent, due - sent));
-                    sent = due;
+        const bool read = TimeOneRead(
+            state, comm, kCount,
+            [&] {
+                // Each millisecond, the bytes the line has carried since the start.
+                const Clock::time_point start = Clock::now();
+                size_t sent = 0;
+                for (Clock::time_point tick = start; sent < data.size(); tick += std::chrono::milliseconds(1)) {
+                    std::this_thread::sleep_until(tick);
+                    const size_t due = std::min(
+                        data.size(), static_cast<size_t>(Seconds(Clock::now() - start).count() * kLineBytesPerSecond));
+                    if (due > sent) {
+                        pty.Send(std::string_view(data).substr(sent, due - sent));
+                        sent = due;
+                    }
                 }
-            }
-        }, times);
+            },
+            times);
         if (!read)
             break;
     }

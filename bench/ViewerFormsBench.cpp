@@ -21,7 +21,7 @@ namespace {
 struct TLargestSession {
     TDataLogStore Store;
     TController Controller;
-    TRunView View;           // the session as the chart shows it with the default layout
+    TRunView View;              // the session as the chart shows it with the default layout
     std::vector<float> Travel;  // front travel in % of the session's samples
 };
 
@@ -40,7 +40,8 @@ const TLargestSession& LargestSession()
             s.Store.GetSession(k, r);
             if (r.RunCount == 0)
                 continue;
-            const int32_t count = s.Store.RunLastSample(r.FirstRun + r.RunCount - 1) - s.Store.RunFirstSample(r.FirstRun);
+            const int32_t count =
+                s.Store.RunLastSample(r.FirstRun + r.RunCount - 1) - s.Store.RunFirstSample(r.FirstRun);
             if (count > most) {
                 most = count;
                 largest = k;

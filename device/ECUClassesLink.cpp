@@ -117,10 +117,7 @@ void TControllerLink::EndLogAccess()
 
 // --- Polling ---
 
-void TControllerLink::StopPolling()
-{
-    CommThread.reset();
-}
+void TControllerLink::StopPolling() { CommThread.reset(); }
 
 void TControllerLink::StartPolling()
 {
@@ -177,10 +174,7 @@ int32_t FirmwareVersionOf(const std::string& idText)
     return major * 100 + minor;
 }
 
-bool IsLoggerIdentity(const std::string& idText)
-{
-    return idText.compare(0, 5, "ZKT R") == 0;
-}
+bool IsLoggerIdentity(const std::string& idText) { return idText.compare(0, 5, "ZKT R") == 0; }
 
 void TControllerLink::Identify()
 {

@@ -17,7 +17,11 @@ uint32_t SteadyTickCount()
 }
 
 TEcuCommThread::TEcuCommThread(TControllerLink& link, ICommChannelPtr comm, UiSync& ui)
-    : Link(link), Controller(link.Controller), Comm(std::move(comm)), Ui(ui), TickCount(link.TickCount),
+    : Link(link),
+      Controller(link.Controller),
+      Comm(std::move(comm)),
+      Ui(ui),
+      TickCount(link.TickCount),
       InputCount(Controller.InputCount())
 {
     Thread = std::thread([this] { Execute(); });
@@ -250,10 +254,7 @@ void TEcuCommThread::ProcessQueue()
     }
 }
 
-bool TEcuCommThread::QueueHasRecord() const
-{
-    return QueueLength() > 0;
-}
+bool TEcuCommThread::QueueHasRecord() const { return QueueLength() > 0; }
 
 void TEcuCommThread::SendRecord(const TCommRecord& record)
 {

@@ -14,21 +14,21 @@ namespace zkt {
 // logger echoes the command byte after each chunk of at most 8 parameter bytes (once without
 // parameters), then sends its reply.
 enum : uint8_t {
-    cmdIdentify = 0x00,           // no echo; answered by a NUL-terminated text
-    cmdTransferMode = 0x07,       // u16 mode (4 fast, 0 normal); no echo, no reply
-    cmdWriteLogSetup = 0x20,      // u16 16, TLogSetup
-    cmdReadLogSetup = 0x21,       // u16 16; reply TLogSetup
-    cmdWriteConfigImage = 0x28,   // the configuration image; reply 1 acknowledgement byte
+    cmdIdentify = 0x00,          // no echo; answered by a NUL-terminated text
+    cmdTransferMode = 0x07,      // u16 mode (4 fast, 0 normal); no echo, no reply
+    cmdWriteLogSetup = 0x20,     // u16 16, TLogSetup
+    cmdReadLogSetup = 0x21,      // u16 16; reply TLogSetup
+    cmdWriteConfigImage = 0x28,  // the configuration image; reply 1 acknowledgement byte
     cmdPause = 0x2B,
     cmdUnpause = 0x2C,
-    cmdReadLiveBlock = 0x2D,      // u16 address 0, u16 length 16; reply TLiveBlock
-    cmdReadAnalog = 0x2E,         // u8 0, u8 N; reply N u16 raw values
-    cmdReadConfigImage = 0x32,    // reply u16 length L, then L bytes of the image
-    cmdSetPwm = 0x38,             // u8 output number, u16 duty
-    cmdSetOutputMode = 0x3B,      // u8 output index, u8 mode
-    cmdReadLog = 0x3E,            // u32 address (two u16 words, low first), u16 count; reply count bytes
-    cmdLogStatus = 0x3F,          // reply u32 write address, u32 session start, u8 tick period,
-                                  // u8 memory code, then u32 device tick from firmware 1.01 on
+    cmdReadLiveBlock = 0x2D,    // u16 address 0, u16 length 16; reply TLiveBlock
+    cmdReadAnalog = 0x2E,       // u8 0, u8 N; reply N u16 raw values
+    cmdReadConfigImage = 0x32,  // reply u16 length L, then L bytes of the image
+    cmdSetPwm = 0x38,           // u8 output number, u16 duty
+    cmdSetOutputMode = 0x3B,    // u8 output index, u8 mode
+    cmdReadLog = 0x3E,          // u32 address (two u16 words, low first), u16 count; reply count bytes
+    cmdLogStatus = 0x3F,        // reply u32 write address, u32 session start, u8 tick period,
+                                // u8 memory code, then u32 device tick from firmware 1.01 on
     cmdBeginLogAccess = 0x40,
     cmdEndLogAccess = 0x41,
     cmdEraseLog = 0x42,           // u16 guard word

@@ -23,9 +23,8 @@ public:
 
     void Start(TDataHandler onData, TUnplugHandler onUnplug) override
     {
-        reader_ = std::thread([this, onData = std::move(onData), onUnplug = std::move(onUnplug)] {
-            ReadLoop(onData, onUnplug);
-        });
+        reader_ = std::thread(
+            [this, onData = std::move(onData), onUnplug = std::move(onUnplug)] { ReadLoop(onData, onUnplug); });
     }
 
     int Write(const uint8_t* report, int length) override { return hid_write(handle_, report, length); }

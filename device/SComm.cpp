@@ -24,9 +24,8 @@ constexpr uint32_t kDefaultBaud = 57600;
 speed_t SpeedOf(uint32_t baudRate)
 {
     static const std::pair<uint32_t, speed_t> kSpeeds[] = {
-        {1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},
-        {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
-        {230400, B230400}, {460800, B460800}, {921600, B921600},
+        {1200, B1200},   {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+        {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
     };
     for (const auto& [baud, speed] : kSpeeds)
         if (baud == baudRate)
@@ -205,8 +204,8 @@ std::vector<std::string> ListCommPorts(const std::string& classFolder, const std
         for (int kind = 0; kind < 3; ++kind) {
             const std::string& prefix = kPrefixes[kind];
             const std::string number = name.substr(std::min(prefix.size(), name.size()));
-            if (name.starts_with(prefix) && !number.empty() && number.size() < 6 &&
-                std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            if (name.starts_with(prefix) && !number.empty() && number.size() < 6
+                && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 found.emplace_back(kind, std::stoi(number), name);
         }
     }

@@ -20,10 +20,7 @@ std::vector<std::string> ReadLines(const std::string& fileName)
 
 TFirmwareUpdate::TFirmwareUpdate(ICommChannelPtr comm) : comm_(std::move(comm)) {}
 
-void TFirmwareUpdate::FlushInput()
-{
-    DrainInput(*comm_);
-}
+void TFirmwareUpdate::FlushInput() { DrainInput(*comm_); }
 
 void TFirmwareUpdate::Probe()
 {
@@ -36,10 +33,7 @@ void TFirmwareUpdate::Probe()
     }
 }
 
-bool TFirmwareUpdate::InBootloader() const
-{
-    return BootloaderEraseMode(idReply_) != 0;
-}
+bool TFirmwareUpdate::InBootloader() const { return BootloaderEraseMode(idReply_) != 0; }
 
 TBootloaderId TFirmwareUpdate::ReadBootloaderId()
 {

@@ -15,15 +15,15 @@ namespace zkt {
 
 // What a programming run reports, in this order; Probed comes after each probe the run makes.
 enum class TFlashStage {
-    Connecting,      // the bootloader is to be entered
-    Probed,          // a probe ended: LastProbe and InBootloader tell what answered
-    Connected,       // the bootloader answers
-    Programming,     // the bootloader answers; rows are about to be written
-    RowProgrammed,   // Percent: row I of N written, I * 100 div N
-    Verifying,       // every row was written; rows are about to be read back
-    RowVerified,     // Percent as for RowProgrammed
-    SwitchingBack,   // every row read back as written
-    SwitchedBack,    // the switch went out and a probe followed
+    Connecting,     // the bootloader is to be entered
+    Probed,         // a probe ended: LastProbe and InBootloader tell what answered
+    Connected,      // the bootloader answers
+    Programming,    // the bootloader answers; rows are about to be written
+    RowProgrammed,  // Percent: row I of N written, I * 100 div N
+    Verifying,      // every row was written; rows are about to be read back
+    RowVerified,    // Percent as for RowProgrammed
+    SwitchingBack,  // every row read back as written
+    SwitchedBack,   // the switch went out and a probe followed
 };
 
 struct TFlashProgress {

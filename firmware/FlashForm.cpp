@@ -53,8 +53,8 @@ TfrmFlash::TfrmFlash(ICommChannelPtr comm, QWidget* parent) : QDialog(parent)
     setObjectName("frmFlash");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Trelwin - Firmware Update Utility v1.2");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     CreateComponents();
     FormCreate();
 }
@@ -175,10 +175,7 @@ bool TfrmFlash::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-QString TfrmFlash::PortName() const
-{
-    return QString::fromStdString(Update->Comm()->GetPortName());
-}
+QString TfrmFlash::PortName() const { return QString::fromStdString(Update->Comm()->GetPortName()); }
 
 void TfrmFlash::timConnectTimer()
 {
@@ -223,10 +220,7 @@ void TfrmFlash::lblIDClick()
         BootloaderError();
 }
 
-void TfrmFlash::btnUserBootClick()
-{
-    Update->SwitchMode();
-}
+void TfrmFlash::btnUserBootClick() { Update->SwitchMode(); }
 
 void TfrmFlash::Log(const QString& text)
 {
@@ -266,25 +260,17 @@ void TfrmFlash::btnProgramFlashClick()
 void TfrmFlash::ShowProgress(const TFlashProgress& progress, const QString& fileName)
 {
     switch (progress.Stage) {
-    case TFlashStage::Connecting:
-        Log("Connecting to NRV BootLoader...");
-        return;
-    case TFlashStage::Probed:
-        ShowProbe();
-        return;
+    case TFlashStage::Connecting: Log("Connecting to NRV BootLoader..."); return;
+    case TFlashStage::Probed: ShowProbe(); return;
     case TFlashStage::Connected:
-    case TFlashStage::SwitchedBack:
-        Log(" Done\r");
-        return;
+    case TFlashStage::SwitchedBack: Log(" Done\r"); return;
     case TFlashStage::Programming:
         lblProgramProgress->setText("Programming...");
         Log("Programming...");
         SetRunning(true);
         break;
     case TFlashStage::RowProgrammed:
-    case TFlashStage::RowVerified:
-        pbProgress->setValue(progress.Percent);
-        break;
+    case TFlashStage::RowVerified: pbProgress->setValue(progress.Percent); break;
     case TFlashStage::Verifying:
         Log(" Done\r");
         lblProgramProgress->setText("Verifying...");

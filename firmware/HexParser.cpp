@@ -47,15 +47,9 @@ void RaiseLineError(int index, const std::string& reason)
     throw EFormatError("Line " + std::to_string(index) + ": " + reason);
 }
 
-uint16_t SwapBytes(uint16_t value)
-{
-    return static_cast<uint16_t>(value << 8 | value >> 8);
-}
+uint16_t SwapBytes(uint16_t value) { return static_cast<uint16_t>(value << 8 | value >> 8); }
 
-void BootloaderError()
-{
-    throw Exception("Error");
-}
+void BootloaderError() { throw Exception("Error"); }
 
 void ReadEcho(ICommChannel& comm, uint8_t cmd)
 {
@@ -216,8 +210,8 @@ void Tp33CodeRows::VerifyRow(ICommChannel& comm, int index)
         // The bootloader keeps the first unit of memory (its own start jump) for itself.
         const bool exempt = row[0] == 0 && offset == 0;
         if (read != expected && !exempt)
-            throw Exception("Error at " + Hex4(int64_t{row[0]} * kRowUnits + 2 * offset) + ": write " +
-                            Hex4(expected) + " read " + Hex4(read));
+            throw Exception("Error at " + Hex4(int64_t{row[0]} * kRowUnits + 2 * offset) + ": write " + Hex4(expected)
+                            + " read " + Hex4(read));
     }
 }
 

@@ -41,8 +41,8 @@ void TAuxForm::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     const QWidget* main = QApplication::activeWindow();
-    const QRect area = main && main != this ? main->frameGeometry()
-                                            : (screen() ? screen()->availableGeometry() : QRect());
+    const QRect area =
+        main && main != this ? main->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect());
     if (area.isValid())
         move(area.center() - rect().center());
 }

@@ -57,20 +57,11 @@ bool ParseNumber(const QString& S, QChar DecSep, double& Value)
     return true;
 }
 
-QString QuoteIfSpaces(const QString& S)
-{
-    return S.contains(u' ') ? u'"' + S + u'"' : S;
-}
+QString QuoteIfSpaces(const QString& S) { return S.contains(u' ') ? u'"' + S + u'"' : S; }
 
-QString DefaultFontPath()
-{
-    return QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-}
+QString DefaultFontPath() { return QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"); }
 
-TMediaPropList::~TMediaPropList()
-{
-    Clear();
-}
+TMediaPropList::~TMediaPropList() { Clear(); }
 
 int TMediaPropList::IndexOf(const QString& Name) const
 {

@@ -49,12 +49,10 @@ bool TProcessor::GetLine(QString& Line)
     return true;
 }
 
-TClientWaitThread::TClientWaitThread(TMPlayer& AOwner)
-    : QObject(&AOwner), Owner(AOwner), FProcess(new QProcess(this))
+TClientWaitThread::TClientWaitThread(TMPlayer& AOwner) : QObject(&AOwner), Owner(AOwner), FProcess(new QProcess(this))
 {
     // Queued: the end is reported from the event loop, after whatever operation saw the process go.
-    connect(FProcess, &QProcess::finished, this, &TClientWaitThread::ProcessEnded,
-            Qt::QueuedConnection);
+    connect(FProcess, &QProcess::finished, this, &TClientWaitThread::ProcessEnded, Qt::QueuedConnection);
     connect(FProcess, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::WriteError)
             Owner.PlayerUnreachable(*this);

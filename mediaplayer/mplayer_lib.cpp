@@ -43,10 +43,7 @@ void ServeEvents(int Ms)
 }
 
 // Under X11 the player draws into the panel's native window; elsewhere it decodes without a picture.
-bool DrawsOnScreen()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
+bool DrawsOnScreen() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 // The window the player draws into: Qt never paints it, so the player's picture stays. Where the
 // player has drawn nothing yet (a part just uncovered or added by a resize) the X server fills
@@ -157,35 +154,17 @@ void TMPlayer::SetActive(bool Value)
         Stop();
 }
 
-void TMPlayer::SetAspect(TMPlayerAspect Value)
-{
-    SetGuarded(FAspect, Value);
-}
+void TMPlayer::SetAspect(TMPlayerAspect Value) { SetGuarded(FAspect, Value); }
 
-void TMPlayer::SetAudioOut(TMPlayerAudioOut Value)
-{
-    SetGuarded(FAudioOut, Value);
-}
+void TMPlayer::SetAudioOut(TMPlayerAudioOut Value) { SetGuarded(FAudioOut, Value); }
 
-void TMPlayer::SetMediaAddr(const QString& Value)
-{
-    SetGuarded(FMediaAddr, Value);
-}
+void TMPlayer::SetMediaAddr(const QString& Value) { SetGuarded(FMediaAddr, Value); }
 
-void TMPlayer::SetMPlayerPath(const QString& Value)
-{
-    SetGuarded(FMPlayerPath, Value);
-}
+void TMPlayer::SetMPlayerPath(const QString& Value) { SetGuarded(FMPlayerPath, Value); }
 
-void TMPlayer::SetParams(const QString& Value)
-{
-    SetGuarded(FParams, Value);
-}
+void TMPlayer::SetParams(const QString& Value) { SetGuarded(FParams, Value); }
 
-void TMPlayer::SetReIndex(bool Value)
-{
-    SetGuarded(FReIndex, Value);
-}
+void TMPlayer::SetReIndex(bool Value) { SetGuarded(FReIndex, Value); }
 
 void TMPlayer::SetFullScreen(bool Value)
 {
@@ -206,10 +185,7 @@ QString TMPlayer::MPlayerProgram() const
     return QStandardPaths::findExecutable(QStringLiteral("mplayer"));
 }
 
-bool TMPlayer::MPlayerExists() const
-{
-    return !MPlayerProgram().isEmpty();
-}
+bool TMPlayer::MPlayerExists() const { return !MPlayerProgram().isEmpty(); }
 
 void TMPlayer::CheckMPlayerExists() const
 {
@@ -229,8 +205,7 @@ TPlayerCommand TMPlayer::BuildCommand() const
     // The player takes no keys, clicks or remote control of its own: the control alone drives
     // it. Without -nolirc its "Failed to open LIRC support" would read as a media that failed.
     a << QStringLiteral("-input") << QStringLiteral("nodefault-bindings:conf=/dev/null")
-      << QStringLiteral("-nomouseinput") << QStringLiteral("-noconsolecontrols")
-      << QStringLiteral("-nolirc");
+      << QStringLiteral("-nomouseinput") << QStringLiteral("-noconsolecontrols") << QStringLiteral("-nolirc");
     // -zoom: an output without scaling of its own still fills the window.
     if (DrawsOnScreen())
         a << QStringLiteral("-wid") << QString::number(VideoWindow->winId()) << QStringLiteral("-zoom");
@@ -376,10 +351,7 @@ void TMPlayer::RedrawPaused()
         FDialogue.RedrawPaused();
 }
 
-void TMPlayer::paintEvent(QPaintEvent*)
-{
-    QPainter(this).fillRect(rect(), PanelColor);
-}
+void TMPlayer::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), PanelColor); }
 
 void TMPlayer::SetFullScreenWindow(bool Value)
 {

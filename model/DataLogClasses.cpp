@@ -15,13 +15,13 @@ namespace {
 constexpr uint32_t kLogDataMagic = 0x9A73;
 constexpr uint32_t kRunNotesMagic = 0x3A50F219;
 constexpr uint32_t kErasedTick = 0xFFFFFFFF;  // unwritten log memory
-constexpr int32_t kSessionPause = 0x100000;  // ticks of pause that close a session
-constexpr int32_t kSyncReach = 0x1000000;    // ticks beyond which the sync point dates nothing
+constexpr int32_t kSessionPause = 0x100000;   // ticks of pause that close a session
+constexpr int32_t kSyncReach = 0x1000000;     // ticks beyond which the sync point dates nothing
 constexpr double kMsPerDay = 86400000.0;
 constexpr int64_t kNotesHeaderSize = 14;     // sync tick, sync time and entry count
 constexpr int64_t kNoteEntryHeaderSize = 6;  // first sample and text length
 constexpr int64_t kMaxNotesSize = 0xFFFF;
-constexpr size_t kReadChunk = 4096;          // samples read at a time: 88 KiB, held in the cache
+constexpr size_t kReadChunk = 4096;  // samples read at a time: 88 KiB, held in the cache
 
 // Ticks are compared as signed 32-bit numbers; differences wrap.
 int32_t Signed(uint32_t tick) { return static_cast<int32_t>(tick); }
@@ -109,9 +109,7 @@ void TDataLogStore::SetSamples(TLogArray samples)
     int32_t runStart = 0;
     int32_t sessionStart = 0;
     // Every run appended belongs to the session that is open at that moment.
-    const auto appendRun = [&](int32_t lastSample) {
-        FRuns.push_back({SessionCount(), runStart, lastSample, 0, {}});
-    };
+    const auto appendRun = [&](int32_t lastSample) { FRuns.push_back({SessionCount(), runStart, lastSample, 0, {}}); };
 
     for (int32_t i = 1; i <= last; ++i) {
         const uint32_t t = Samples[i].Tick;
@@ -148,8 +146,8 @@ void TDataLogStore::GetSession(int32_t index, TSessionRecord& session) const { s
 int32_t TDataLogStore::RunOfSample(int32_t index) const
 {
     SampleAt(index);  // raises ERangeError outside the samples
-    const auto next = std::partition_point(FRuns.begin(), FRuns.end(),
-                                           [&](const TRunRecord& run) { return run.LastSample < index; });
+    const auto next =
+        std::partition_point(FRuns.begin(), FRuns.end(), [&](const TRunRecord& run) { return run.LastSample < index; });
     return static_cast<int32_t>(next - FRuns.begin());
 }
 
@@ -276,8 +274,8 @@ void TDataLogStore::LoadNotes(TStream& stream)
         SetSyncTime(block.Sync->first, block.Sync->second);
     // Notes follow the sample that starts their run, whatever number the run has now.
     for (const TNoteEntry& entry : block.Entries) {
-        const int64_t run =
-            entry.FirstSample < Samples.size() ? RunOfSample(static_cast<int32_t>(entry.FirstSample)) : entry.FirstSample;
+        const int64_t run = entry.FirstSample < Samples.size() ? RunOfSample(static_cast<int32_t>(entry.FirstSample))
+                                                               : entry.FirstSample;
         if (run < RunCount())
             FRuns[static_cast<size_t>(run)].Note = entry.Text;
     }

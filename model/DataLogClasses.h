@@ -34,11 +34,11 @@ public:
 
     TLogArray Samples;             // in log order
     int32_t DiscardedSamples = 0;  // replaced by SetSamples because their tick did not rise
-    uint32_t SamplePeriod = 0;  // milliseconds per tick; set before SetSamples
+    uint32_t SamplePeriod = 0;     // milliseconds per tick; set before SetSamples
     TDateTime DownloadTime = 0;
-    uint32_t SyncTick = 0;      // logger tick of SyncTime; kNoSyncTick: none
+    uint32_t SyncTick = 0;  // logger tick of SyncTime; kNoSyncTick: none
     TDateTime SyncTime = 0;
-    bool NotesModified = false; // kept for the viewer; the store never sets it
+    bool NotesModified = false;  // kept for the viewer; the store never sets it
 
     // Takes the array over, replaces samples whose tick does not rise by their predecessor and
     // splits the log into runs and sessions.

@@ -122,20 +122,20 @@ public:
     TController(const TController&) = delete;
     TController& operator=(const TController&) = delete;
 
-    uint32_t Model = 0;            // device model number; 7 for the logger
+    uint32_t Model = 0;  // device model number; 7 for the logger
     int32_t FirmwareVersion = 0;
-    std::string IdString;          // the logger's identification text
+    std::string IdString;  // the logger's identification text
     std::unique_ptr<TMemoryStream> ConfigImage;
-    float ModelFactor = 0;         // 0: no device model, no parameter is defined
+    float ModelFactor = 0;  // 0: no device model, no parameter is defined
     TConfigRecord Config{};
     TLogSetup LogSetup{};
     std::array<std::unique_ptr<TSensor>, kSensorSlots> Sensors;
     std::unique_ptr<TSensor> CapacityMapper;  // "BatCapacity", made on first use
-    bool Active = false;           // polling allowed
-    bool Loading = false;          // a configuration stream is being read
+    bool Active = false;                      // polling allowed
+    bool Loading = false;                     // a configuration stream is being read
     TOutputDatas Outputs;
-    float AccelOffset[3][3]{};     // [axis][input]: zero reading; axes 0 vertical, 1 front, 2 lateral
-    float AccelGain[3][3]{};       // [axis][input]: normalised sensitivity
+    float AccelOffset[3][3]{};  // [axis][input]: zero reading; axes 0 vertical, 1 front, 2 lateral
+    float AccelGain[3][3]{};    // [axis][input]: normalised sensitivity
     // A logger answered and was identified. The polling thread clears it when a poll fails,
     // before it reports the loss, so that a burn about to start sees it.
     std::atomic<bool> Connected = false;
@@ -146,20 +146,20 @@ public:
     uint8_t LastRearPulses = 0;
     uint16_t LastRearPulseTime = 0;
     bool SpeedStateValid = false;
-    uint32_t FrontDiscarded = 0;   // speed rises limited by the decoder
+    uint32_t FrontDiscarded = 0;  // speed rises limited by the decoder
     uint32_t RearDiscarded = 0;
-    float FrontSpeed = 0;          // wheel turns per second
+    float FrontSpeed = 0;  // wheel turns per second
     float RearSpeed = 0;
-    int32_t LastFrontTick = 0;     // log ticks of the latest front and rear pulse
+    int32_t LastFrontTick = 0;  // log ticks of the latest front and rear pulse
     int32_t LastRearTick = 0;
-    float MaxWheelAccel = 200.0f;  // largest accepted speed rise, turns per second per second
-    TEcuAnInputs Inputs;           // the channel table
+    float MaxWheelAccel = 200.0f;                // largest accepted speed rise, turns per second per second
+    TEcuAnInputs Inputs;                         // the channel table
     std::unique_ptr<TMemoryStream> ParamStream;  // command parameters, made on first use
-    TGuid ConfigGuid;              // identity of the configuration held
+    TGuid ConfigGuid;                            // identity of the configuration held
     bool GuidValid = false;
-    bool ConfigValid = false;      // the configuration held is the one the logger holds
-    TGuid DeviceGuid;              // configuration GUID read from the logger
-    TDateTime ConfigTime = 0;      // time stamp of the configuration image
+    bool ConfigValid = false;  // the configuration held is the one the logger holds
+    TGuid DeviceGuid;          // configuration GUID read from the logger
+    TDateTime ConfigTime = 0;  // time stamp of the configuration image
     uint32_t SessionStartAddress = 0;
     uint32_t LogCapacity = 0;
 

@@ -55,8 +55,9 @@ std::vector<float> StandBounds(double rate, uint8_t teeth, int32_t limit)
 
 // One wheel of one sample; limit -1 when the tooth count or the sample period is missing.
 // Inlined, so that the wheel's fields are reached directly in the per-sample path.
-[[gnu::always_inline]] inline void DecodeWheel(const TWheelState& w, uint32_t tick, uint8_t pulses, uint16_t pulseTime, uint8_t teeth,
-                 int32_t limit, double rate, float step, const std::vector<float>& bounds)
+[[gnu::always_inline]] inline void DecodeWheel(const TWheelState& w, uint32_t tick, uint8_t pulses, uint16_t pulseTime,
+                                               uint8_t teeth, int32_t limit, double rate, float step,
+                                               const std::vector<float>& bounds)
 {
     const bool newPulse = pulses != w.LastPulses;
     if (limit < 0) {
@@ -97,8 +98,8 @@ int32_t StandLimit(double seconds, double rate, uint8_t teeth)
 [[gnu::always_inline]] inline const TController::TDecoderRates& TController::DecoderRates()
 {
     TDecoderRates& r = Rates;
-    if (r.Valid && r.SamplePeriod == LogSetup.SamplePeriod && r.FrontTeeth == Config.FrontTeeth &&
-        r.RearTeeth == Config.RearTeeth && r.MaxWheelAccel == MaxWheelAccel)
+    if (r.Valid && r.SamplePeriod == LogSetup.SamplePeriod && r.FrontTeeth == Config.FrontTeeth
+        && r.RearTeeth == Config.RearTeeth && r.MaxWheelAccel == MaxWheelAccel)
         return r;
     r.SamplePeriod = LogSetup.SamplePeriod;
     r.FrontTeeth = Config.FrontTeeth;

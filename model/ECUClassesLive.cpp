@@ -40,8 +40,8 @@ void TController::UpdateLiveValues(const TLiveBlock& live, std::span<const uint1
     if (SpeedStateValid) {
         UpdateWheel({LastFrontPulses, LastFrontPulseTime, FrontSpeed}, Live.FrontPulses, Live.FrontPulseTime,
                     Live.Timer, Config.FrontTeeth);
-        UpdateWheel({LastRearPulses, LastRearPulseTime, RearSpeed}, Live.RearPulses, Live.RearPulseTime,
-                    Live.Timer, Config.RearTeeth);
+        UpdateWheel({LastRearPulses, LastRearPulseTime, RearSpeed}, Live.RearPulses, Live.RearPulseTime, Live.Timer,
+                    Config.RearTeeth);
     } else {
         LastFrontPulses = Live.FrontPulses;
         LastRearPulses = Live.RearPulses;

@@ -112,8 +112,9 @@ bool TController::RawVoltage(uint8_t param, float& volts) const
     const bool travel = IsTravel(param);
     const bool speed = param == epFrontSpeed || param == epRearSpeed;
     const double v = value;
-    const double circumference =
-        param == epFrontSpeed ? Config.FrontCircumference : param == epRearSpeed ? Config.RearCircumference : 0.0;
+    const double circumference = param == epFrontSpeed  ? Config.FrontCircumference
+                                 : param == epRearSpeed ? Config.RearCircumference
+                                                        : 0.0;
     double result = v;
     switch (unitCode) {
     case euTravelPercent:

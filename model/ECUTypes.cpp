@@ -50,12 +50,11 @@ const std::array<TEcuUnitDescr, kEcuUnitCount> EcuUnits = {{
     {"mi/h", 1},
 }};
 
-const std::array<std::string_view, 8> EcuChannelNames = {
-    "Front accel.", "Lateral accel.", "Vert accel.", "Front travel",
-    "Rear travel",  "Battery",        "Atm pressure", "Internal temp"};
+const std::array<std::string_view, 8> EcuChannelNames = {"Front accel.", "Lateral accel.", "Vert accel.",
+                                                         "Front travel", "Rear travel",    "Battery",
+                                                         "Atm pressure", "Internal temp"};
 
-const std::array<std::string_view, 5> LoggingStateNames = {"Waiting", "Pre-logging", "Logging",
-                                                           "Post-logging", "Full"};
+const std::array<std::string_view, 5> LoggingStateNames = {"Waiting", "Pre-logging", "Logging", "Post-logging", "Full"};
 
 namespace {
 

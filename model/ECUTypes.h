@@ -102,9 +102,9 @@ struct TDefaultSensor {
 // What SetupDeviceModel installs for one device model.
 struct TDeviceModelInfo {
     int ChannelCount;
-    float ModelFactor;                     // only its being non-zero matters
-    int32_t BatteryChannel;                // "BAT" sensor in slot 5, range (0, 1024, BatteryFullScale)
-    float BatteryFullScale;                // volts
+    float ModelFactor;                            // only its being non-zero matters
+    int32_t BatteryChannel;                       // "BAT" sensor in slot 5, range (0, 1024, BatteryFullScale)
+    float BatteryFullScale;                       // volts
     std::span<const std::string_view> PinLabels;  // channel names; empty entries beyond the list
     std::span<const TOutputData> Outputs;
     std::span<const TDefaultSensor> DefaultSensors;
@@ -209,9 +209,9 @@ constexpr TLogSetup kDefaultLogSetup{0, 0, 100, 20000, 3000, 500, 50, 50};
 
 // One entry of the controller's channel table (in memory only).
 struct TEcuAnInput {
-    uint16_t Raw = 0;    // latest raw reading 0..1023
-    float Param = 0;     // pull-up conductance in siemens; 0: no pull-up
-    std::string Name;    // connector pin label
+    uint16_t Raw = 0;  // latest raw reading 0..1023
+    float Param = 0;   // pull-up conductance in siemens; 0: no pull-up
+    std::string Name;  // connector pin label
 };
 using TEcuAnInputs = std::vector<TEcuAnInput>;
 

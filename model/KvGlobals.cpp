@@ -38,7 +38,7 @@ bool MakeFolder(const std::string& folder)
 // Every missing folder on the way, like mkdir -p: the settings folder is asked for "with creation".
 bool MakeFolders(const std::string& folder)
 {
-    for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string part = folder.substr(0, slash);
         if (!part.empty() && !MakeFolder(part))
             return false;

@@ -106,7 +106,9 @@ static_assert(sizeof(long) >= sizeof(int64_t));
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
 {
     if (origin != TSeekOrigin::Current || offset != 0) {
-        const int whence = origin == TSeekOrigin::Begin ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
+        const int whence = origin == TSeekOrigin::Begin     ? SEEK_SET
+                           : origin == TSeekOrigin::Current ? SEEK_CUR
+                                                            : SEEK_END;
         if (std::fseek(file_, offset, whence) != 0)
             throw Exception(std::string("Seek error: ") + std::strerror(errno));
     }

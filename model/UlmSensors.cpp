@@ -138,7 +138,8 @@ float TProportionalSensor::RawToValue(int32_t raw) const
     // An empty range has no slope: no value rather than an infinity.
     if (!RawInRange(raw) || RawFull == RawZero)
         return kNaN;
-    return static_cast<float>((static_cast<double>(raw) - RawZero) * FullScale / (static_cast<double>(RawFull) - RawZero));
+    return static_cast<float>((static_cast<double>(raw) - RawZero) * FullScale
+                              / (static_cast<double>(RawFull) - RawZero));
 }
 
 int16_t TProportionalSensor::RawSpan() const
@@ -192,10 +193,10 @@ struct TCatalogueEntry {
     std::span<const TCataloguePoint> Points;
 };
 
-constexpr TCataloguePoint kFordEF[] = {
-    {-40, 925021}, {-30, 496051}, {-20, 276959}, {-10, 160313}, {0, 95851}, {10, 58987}, {20, 37340},
-    {30, 24253},   {40, 16113},   {50, 10926},   {60, 7548},    {70, 5335}, {80, 3837},  {90, 2804},
-    {100, 2080},   {110, 1364},   {120, 1191},   {130, 918},    {140, 715}, {150, 563}};
+constexpr TCataloguePoint kFordEF[] = {{-40, 925021}, {-30, 496051}, {-20, 276959}, {-10, 160313}, {0, 95851},
+                                       {10, 58987},   {20, 37340},   {30, 24253},   {40, 16113},   {50, 10926},
+                                       {60, 7548},    {70, 5335},    {80, 3837},    {90, 2804},    {100, 2080},
+                                       {110, 1364},   {120, 1191},   {130, 918},    {140, 715},    {150, 563}};
 constexpr TCataloguePoint kDenso[] = {{0, 32}, {1.34f, 800}};
 constexpr TCataloguePoint kGmMap[] = {{0, 32}, {1.029f, 1023}};
 constexpr TCataloguePoint kGmMap3Bar[] = {{-0.0345f, 0}, {3.069f, 1023}};
@@ -203,27 +204,27 @@ constexpr TCataloguePoint kGmMap2Bar[] = {{0.014f, 4}, {1.917f, 1004}};
 constexpr TCataloguePoint kBoschThrottle[] = {{-12, 0}, {108.5f, 1024}};
 constexpr TCataloguePoint kBoschTmapP[] = {{0.2f, 82}, {2.5f, 953}};
 constexpr TCataloguePoint kBoschTmapP1Bar[] = {{0.1f, 82}, {1.15f, 952}};
-constexpr TCataloguePoint kT18[] = {
-    {-40, 48153}, {-30, 26855}, {-20, 15614},  {-10, 9426},   {0, 5887},     {10, 3791},
-    {20, 2511},   {30, 1715.4f}, {40, 1199.6f}, {50, 851.1f},  {60, 612.3f},  {70, 446.3f},
-    {80, 329.5f}, {90, 246.2f}, {100, 186},    {110, 142.08f}, {120, 109.65f}, {130, 85.45f}};
+constexpr TCataloguePoint kT18[] = {{-40, 48153},   {-30, 26855},   {-20, 15614},  {-10, 9426},   {0, 5887},
+                                    {10, 3791},     {20, 2511},     {30, 1715.4f}, {40, 1199.6f}, {50, 851.1f},
+                                    {60, 612.3f},   {70, 446.3f},   {80, 329.5f},  {90, 246.2f},  {100, 186},
+                                    {110, 142.08f}, {120, 109.65f}, {130, 85.45f}};
 constexpr TCataloguePoint kFordF8[] = {{-0.29f, 0}, {12.63f, 1024}};
 constexpr TCataloguePoint kUego[] = {{1.0f, 10}, {0, 921}};
-constexpr TCataloguePoint kVolksVr6[] = {{-40, 21250}, {-20, 10412}, {0, 5102},  {20, 2500},  {30, 1750},
-                                         {40, 1250},   {50, 900},    {60, 600},  {70, 434},   {80, 325},
+constexpr TCataloguePoint kVolksVr6[] = {{-40, 21250}, {-20, 10412}, {0, 5102},  {20, 2500}, {30, 1750},
+                                         {40, 1250},   {50, 900},    {60, 600},  {70, 434},  {80, 325},
                                          {90, 250},    {100, 175},   {110, 122}, {120, 86}};
-constexpr TCataloguePoint kGmTemp[] = {
-    {-40, 109400}, {-30, 54472},  {-20, 28651},   {-10, 15824},   {0, 9129},       {10, 5475},
-    {20, 3400},    {30, 2179},    {40, 1436},     {50, 972},      {60, 673},       {70, 476.4f},
-    {80, 343.8f},  {90, 252.6f},  {100, 188.69f}, {110, 143.11f}, {120, 110.08f},  {130, 85.78f}};
+constexpr TCataloguePoint kGmTemp[] = {{-40, 109400},  {-30, 54472},   {-20, 28651}, {-10, 15824}, {0, 9129},
+                                       {10, 5475},     {20, 3400},     {30, 2179},   {40, 1436},   {50, 972},
+                                       {60, 673},      {70, 476.4f},   {80, 343.8f}, {90, 252.6f}, {100, 188.69f},
+                                       {110, 143.11f}, {120, 110.08f}, {130, 85.78f}};
 constexpr TCataloguePoint kAem100[] = {{-0.85f, 0}, {7.645f, 1023}};
 constexpr TCataloguePoint kVarro[] = {{-40, 44657}, {-30, 25388}, {-20, 14961}, {-10, 9133}, {0, 5716}, {10, 3682},
                                       {20, 2437},   {30, 1651},   {40, 1143},   {50, 807},   {60, 582}, {70, 426},
                                       {80, 318},    {90, 240},    {100, 183},   {110, 142},  {120, 111}};
 constexpr TCataloguePoint kMcp9700[] = {{-50, 0}, {200, 512}};
 constexpr TCataloguePoint kAdxl5[] = {{-8.62f, 0}, {17.5f, 1024}};
-constexpr TCataloguePoint kBatCapacity[] = {{0, 9.0f},     {0.025f, 10.2f}, {0.05f, 10.86f}, {0.1f, 10.9f},
-                                            {0.2f, 11.1f}, {0.4f, 11.19f},  {0.6f, 11.46f},  {0.8f, 11.82f},
+constexpr TCataloguePoint kBatCapacity[] = {{0, 9.0f},      {0.025f, 10.2f}, {0.05f, 10.86f}, {0.1f, 10.9f},
+                                            {0.2f, 11.1f},  {0.4f, 11.19f},  {0.6f, 11.46f},  {0.8f, 11.82f},
                                             {0.9f, 12.21f}, {1, 12.45f}};
 
 using enum TSensorClass;
@@ -296,9 +297,9 @@ std::unique_ptr<TSensor> CreateSensorByName(TController* controller, const std::
         }
         case Res:
         case PhysMapper: {
-            std::unique_ptr<TResSensor> sensor =
-                info.SensorClass == Res ? std::make_unique<TResSensor>(controller, name, param, channel)
-                                        : std::make_unique<TPhysMapper>(controller, name, param, channel);
+            std::unique_ptr<TResSensor> sensor = info.SensorClass == Res
+                                                     ? std::make_unique<TResSensor>(controller, name, param, channel)
+                                                     : std::make_unique<TPhysMapper>(controller, name, param, channel);
             sensor->Points = info.ResTable;
             return sensor;
         }
@@ -307,8 +308,7 @@ std::unique_ptr<TSensor> CreateSensorByName(TController* controller, const std::
             sensor->SetRange(0, 1024, 100.0f);
             return sensor;
         }
-        case None:
-            return nullptr;
+        case None: return nullptr;
         }
         return nullptr;
     }

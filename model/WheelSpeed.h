@@ -9,8 +9,8 @@ namespace zkt {
 // Turns per second from the pulses counted since the reference pulse and the pulse-timer units
 // (100 us) between the two; both counters wrap, and the denominator is a 32-bit product. False,
 // with speed untouched, when there is no tooth count or no time between the pulses.
-inline bool PulseSpeed(uint8_t pulses, uint8_t lastPulses, uint16_t pulseTime, uint16_t lastPulseTime,
-                       uint8_t teeth, float& speed)
+inline bool PulseSpeed(uint8_t pulses, uint8_t lastPulses, uint16_t pulseTime, uint16_t lastPulseTime, uint8_t teeth,
+                       float& speed)
 {
     const uint32_t count = static_cast<uint8_t>(pulses - lastPulses);
     const uint32_t time = static_cast<uint16_t>(pulseTime - lastPulseTime);

@@ -19,10 +19,7 @@ void ShowErrorText(const QString& text)
 
 }  // namespace
 
-void ShowErrorBox(const std::exception& e)
-{
-    ShowErrorText(QString::fromUtf8(e.what()));
-}
+void ShowErrorBox(const std::exception& e) { ShowErrorText(QString::fromUtf8(e.what())); }
 
 bool Guarded(const std::function<void()>& body)
 {
@@ -47,13 +44,11 @@ TAppErrorBox::TAppErrorBox()
         }
         // The message travels by value: the exception object ends with the worker's handler.
         const QString text = QString::fromUtf8(e.what());
-        QMetaObject::invokeMethod(app, [text] { ShowErrorText(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [text] { ShowErrorText(text); }, Qt::QueuedConnection);
     });
 }
 
-TAppErrorBox::~TAppErrorBox()
-{
-    SetExceptionHandler({});
-}
+TAppErrorBox::~TAppErrorBox() { SetExceptionHandler({}); }
 
 }  // namespace zkt

@@ -14,14 +14,8 @@ QString& Title()
 
 }  // namespace
 
-void SetApplicationTitle(const QString& title)
-{
-    Title() = title;
-}
+void SetApplicationTitle(const QString& title) { Title() = title; }
 
-QString ApplicationTitle()
-{
-    return Title().isEmpty() ? QCoreApplication::applicationName() : Title();
-}
+QString ApplicationTitle() { return Title().isEmpty() ? QCoreApplication::applicationName() : Title(); }
 
 }  // namespace zkt

@@ -33,23 +33,15 @@ std::optional<QString> Chosen(const QString& fileName)
 
 }  // namespace
 
-IPrompter& Prompter()
-{
-    return *currentPrompter;
-}
+IPrompter& Prompter() { return *currentPrompter; }
 
-TPrompterOverride::TPrompterOverride(IPrompter& prompter) : Previous(currentPrompter)
-{
-    currentPrompter = &prompter;
-}
+TPrompterOverride::TPrompterOverride(IPrompter& prompter) : Previous(currentPrompter) { currentPrompter = &prompter; }
 
-TPrompterOverride::~TPrompterOverride()
-{
-    currentPrompter = Previous;
-}
+TPrompterOverride::~TPrompterOverride() { currentPrompter = Previous; }
 
 QMessageBox::StandardButton TPrompter::Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-    const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+                                               const QString& text, QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, caption, WithLineBreaks(text), buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
@@ -59,14 +51,14 @@ QMessageBox::StandardButton TPrompter::Message(QWidget* parent, QMessageBox::Ico
     constexpr int kTitleBarExtras = 140;
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         const int titleWidth = box.fontMetrics().horizontalAdvance(caption) + kTitleBarExtras;
-        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
-            1, grid->columnCount());
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 std::optional<QString> TPrompter::FileName(QWidget* parent, const QString& caption, const QString& fileName,
-    const QString& filter, bool save, const QString& defaultSuffix)
+                                           const QString& filter, bool save, const QString& defaultSuffix)
 {
     const QString start = !fileName.isEmpty() ? fileName : !LastFolder.isEmpty() ? LastFolder : QDir::homePath();
     QFileDialog dialog(parent, caption, QString(), filter);
@@ -93,19 +85,19 @@ std::optional<QString> TPrompter::FileName(QWidget* parent, const QString& capti
 }
 
 std::optional<QString> TPrompter::OpenFileName(QWidget* parent, const QString& caption, const QString& fileName,
-    const QString& filter, const QString& defaultSuffix)
+                                               const QString& filter, const QString& defaultSuffix)
 {
     return FileName(parent, caption, fileName, filter, false, defaultSuffix);
 }
 
 std::optional<QString> TPrompter::SaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
-    const QString& filter, const QString& defaultSuffix)
+                                               const QString& filter, const QString& defaultSuffix)
 {
     return FileName(parent, caption, fileName, filter, true, defaultSuffix);
 }
 
 std::optional<QString> TPrompter::InputText(QWidget* parent, const QString& caption, const QString& prompt,
-    const QString& value)
+                                            const QString& value)
 {
     bool ok = false;
     const QString text = QInputDialog::getText(parent, caption, WithLineBreaks(prompt), QLineEdit::Normal, value, &ok);
@@ -114,10 +106,7 @@ std::optional<QString> TPrompter::InputText(QWidget* parent, const QString& capt
     return text;
 }
 
-int TPrompter::ShowModal(QDialog& dialog)
-{
-    return dialog.exec();
-}
+int TPrompter::ShowModal(QDialog& dialog) { return dialog.exec(); }
 
 std::vector<QString> TScriptedPrompter::Messages() const
 {
@@ -129,7 +118,8 @@ std::vector<QString> TScriptedPrompter::Messages() const
 }
 
 QMessageBox::StandardButton TScriptedPrompter::Message(QWidget*, QMessageBox::Icon, const QString& caption,
-    const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+                                                       const QString& text, QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::StandardButton defaultButton)
 {
     Log.push_back({TPromptKind::Message, caption, text, buttons, {}});
     if (Buttons.empty())
@@ -157,13 +147,13 @@ std::optional<QString> TScriptedPrompter::Take(std::deque<QString>& answers)
 }
 
 std::optional<QString> TScriptedPrompter::OpenFileName(QWidget*, const QString& caption, const QString& fileName,
-    const QString&, const QString& defaultSuffix)
+                                                       const QString&, const QString& defaultSuffix)
 {
     return NextFile({TPromptKind::OpenFile, caption, fileName, {}, defaultSuffix});
 }
 
-std::optional<QString> TScriptedPrompter::SaveFileName(QWidget* parent, const QString& caption,
-    const QString& fileName, const QString&, const QString& defaultSuffix)
+std::optional<QString> TScriptedPrompter::SaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
+                                                       const QString&, const QString& defaultSuffix)
 {
     for (;;) {
         std::optional<QString> typed = NextFile({TPromptKind::SaveFile, caption, fileName, {}, defaultSuffix});
@@ -177,13 +167,14 @@ std::optional<QString> TScriptedPrompter::SaveFileName(QWidget* parent, const QS
             return typed;
         const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(file.fileName());
         if (Message(parent, QMessageBox::Warning, caption, question, QMessageBox::Yes | QMessageBox::No,
-                QMessageBox::No) == QMessageBox::Yes)
+                    QMessageBox::No)
+            == QMessageBox::Yes)
             return typed;
     }
 }
 
 std::optional<QString> TScriptedPrompter::InputText(QWidget*, const QString& caption, const QString& prompt,
-    const QString&)
+                                                    const QString&)
 {
     Log.push_back({TPromptKind::Input, caption, prompt, {}, {}});
     return Take(Inputs);

@@ -26,24 +26,24 @@ public:
 
     // A message box; returns the button chosen (Escape gives the escape button, like a close).
     // "\r" in the text breaks the line.
-    virtual QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon,
-        const QString& caption, const QString& text,
-        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
+    virtual QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                                                const QString& text,
+                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
 
     // File dialogs; nothing when cancelled. filter uses Qt's "Logs (*.ZKTog);;All files (*)" form.
     // fileName is a file or folder to start at; empty starts in the folder a file was last chosen
     // in. defaultSuffix ("ZKTog", no dot; empty for none) is added to a name typed without one.
-    virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& caption,
-        const QString& fileName, const QString& filter, const QString& defaultSuffix = QString()) = 0;
+    virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& caption, const QString& fileName,
+                                                const QString& filter, const QString& defaultSuffix = QString()) = 0;
     // The save dialog adds the suffix before it asks whether an existing file may be replaced, so
     // the name returned is the file's whole name and was confirmed when it exists.
-    virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& caption,
-        const QString& fileName, const QString& filter, const QString& defaultSuffix) = 0;
+    virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
+                                                const QString& filter, const QString& defaultSuffix) = 0;
 
     // A one-line input box; nothing when cancelled.
-    virtual std::optional<QString> InputText(QWidget* parent, const QString& caption,
-        const QString& prompt, const QString& value) = 0;
+    virtual std::optional<QString> InputText(QWidget* parent, const QString& caption, const QString& prompt,
+                                             const QString& value) = 0;
 
     // Shows one of the program's own dialogs modally; returns its result (QDialog::Accepted or
     // QDialog::Rejected, or what done() was given).
@@ -71,19 +71,19 @@ private:
 class TPrompter : public IPrompter {
 public:
     QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-        const QString& text, QMessageBox::StandardButtons buttons,
-        QMessageBox::StandardButton defaultButton) override;
+                                        const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override;
     std::optional<QString> OpenFileName(QWidget* parent, const QString& caption, const QString& fileName,
-        const QString& filter, const QString& defaultSuffix) override;
+                                        const QString& filter, const QString& defaultSuffix) override;
     std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
-        const QString& filter, const QString& defaultSuffix) override;
+                                        const QString& filter, const QString& defaultSuffix) override;
     std::optional<QString> InputText(QWidget* parent, const QString& caption, const QString& prompt,
-        const QString& value) override;
+                                     const QString& value) override;
     int ShowModal(QDialog& dialog) override;
 
 private:
     std::optional<QString> FileName(QWidget* parent, const QString& caption, const QString& fileName,
-        const QString& filter, bool save, const QString& defaultSuffix);
+                                    const QString& filter, bool save, const QString& defaultSuffix);
 
     QString LastFolder;  // where the last file was chosen; empty before any
 };
@@ -119,14 +119,14 @@ public:
     std::vector<QString> Messages() const;
 
     QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-        const QString& text, QMessageBox::StandardButtons buttons,
-        QMessageBox::StandardButton defaultButton) override;
+                                        const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override;
     std::optional<QString> OpenFileName(QWidget* parent, const QString& caption, const QString& fileName,
-        const QString& filter, const QString& defaultSuffix) override;
+                                        const QString& filter, const QString& defaultSuffix) override;
     std::optional<QString> SaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
-        const QString& filter, const QString& defaultSuffix) override;
+                                        const QString& filter, const QString& defaultSuffix) override;
     std::optional<QString> InputText(QWidget* parent, const QString& caption, const QString& prompt,
-        const QString& value) override;
+                                     const QString& value) override;
     int ShowModal(QDialog& dialog) override;
 
 private:

@@ -9,10 +9,7 @@ UiSync mainSync;
 
 UiSync::UiSync() : uiThread_(std::this_thread::get_id()) {}
 
-UiSync& UiSync::Main()
-{
-    return mainSync;
-}
+UiSync& UiSync::Main() { return mainSync; }
 
 void UiSync::Synchronize(const std::function<void()>& call)
 {

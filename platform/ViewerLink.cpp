@@ -43,10 +43,7 @@ uint32_t LoadU32(const char* bytes)
     return value;
 }
 
-void AppendU32(QByteArray& out, uint32_t value)
-{
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
+void AppendU32(QByteArray& out, uint32_t value) { out.append(reinterpret_cast<const char*>(&value), sizeof value); }
 
 // The descriptor belongs to us and to no one else: a block another user made could be read or
 // filled with an endpoint of theirs.
@@ -61,8 +58,8 @@ bool PeerIsUs(const QLocalSocket& socket)
 {
     ucred peer{};
     socklen_t length = sizeof peer;
-    return getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
-           peer.uid == geteuid();
+    return getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0
+           && peer.uid == geteuid();
 }
 
 // Waits until the socket holds count bytes or the deadline passes.
@@ -105,10 +102,7 @@ bool SendFrame(uint32_t window, uint32_t message, uint32_t dwData, std::span<con
 
 // ---- the link block ----
 
-std::string TViewerLinkBlock::DefaultName()
-{
-    return "/ZK ZV Comm channel." + std::to_string(geteuid());
-}
+std::string TViewerLinkBlock::DefaultName() { return "/ZK ZV Comm channel." + std::to_string(geteuid()); }
 
 TViewerLinkBlock::TViewerLinkBlock(std::string name, uint32_t* words, bool owner)
     : name_(std::move(name)), words_(words), owner_(owner)
@@ -143,10 +137,7 @@ std::unique_ptr<TViewerLinkBlock> TViewerLinkBlock::Create(const std::string& na
     return block;
 }
 
-std::unique_ptr<TViewerLinkBlock> TViewerLinkBlock::Open(const std::string& name)
-{
-    return Map(name, false);
-}
+std::unique_ptr<TViewerLinkBlock> TViewerLinkBlock::Open(const std::string& name) { return Map(name, false); }
 
 TViewerLinkBlock::~TViewerLinkBlock()
 {
@@ -155,32 +146,17 @@ TViewerLinkBlock::~TViewerLinkBlock()
         shm_unlink(name_.c_str());
 }
 
-uint32_t TViewerLinkBlock::ToolWindow() const
-{
-    return std::atomic_ref<uint32_t>(words_[kToolWord]).load();
-}
+uint32_t TViewerLinkBlock::ToolWindow() const { return std::atomic_ref<uint32_t>(words_[kToolWord]).load(); }
 
-void TViewerLinkBlock::SetToolWindow(uint32_t id)
-{
-    std::atomic_ref<uint32_t>(words_[kToolWord]).store(id);
-}
+void TViewerLinkBlock::SetToolWindow(uint32_t id) { std::atomic_ref<uint32_t>(words_[kToolWord]).store(id); }
 
-uint32_t TViewerLinkBlock::ViewerWindow() const
-{
-    return std::atomic_ref<uint32_t>(words_[kViewerWord]).load();
-}
+uint32_t TViewerLinkBlock::ViewerWindow() const { return std::atomic_ref<uint32_t>(words_[kViewerWord]).load(); }
 
-void TViewerLinkBlock::SetViewerWindow(uint32_t id)
-{
-    std::atomic_ref<uint32_t>(words_[kViewerWord]).store(id);
-}
+void TViewerLinkBlock::SetViewerWindow(uint32_t id) { std::atomic_ref<uint32_t>(words_[kViewerWord]).store(id); }
 
 // ---- endpoints ----
 
-uint32_t OwnEndpointId()
-{
-    return static_cast<uint32_t>(getpid());
-}
+uint32_t OwnEndpointId() { return static_cast<uint32_t>(getpid()); }
 
 bool EndpointAlive(uint32_t id)
 {
@@ -192,14 +168,10 @@ bool EndpointAlive(uint32_t id)
     return kill(static_cast<pid_t>(id), 0) == 0;
 }
 
-QString EndpointName(uint32_t id)
-{
-    return QStringLiteral("zktview-%1").arg(id);
-}
+QString EndpointName(uint32_t id) { return QStringLiteral("zktview-%1").arg(id); }
 
 TViewerEndpoint::TViewerEndpoint(TCopyDataHandler onCopyData, TShowHandler onShow, uint32_t id)
-    : id_(id), onCopyData_(std::move(onCopyData)), onShow_(std::move(onShow)),
-      server_(std::make_unique<QLocalServer>())
+    : id_(id), onCopyData_(std::move(onCopyData)), onShow_(std::move(onShow)), server_(std::make_unique<QLocalServer>())
 {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // A socket file left by an ended process of the same id would stop the listen.
@@ -210,17 +182,15 @@ TViewerEndpoint::TViewerEndpoint(TCopyDataHandler onCopyData, TShowHandler onSho
 
 TViewerEndpoint::~TViewerEndpoint() = default;
 
-bool TViewerEndpoint::IsListening() const
-{
-    return server_->isListening();
-}
+bool TViewerEndpoint::IsListening() const { return server_->isListening(); }
 
 void TViewerEndpoint::Accept()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] { ReadFrames(socket, buffer); });
+        QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                         [this, socket, buffer] { ReadFrames(socket, buffer); });
     }
 }
 
@@ -252,7 +222,8 @@ bool TViewerEndpoint::HandleFrame(QLocalSocket* socket, uint32_t message, uint32
     std::exception_ptr error;
     try {
         if (message == kCopyDataMessage)
-            result = onCopyData_(dwData, {reinterpret_cast<const uint8_t*>(frame.constData()), static_cast<size_t>(frame.size())});
+            result = onCopyData_(
+                dwData, {reinterpret_cast<const uint8_t*>(frame.constData()), static_cast<size_t>(frame.size())});
         else if (message == kShowWindowMessage)
             onShow_();
     } catch (...) {

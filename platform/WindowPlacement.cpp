@@ -47,7 +47,10 @@ void SaveWindowPlacement(const QWidget& Window, const QRect& Normal, TMemIniFile
 {
     Ini.WriteInteger(Section, "Width", Normal.width());
     Ini.WriteInteger(Section, "Height", Normal.height());
-    Ini.WriteInteger(Section, "State", Window.isMinimized() ? psMinimised : Window.isMaximized() ? psMaximised : psNormal);
+    Ini.WriteInteger(Section, "State",
+                     Window.isMinimized()   ? psMinimised
+                     : Window.isMaximized() ? psMaximised
+                                            : psNormal);
     Ini.WriteInteger(Section, "Left", Normal.x());
     Ini.WriteInteger(Section, "Top", Normal.y());
 }

@@ -272,8 +272,8 @@ void TECMStripChart::Layout()
         FScrollBar->setGeometry(0, client.Bottom, width(), height() - client.Bottom);
 
     if (FTopPanel) {
-        const QPoint at[4] = {{FPlotRect.Left, 2}, {FPlotRect.Left, 16}, {FPlotRect.Right - 17, 2},
-                              {FPlotRect.Right - 17, 16}};
+        const QPoint at[4] = {
+            {FPlotRect.Left, 2}, {FPlotRect.Left, 16}, {FPlotRect.Right - 17, 2}, {FPlotRect.Right - 17, 16}};
         for (int tag = 0; tag < 4; ++tag)
             FZoomButtons[tag]->setGeometry(at[tag].x(), at[tag].y(), 17, 15);
     }
@@ -355,7 +355,8 @@ void TECMStripChart::ScrollBarAction(int Action)
     case QAbstractSlider::SliderMove: code = THScrollCode::ThumbTrack; break;
     default: break;
     }
-    const auto target = HScrollTarget(code, FScrollPos, ClientRect().Width(), FScrollBar->sliderPosition(), FScrollUnit);
+    const auto target =
+        HScrollTarget(code, FScrollPos, ClientRect().Width(), FScrollBar->sliderPosition(), FScrollUnit);
     if (target)
         ScrollTo(*target, true);
     // The slider has moved itself by its own rule; the thumb shows the chart's position instead.
@@ -425,10 +426,7 @@ void TECMStripChart::SetHorizontalScrollBar(bool Value)
     update();
 }
 
-void TECMStripChart::InvalidateColumn(int32_t ClientX)
-{
-    update(QRect(ClientX, 0, 1, ClientRect().Height()));
-}
+void TECMStripChart::InvalidateColumn(int32_t ClientX) { update(QRect(ClientX, 0, 1, ClientRect().Height())); }
 
 void TECMStripChart::paintEvent(QPaintEvent* e)
 {

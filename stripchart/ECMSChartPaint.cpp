@@ -96,13 +96,14 @@ void TECMStripChart::PaintValueScale(QPainter& Painter, const TStripChannel& Ch)
         const int32_t y = r.Bottom - axis.TickPix()[j];
         if (y > r.Bottom || y <= r.Top + 7)
             continue;
-        const QString label = QString::fromStdString(AxisLabel((axis.FirstTick() + static_cast<int64_t>(j)) * axis.Step(), axis.LabelDecimals()));
+        const QString label = QString::fromStdString(
+            AxisLabel((axis.FirstTick() + static_cast<int64_t>(j)) * axis.Step(), axis.LabelDecimals()));
         DrawLabel(Painter, FPlotRect.Left - 2 - metrics.horizontalAdvance(label), y - 7, label);
     }
 }
 
-void TECMStripChart::PaintPlot(QPainter& Painter, const TStripChannel& Ch, const TRect& Rp, int32_t C,
-                               int64_t XL, int64_t XR)
+void TECMStripChart::PaintPlot(QPainter& Painter, const TStripChannel& Ch, const TRect& Rp, int32_t C, int64_t XL,
+                               int64_t XR)
 {
     const TRect& r = Ch.Rect();
     DrawRectangle(Painter, r, FFramePen.color(), kBackground);

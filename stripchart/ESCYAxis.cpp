@@ -33,12 +33,8 @@ void TESCYAxis::Zoom(TAxisAnchor Anchor, bool AutoStep, double Factor)
 {
     const double s = AutoStep ? 0 : FChosenStep;
     switch (Anchor) {
-    case TAxisAnchor::KeepMin:
-        SetRange(FMin, FMin + (FMax - FMin) * Factor, s);
-        break;
-    case TAxisAnchor::KeepMax:
-        SetRange(FMax - (FMax - FMin) * Factor, FMax, s);
-        break;
+    case TAxisAnchor::KeepMin: SetRange(FMin, FMin + (FMax - FMin) * Factor, s); break;
+    case TAxisAnchor::KeepMax: SetRange(FMax - (FMax - FMin) * Factor, FMax, s); break;
     case TAxisAnchor::KeepCentre: {
         const double c = (FMax + FMin) / 2;
         SetRange(c - (c - FMin) * Factor, c + (FMax - c) * Factor, s);

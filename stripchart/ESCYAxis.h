@@ -46,12 +46,12 @@ public:
 
 private:
     TStripChannel& FChannel;
-    double FMin = -1.0;  // value at the bottom edge
-    double FMax = 1.0;   // value at the top edge; below Min for an inverted axis
-    double FStep = 0;    // tick distance with the sign of Max - Min; 0: no ticks yet
-    double FChosenStep = 0;  // FStep as SetRange chose it, before a low channel made it coarser
-    int32_t FFirstTick = 0;            // Round(Min / Step): the first tick's multiple of Step
-    std::vector<int32_t> FTickPix;     // per tick, pixels above the bottom edge
+    double FMin = -1.0;             // value at the bottom edge
+    double FMax = 1.0;              // value at the top edge; below Min for an inverted axis
+    double FStep = 0;               // tick distance with the sign of Max - Min; 0: no ticks yet
+    double FChosenStep = 0;         // FStep as SetRange chose it, before a low channel made it coarser
+    int32_t FFirstTick = 0;         // Round(Min / Step): the first tick's multiple of Step
+    std::vector<int32_t> FTickPix;  // per tick, pixels above the bottom edge
     int32_t FLabelDecimals = 0;
     std::string FCaption;  // kept for the viewer, not drawn
 };

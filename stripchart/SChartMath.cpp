@@ -30,8 +30,7 @@ bool IsAscending(std::span<const double> X)
 
 TRect IntersectRect(const TRect& a, const TRect& b)
 {
-    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-            std::min(a.Bottom, b.Bottom)};
+    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
     return r.IsEmpty() ? TRect{} : r;
 }
 
@@ -74,20 +73,14 @@ int32_t ZoomScrollPos(int32_t ScrollPos, int32_t PlotWidth, TZoomAnchor Anchor, 
 {
     const double p = ScrollPos;
     switch (Anchor) {
-    case TZoomAnchor::LeftEdge:
-        return ClampPixel(p / Factor);
-    case TZoomAnchor::RightEdge:
-        return ClampPixel(RoundHalfEven((p + PlotWidth) / Factor) - PlotWidth);
-    case TZoomAnchor::Centre:
-        return ClampPixel(RoundHalfEven((p + PlotWidth / 2.0) / Factor) - PlotWidth / 2);
+    case TZoomAnchor::LeftEdge: return ClampPixel(p / Factor);
+    case TZoomAnchor::RightEdge: return ClampPixel(RoundHalfEven((p + PlotWidth) / Factor) - PlotWidth);
+    case TZoomAnchor::Centre: return ClampPixel(RoundHalfEven((p + PlotWidth / 2.0) / Factor) - PlotWidth / 2);
     }
     return ScrollPos;
 }
 
-int32_t TScrollBarNumbers::SliderMax() const
-{
-    return std::max(0, Max - std::max(SliderPage() - 1, 0));
-}
+int32_t TScrollBarNumbers::SliderMax() const { return std::max(0, Max - std::max(SliderPage() - 1, 0)); }
 
 int32_t TScrollBarNumbers::SliderPage() const { return std::max(Page, 0); }
 
@@ -104,25 +97,19 @@ TScrollBarNumbers ScrollBarNumbersFor(int32_t LastX, int32_t PlotWidth)
     return r;
 }
 
-std::optional<int32_t> HScrollTarget(THScrollCode Code, int32_t ScrollPos, int32_t ClientWidth,
-                                     int32_t TrackPos, int32_t Unit)
+std::optional<int32_t> HScrollTarget(THScrollCode Code, int32_t ScrollPos, int32_t ClientWidth, int32_t TrackPos,
+                                     int32_t Unit)
 {
     const double pos = ScrollPos;
     const int32_t line = ClientWidth / 20 + 1;
     const int32_t page = ClientWidth - ClientWidth / 20;
     switch (Code) {
-    case THScrollCode::LineLeft:
-        return ClampPixel(pos - line);
-    case THScrollCode::LineRight:
-        return ClampPixel(pos + line);
-    case THScrollCode::PageLeft:
-        return ClampPixel(pos - page);
-    case THScrollCode::PageRight:
-        return ClampPixel(pos + page);
-    case THScrollCode::ThumbTrack:
-        return ClampPixel(static_cast<double>(static_cast<int16_t>(TrackPos)) * Unit);
-    default:
-        return std::nullopt;
+    case THScrollCode::LineLeft: return ClampPixel(pos - line);
+    case THScrollCode::LineRight: return ClampPixel(pos + line);
+    case THScrollCode::PageLeft: return ClampPixel(pos - page);
+    case THScrollCode::PageRight: return ClampPixel(pos + page);
+    case THScrollCode::ThumbTrack: return ClampPixel(static_cast<double>(static_cast<int16_t>(TrackPos)) * Unit);
+    default: return std::nullopt;
     }
 }
 

@@ -135,8 +135,8 @@ TScrollBarNumbers ScrollBarNumbersFor(int32_t LastX, int32_t PlotWidth);
 
 enum class THScrollCode { LineLeft, LineRight, PageLeft, PageRight, ThumbPosition, ThumbTrack, Other };
 // New scroll position for a scroll-bar action, or nothing; ClientWidth is the chart's width.
-std::optional<int32_t> HScrollTarget(THScrollCode Code, int32_t ScrollPos, int32_t ClientWidth,
-                                     int32_t TrackPos, int32_t Unit);
+std::optional<int32_t> HScrollTarget(THScrollCode Code, int32_t ScrollPos, int32_t ClientWidth, int32_t TrackPos,
+                                     int32_t Unit);
 
 // Index of the first sample at or right of plot pixel Pixel, or the last sample; X has at least
 // two values and an X span.

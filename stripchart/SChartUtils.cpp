@@ -11,10 +11,7 @@ namespace zkt {
 namespace {
 
 // m * 10^k with the power exact (10^n is exact in a double up to n = 22).
-double PowerOfTenTimes(int m, int k)
-{
-    return k >= 0 ? m * std::pow(10.0, k) : m / std::pow(10.0, -k);
-}
+double PowerOfTenTimes(int m, int k) { return k >= 0 ? m * std::pow(10.0, k) : m / std::pow(10.0, -k); }
 
 // The smallest m * 10^k (m one of 1, 2, 5) not below X.
 double OneTwoFiveAtLeast(double X)

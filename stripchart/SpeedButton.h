@@ -12,8 +12,8 @@ namespace zkt {
 
 class TSpeedButton : public QToolButton {
 public:
-    using TMouseHandler = std::function<void(TSpeedButton& Sender, Qt::MouseButton Button,
-                                             Qt::KeyboardModifiers Shift, QPoint Pos)>;
+    using TMouseHandler =
+        std::function<void(TSpeedButton& Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPoint Pos)>;
     // Hint lines are separated by a carriage return.
     TSpeedButton(QWidget* Parent, int Tag, const QString& Hint);
 

@@ -15,7 +15,7 @@ constexpr double kAxisZoom = 1.4;
 constexpr int32_t kAxisButtonHeight = 16;
 
 struct TAxisButtonSpec {
-    const char* Glyph;    // nullptr: a caption instead
+    const char* Glyph;  // nullptr: a caption instead
     const char* Caption;
     const char* Hint;
     int Left;

@@ -27,16 +27,16 @@ class TSpeedButton;
 // The axis buttons, top to bottom in threes: at the channel's top edge, in its middle and at its
 // bottom edge, with the two auto-scale buttons between the rows.
 enum class TAxisButton {
-    ExpandDown,      // keeps the maximum
+    ExpandDown,  // keeps the maximum
     ContractUp,
-    ExpandUp,        // keeps the minimum
+    ExpandUp,  // keeps the minimum
     ContractDown,
-    AutoAll,         // from all samples
-    AutoView,        // from the samples in view
+    AutoAll,   // from all samples
+    AutoView,  // from the samples in view
     ExpandCenter,
     ContractCenter,
-    Default,         // the viewer's default range
-    ShiftUp,         // by an eighth of the span, the step kept
+    Default,  // the viewer's default range
+    ShiftUp,  // by an eighth of the span, the step kept
     ShiftDown,
 };
 constexpr int kAxisButtonCount = 11;
@@ -84,7 +84,7 @@ public:
 
     double DefaultMin = 0;  // the range that the Default button applies
     double DefaultMax = 0;
-    int32_t Decimals = 0;   // for the viewer's read-out and export; the chart does not use it
+    int32_t Decimals = 0;  // for the viewer's read-out and export; the chart does not use it
 
 private:
     friend class TECMStripChart;

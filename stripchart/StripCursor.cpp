@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "ECMSChart.h"
-#include "SysUtils.h"
 #include "SChartGlyphs.h"
 #include "SpeedButton.h"
+#include "SysUtils.h"
 
 namespace zkt {
 
@@ -92,7 +92,8 @@ void TStripCursor::EnsureVisible(float LeftFraction, float RightFraction)
         FChart.ScrollTo(ClampPixel(double(pos)), true);
     } else if (p >= w && FChart.ColumnCount() > 0) {
         const int64_t lastX = FChart.ColumnX()[FChart.ColumnCount() - 1];
-        const int64_t pos = std::min<int64_t>(scroll + (p - w) + int64_t(RoundHalfEven(w * double(RightFraction))), lastX - w);
+        const int64_t pos =
+            std::min<int64_t>(scroll + (p - w) + int64_t(RoundHalfEven(w * double(RightFraction))), lastX - w);
         FChart.ScrollTo(ClampPixel(double(pos)), true);
     }
 }
@@ -110,9 +111,8 @@ void TStripCursor::ShowButtons(bool Visible)
             b->SetOnMouseDown([this](TSpeedButton& s, Qt::MouseButton, Qt::KeyboardModifiers shift, QPoint) {
                 ButtonMouseDown(s, shift);
             });
-            b->SetOnMouseUp([this](TSpeedButton& s, Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) {
-                ButtonMouseUp(s, pos);
-            });
+            b->SetOnMouseUp(
+                [this](TSpeedButton& s, Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) { ButtonMouseUp(s, pos); });
             QObject::connect(b, &QToolButton::clicked, b, [this, b] { ButtonClick(*b); });
             buttons[tag] = b;
         }
@@ -163,7 +163,8 @@ void TStripCursor::ButtonClick(TSpeedButton& Sender)
         const int32_t p0 = PixelPos();
         const bool expand = static_cast<TCursorButton>(Sender.Tag()) == TCursorButton::Expand;
         // Expansion stops at the finest scale.
-        FChart.SetXScale(expand ? std::max(FChart.XScale() / kCursorZoom, kFinestXScale) : FChart.XScale() * kCursorZoom);
+        FChart.SetXScale(expand ? std::max(FChart.XScale() / kCursorZoom, kFinestXScale)
+                                : FChart.XScale() * kCursorZoom);
         // The cursor keeps its pixel.
         FChart.ScrollTo(ClampPixel(double(PixelPos()) - p0 + FChart.ScrollPos()), true);
     }

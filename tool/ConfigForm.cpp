@@ -61,7 +61,8 @@ QSpinBox* NewSpin(QWidget* parent, const char* name, int min, int max, int value
 // until the next load: a save gives back what was loaded, or refuses it by name.
 void ShowLoaded(QSpinBox* spin, int value)
 {
-    spin->setRange(std::min(value, spin->property(kMinValue).toInt()), std::max(value, spin->property(kMaxValue).toInt()));
+    spin->setRange(std::min(value, spin->property(kMinValue).toInt()),
+                   std::max(value, spin->property(kMaxValue).toInt()));
     spin->setValue(value);
 }
 
@@ -181,10 +182,9 @@ QWidget* TfrmConfig::CreateLoggingTab()
 {
     auto* page = Named(new QWidget(this), "TabSheet1");
     auto* column = new QVBoxLayout(page);
-    rgWrapAround = new TRadioGroupBox("rgWrapAround", QStringLiteral(" Flash full behavior  "),
-                                      {QStringLiteral("Rollover, overwrite older data"),
-                                       QStringLiteral("Stop logging when Flash is full")},
-                                      page);
+    rgWrapAround = new TRadioGroupBox(
+        "rgWrapAround", QStringLiteral(" Flash full behavior  "),
+        {QStringLiteral("Rollover, overwrite older data"), QStringLiteral("Stop logging when Flash is full")}, page);
     rgWrapAround->setEnabled(false);
     column->addWidget(rgWrapAround);
 
@@ -316,7 +316,8 @@ QWidget* TfrmConfig::CreateGSensorsTab()
 
 void TfrmConfig::ConnectModified()
 {
-    for (QSpinBox* spin : {edStalledTime, edFrontTravel, edRearTravel, edFrontDiameter, edRearDiameter, edNFront, edNRear})
+    for (QSpinBox* spin :
+         {edStalledTime, edFrontTravel, edRearTravel, edFrontDiameter, edRearDiameter, edNFront, edNRear})
         connect(spin, &QSpinBox::valueChanged, this, [this] { Modified(); });
     for (TRadioGroupBox* group : {rgWrapAround, rgDataRate})
         connect(group, &TRadioGroupBox::clicked, this, [this] { Modified(); });

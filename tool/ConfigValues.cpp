@@ -10,9 +10,9 @@ namespace {
 
 // The dialog's constants, in extended precision like the sums they enter.
 constexpr long double kPi = 3.1416L;
-constexpr long double kInch = 0.0254L;           // metres
-constexpr long double kKmhPerMps = 5.0L / 18.0L;  // 1 km/h in m/s
-constexpr uint16_t kSpeedScale = 100;            // microseconds per pulse-timer unit
+constexpr long double kInch = 0.0254L;                             // metres
+constexpr long double kKmhPerMps = 5.0L / 18.0L;                   // 1 km/h in m/s
+constexpr uint16_t kSpeedScale = 100;                              // microseconds per pulse-timer unit
 constexpr uint32_t kSamplePeriods[] = {20000, 10000, 5000, 2000};  // microseconds, per data rate
 
 // Flags of TLogSetup.
@@ -154,9 +154,6 @@ TConfigRecords SaveConfigValues(const TConfigValues& values, const TConfigRecord
     return records;
 }
 
-std::string OffsetText(uint16_t raw)
-{
-    return FormatFixed((1024 - raw) * 100 / 1024.0, 1, 4) + "%";
-}
+std::string OffsetText(uint16_t raw) { return FormatFixed((1024 - raw) * 100 / 1024.0, 1, 4) + "%"; }
 
 }  // namespace zkt

@@ -26,19 +26,19 @@ constexpr uint32_t kNoRateSamplePeriod = 100000;
 // What the dialog's controls show. Whole numbers are the controls' values; a loaded value may lie
 // outside a control's range.
 struct TConfigValues {
-    int NFront = 8;            // sensor teeth per wheel turn
+    int NFront = 8;  // sensor teeth per wheel turn
     int NRear = 8;
-    int FrontDiameter = 26;    // inches
+    int FrontDiameter = 26;  // inches
     int RearDiameter = 26;
-    int FrontTravel = 254;     // millimetres
+    int FrontTravel = 254;  // millimetres
     int RearTravel = 150;
     uint16_t FrontFullRaw = 0;  // raw travel reading at full extension
     uint16_t RearFullRaw = 0;
-    float AccelCal[3][6]{};     // [accelerometer input][position] raw readings
-    bool Rollover = false;      // overwrite older data when the memory is full
+    float AccelCal[3][6]{};  // [accelerometer input][position] raw readings
+    bool Rollover = false;   // overwrite older data when the memory is full
     bool AutoStartStop = false;
-    int StalledTime = 1;        // minutes without movement before logging stops
-    int DataRate = 0;           // index into kDataRatesHz; -1: none selected
+    int StalledTime = 1;  // minutes without movement before logging stops
+    int DataRate = 0;     // index into kDataRatesHz; -1: none selected
 };
 
 // Both records as the dialog saves them.

@@ -40,10 +40,7 @@ constexpr int kToolsHeight = 38;
 constexpr int kFontHeight = 14;
 constexpr int kReadTimeoutMs = 500;
 
-QString ToQ(const std::string& utf8)
-{
-    return QString::fromStdString(utf8);
-}
+QString ToQ(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 QAction* NewAction(QObject* parent, const char* name, const QString& caption)
 {
@@ -144,8 +141,8 @@ void TfrmEcu1::CreateComponents()
 
     // The design client area: the live-value panel at its design size, whatever the menu bar
     // and the status bar take.
-    resize(kDesignClientWidth, menuBar()->heightForWidth(kDesignClientWidth) + kToolsHeight
-                                   + panRunState->height() + StatusBar1->height());
+    resize(kDesignClientWidth,
+           menuBar()->heightForWidth(kDesignClientWidth) + kToolsHeight + panRunState->height() + StatusBar1->height());
 }
 
 QWidget* TfrmEcu1::CreateTools()
@@ -300,15 +297,9 @@ void TfrmEcu1::FormClose()
 
 // ---- Actions ----
 
-void TfrmEcu1::actConfigClick()
-{
-    ShowConfigDialog();
-}
+void TfrmEcu1::actConfigClick() { ShowConfigDialog(); }
 
-void TfrmEcu1::IOTests1Click()
-{
-    ShowMonitor();
-}
+void TfrmEcu1::IOTests1Click() { ShowMonitor(); }
 
 void TfrmEcu1::actEcuInfoExecute()
 {
@@ -318,10 +309,7 @@ void TfrmEcu1::actEcuInfoExecute()
     Prompter().ShowModal(info);
 }
 
-void TfrmEcu1::actLoggedDataExecute()
-{
-    ShowLogDownload();
-}
+void TfrmEcu1::actLoggedDataExecute() { ShowLogDownload(); }
 
 void TfrmEcu1::actFirmwareUpdateExecute()
 {
@@ -364,10 +352,7 @@ void TfrmEcu1::actOnLineExecute()
     ShowConnectButton();
 }
 
-void TfrmEcu1::mnuExitClick()
-{
-    close();
-}
+void TfrmEcu1::mnuExitClick() { close(); }
 
 void TfrmEcu1::AboutKovant1Click()
 {

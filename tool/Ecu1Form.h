@@ -34,7 +34,7 @@ class TViewerHandOver;
 struct TEcu1Options {
     std::string LinkBlockName;  // empty: the user's viewer link block
     TTickSource TickCount = SteadyTickCount;
-    QString ViewerProgram;      // empty: ZKTView in the tool's own folder
+    QString ViewerProgram;  // empty: ZKTView in the tool's own folder
 };
 
 class TfrmEcu1 : public QMainWindow, public IControllerListener {
@@ -99,7 +99,7 @@ private:
     TEcu1Options Options;
     std::unique_ptr<TController> controller_;
     std::unique_ptr<TViewerHandOver> HandOver;  // the viewer link block lives with it
-    bool Closed = false;  // FormClose has run
+    bool Closed = false;                        // FormClose has run
 
     // Components.
     QWidget* panTools = nullptr;

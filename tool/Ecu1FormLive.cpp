@@ -13,20 +13,11 @@
 
 namespace zkt {
 
-uint8_t TfrmEcu1::GetTravelUnit() const
-{
-    return panRunState->GetTravelUnit();
-}
+uint8_t TfrmEcu1::GetTravelUnit() const { return panRunState->GetTravelUnit(); }
 
-uint8_t TfrmEcu1::GetSpeedUnit() const
-{
-    return panRunState->GetSpeedUnit();
-}
+uint8_t TfrmEcu1::GetSpeedUnit() const { return panRunState->GetSpeedUnit(); }
 
-const TDataLogDynArray* TfrmEcu1::RecordBuffer() const
-{
-    return &panDataLog->RecordBuffer();
-}
+const TDataLogDynArray* TfrmEcu1::RecordBuffer() const { return &panDataLog->RecordBuffer(); }
 
 void TfrmEcu1::ControllerChanged(TController&, uint8_t flags)
 {
@@ -77,24 +68,12 @@ void TfrmEcu1::ShowConnectButton()
 }
 
 // A unit picked after the first live update shows at once, and records one more sample.
-void TfrmEcu1::UnitChanged()
-{
-    ControllerChanged(*controller_, cfLiveValues);
-}
+void TfrmEcu1::UnitChanged() { ControllerChanged(*controller_, cfLiveValues); }
 
-void TfrmEcu1::StatusBar1Click()
-{
-    actEcuInfoExecute();
-}
+void TfrmEcu1::StatusBar1Click() { actEcuInfoExecute(); }
 
-uint32_t TfrmEcu1::GetViewerWindow()
-{
-    return HandOver ? HandOver->GetViewerWindow() : 0;
-}
+uint32_t TfrmEcu1::GetViewerWindow() { return HandOver ? HandOver->GetViewerWindow() : 0; }
 
-void TfrmEcu1::btnShowRecordedClick()
-{
-    HandOver->Send(*controller_, panDataLog->RecordBuffer().Bytes());
-}
+void TfrmEcu1::btnShowRecordedClick() { HandOver->Send(*controller_, panDataLog->RecordBuffer().Bytes()); }
 
 }  // namespace zkt

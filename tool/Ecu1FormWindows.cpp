@@ -26,15 +26,9 @@ void TfrmEcu1::ShowMonitor()
     frmMonitor1->show();
 }
 
-void TfrmEcu1::ShowLogDownload()
-{
-    TfrmLogDownload::DownloadLog(LinkOf(*controller_), this, ViewerProgram());
-}
+void TfrmEcu1::ShowLogDownload() { TfrmLogDownload::DownloadLog(LinkOf(*controller_), this, ViewerProgram()); }
 
-void TfrmEcu1::ShowFirmwareUpdate()
-{
-    TfrmFlash::Execute(LinkOf(*controller_).Comm, this);
-}
+void TfrmEcu1::ShowFirmwareUpdate() { TfrmFlash::Execute(LinkOf(*controller_).Comm, this); }
 
 QString TfrmEcu1::ViewerProgram() const
 {

@@ -66,8 +66,7 @@ void TOwnerDrawStatusBar::paintEvent(QPaintEvent*)
     int left = 0;
     for (size_t i = 0; i < widths_.size(); ++i) {
         const int textWidth = fontMetrics().horizontalAdvance(texts_[i]) + 4;
-        const int width = i + 1 == widths_.size() ? std::max(this->width() - left, 0)
-                                                  : std::max(widths_[i], textWidth);
+        const int width = i + 1 == widths_.size() ? std::max(this->width() - left, 0) : std::max(widths_[i], textWidth);
         StatusBar1DrawPanel(painter, static_cast<int>(i), QRect(left, 1, width - 2, height() - 2));
         left += width;
     }

@@ -74,9 +74,6 @@ void TAboutBox::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void TAboutBox::FormShow()
-{
-    Version->setText(QStringLiteral("Version 1.2"));
-}
+void TAboutBox::FormShow() { Version->setText(QStringLiteral("Version 1.2")); }
 
 }  // namespace zkt

@@ -113,8 +113,7 @@ TLiveDisplayPanel::TLiveDisplayPanel(int designFontHeight, QWidget* parent)
     lblFlashAddr->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     layout_.StoreLayout(this, designFontHeight_, {Image1});
-    StateLabels = {lblLoggerStopped, lblLoggerPrePostLogging, lblLoggerLogging, lblLoggerPrePostLogging,
-                   lblLoggerFull};
+    StateLabels = {lblLoggerStopped, lblLoggerPrePostLogging, lblLoggerLogging, lblLoggerPrePostLogging, lblLoggerFull};
 }
 
 // ---- Building the panel ----
@@ -127,16 +126,17 @@ void TLiveDisplayPanel::CreateSuspension()
     pgRearTravel = NewVerticalBar(gbSuspension, "pgRearTravel", QRect(25, 50, 24, 108));
     pgFrontTravel = NewVerticalBar(gbSuspension, "pgFrontTravel", QRect(91, 50, 24, 108));
     for (QProgressBar* gauge : {pgRearTravel, pgFrontTravel})
-        gauge->setStyleSheet(QStringLiteral("QProgressBar { background: white; border: 1px solid black; }"
-                                            "QProgressBar::chunk { background: #00A000; }"));
+        gauge->setStyleSheet(
+            QStringLiteral("QProgressBar { background: white; border: 1px solid black; }"
+                           "QProgressBar::chunk { background: #00A000; }"));
     lblRearTravelPercent = NewLabel(gbSuspension, "lblRearTravelPercent", QString(), QRect(6, 162, 62, 20));
     lblFrontTravelPercent = NewLabel(gbSuspension, "lblFrontTravelPercent", QString(), QRect(72, 162, 62, 20));
     lblRearTravelPercent->setAlignment(Qt::AlignCenter);
     lblFrontTravelPercent->setAlignment(Qt::AlignCenter);
     rbTravelmm = NewRadio(gbSuspension, "rbTravelmm", QStringLiteral("mm"), QRect(128, 50, 74, 22), designFontHeight_);
     rbTravelcm = NewRadio(gbSuspension, "rbTravelcm", QStringLiteral("cm"), QRect(128, 76, 74, 22), designFontHeight_);
-    rbTravelInches = NewRadio(gbSuspension, "rbTravelInches", QStringLiteral("inches"), QRect(128, 102, 74, 22),
-                              designFontHeight_);
+    rbTravelInches =
+        NewRadio(gbSuspension, "rbTravelInches", QStringLiteral("inches"), QRect(128, 102, 74, 22), designFontHeight_);
     rbTravelcm->setChecked(true);
     OnClick(this, {rbTravelmm, rbTravelcm, rbTravelInches}, [this] { rbTravelmmClick(); });
 }
@@ -296,10 +296,7 @@ void TLiveDisplayPanel::ShowLoggingState(const TController& c)
 
 // ---- Proportional layout ----
 
-void TLiveDisplayPanel::resizeEvent(QResizeEvent*)
-{
-    panRunStateResize();
-}
+void TLiveDisplayPanel::resizeEvent(QResizeEvent*) { panRunStateResize(); }
 
 void TLiveDisplayPanel::panRunStateResize()
 {

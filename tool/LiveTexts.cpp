@@ -66,7 +66,7 @@ std::string LoggerMemoryText(uint32_t capacity, const TLiveBlock& live, uint32_t
     // In 64 bits: 32 MiB times 186 does not fit a 32-bit product.
     const int64_t freeBytes = int64_t{capacity} - int64_t{used};
     const auto minutes = static_cast<long long>(double(freeBytes) * kSamplesPerPage / kPageBytesPerSample / kSampleBytes
-                                      * samplePeriod * 0.000001 / 60);
+                                                * samplePeriod * 0.000001 / 60);
     return Printf(" %lld%% full, %lld min. remaining", percent, minutes);
 }
 

@@ -49,10 +49,7 @@ T ReadValue(ICommChannel& comm)
     return value;
 }
 
-uint32_t TickOf(const TLogSample& sample)
-{
-    return sample.Tick;
-}
+uint32_t TickOf(const TLogSample& sample) { return sample.Tick; }
 
 // The channel's read time-out changed for the life of a scope, and restored however it is left.
 class TReadTimeoutScope {
@@ -88,7 +85,8 @@ int32_t LogRecordAddress(int32_t index, int32_t pageCount)
 
 int32_t LogAddressToRecord(int32_t address)
 {
-    return address % kLogPageBytes / static_cast<int32_t>(sizeof(TLogSample)) + address / kLogPageBytes * kLogRecordsPerPage;
+    return address % kLogPageBytes / static_cast<int32_t>(sizeof(TLogSample))
+           + address / kLogPageBytes * kLogRecordsPerPage;
 }
 
 int32_t UnwrittenInPage(int32_t address)
@@ -127,8 +125,8 @@ std::string EstimateText(int32_t ticks, int32_t bytes, bool fast, uint32_t sampl
 {
     const double rate = fast ? kFastBytesPerSecond : kNormalBytesPerSecond;
     const int64_t runMicroseconds = int64_t{ticks} * samplePeriodUs;
-    return FormatDuration(static_cast<float>(runMicroseconds / 1000000.0)) + " of run time, " +
-           FormatDuration(static_cast<float>(bytes / rate)) + " download time";
+    return FormatDuration(static_cast<float>(runMicroseconds / 1000000.0)) + " of run time, "
+           + FormatDuration(static_cast<float>(bytes / rate)) + " download time";
 }
 
 // ---- the download session ----
@@ -145,8 +143,8 @@ TLogDownload::TLogDownload(TControllerLink& link)
         QueryTime = Now();
         QueryFastTransfer();
         if (WriteAddress != SessionStartAddress)
-            SessionTicks = ReadLogTick(LogAddressToRecord(static_cast<int32_t>(WriteAddress)) - 1) -
-                           ReadLogTick(LogAddressToRecord(static_cast<int32_t>(SessionStartAddress)));
+            SessionTicks = ReadLogTick(LogAddressToRecord(static_cast<int32_t>(WriteAddress)) - 1)
+                           - ReadLogTick(LogAddressToRecord(static_cast<int32_t>(SessionStartAddress)));
         OlderData = ScanOlderData();
         LoggedBytes = OlderData ? static_cast<uint32_t>(LogPageCount) * kLogPageBytes : WriteAddress;
     } catch (...) {
@@ -201,9 +199,9 @@ void TLogDownload::SendSpeedReport(const uint8_t* payload, int count)
 
 void TLogDownload::ReadLog(uint32_t address, uint16_t count, void* dest)
 {
-    const uint8_t params[] = {static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
+    const uint8_t params[] = {static_cast<uint8_t>(address),       static_cast<uint8_t>(address >> 8),
                               static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 24),
-                              static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
+                              static_cast<uint8_t>(count),         static_cast<uint8_t>(count >> 8)};
     Link.SendCommand(cmdReadLog, params);
     Comm.Read(dest, count);
 }
@@ -243,19 +241,14 @@ bool TLogDownload::ScanOlderData()
     return tick != kUnwritten;
 }
 
-bool TLogDownload::IsEmpty() const
-{
-    return SessionStartAddress == 0 && WriteAddress == 0 && !OlderData;
-}
+bool TLogDownload::IsEmpty() const { return SessionStartAddress == 0 && WriteAddress == 0 && !OlderData; }
 
-bool TLogDownload::SessionIsAll() const
-{
-    return SessionStartAddress == 0 && !OlderData;
-}
+bool TLogDownload::SessionIsAll() const { return SessionStartAddress == 0 && !OlderData; }
 
 std::string TLogDownload::SessionEstimate() const
 {
-    const int32_t bytes = PosMod(static_cast<int32_t>(WriteAddress - SessionStartAddress), LogPageCount * kLogPageBytes);
+    const int32_t bytes =
+        PosMod(static_cast<int32_t>(WriteAddress - SessionStartAddress), LogPageCount * kLogPageBytes);
     return EstimateText(static_cast<int32_t>(SessionTicks), bytes, FastTransferAvailable,
                         Link.Controller.LogSetup.SamplePeriod);
 }
@@ -329,7 +322,7 @@ void TLogDownload::ReadPages(bool allData, const TDownloadCallback& progress)
     const int32_t lastPage = write / kLogPageBytes - (write % kLogPageBytes == 0 ? 1 : 0);
     // All data of a wrapped memory starts right after the newest page, so that every page the
     // estimate counted is read.
-    int32_t firstPage = !allData  ? static_cast<int32_t>(SessionStartAddress) / kLogPageBytes
+    int32_t firstPage = !allData    ? static_cast<int32_t>(SessionStartAddress) / kLogPageBytes
                         : OlderData ? lastPage + 1
                                     : 0;
     if (firstPage >= LogPageCount)
@@ -365,9 +358,9 @@ void TLogDownload::ReadPages(bool allData, const TDownloadCallback& progress)
                 --sessionNumber;
             if (delta > kRunGap) {
                 --runNumber;
-                state.RunLabel = (sessionNumber == 0 ? std::string("current session")
-                                                     : "session " + std::to_string(sessionNumber)) +
-                                 ", run " + std::to_string(runNumber);
+                state.RunLabel =
+                    (sessionNumber == 0 ? std::string("current session") : "session " + std::to_string(sessionNumber))
+                    + ", run " + std::to_string(runNumber);
             }
             previous = tick;
         }

@@ -93,8 +93,8 @@ public:
     // Status as read from the logger.
     uint32_t WriteAddress = 0;
     uint32_t SessionStartAddress = 0;
-    uint32_t TickPeriod = 0;   // milliseconds per tick
-    uint32_t DeviceTick = 0;   // 0xFFFFFFFF: none
+    uint32_t TickPeriod = 0;  // milliseconds per tick
+    uint32_t DeviceTick = 0;  // 0xFFFFFFFF: none
     TDateTime QueryTime = 0;
     int32_t LogPageCount = 0;
     uint32_t LoggedBytes = 0;  // the write address, or the whole memory when older data lies beyond it

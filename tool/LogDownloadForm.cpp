@@ -90,13 +90,14 @@ TfrmLogDownload::TfrmLogDownload(TLogDownload& download, QWidget* parent) : QDia
 {
     setObjectName(QStringLiteral("frmLogDownload"));
     setWindowTitle(QStringLiteral("Logged Data Download"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     rgSelectDownload = new QGroupBox(QStringLiteral(" Select download "), this);
     rgSelectDownload->setObjectName(QStringLiteral("rgSelectDownload"));
-    SelectItems = {NewItem(QStringLiteral("Current session only"), QStringLiteral("rgSelectDownloadItem0"), rgSelectDownload),
-                   NewItem(QStringLiteral("All logged data"), QStringLiteral("rgSelectDownloadItem1"), rgSelectDownload)};
+    SelectItems = {
+        NewItem(QStringLiteral("Current session only"), QStringLiteral("rgSelectDownloadItem0"), rgSelectDownload),
+        NewItem(QStringLiteral("All logged data"), QStringLiteral("rgSelectDownloadItem1"), rgSelectDownload)};
     lblLastRun = new QLabel(rgSelectDownload);
     lblLastRun->setObjectName(QStringLiteral("lblLastRun"));
     lblTotalLog = new QLabel(rgSelectDownload);
@@ -111,7 +112,8 @@ TfrmLogDownload::TfrmLogDownload(TLogDownload& download, QWidget* parent) : QDia
 
     rgAutoErase = new QGroupBox(this);
     rgAutoErase->setObjectName(QStringLiteral("rgAutoErase"));
-    EraseItems = {NewItem(QStringLiteral("Erase data after successull download and save"), QStringLiteral("rgAutoEraseItem0"), rgAutoErase),
+    EraseItems = {NewItem(QStringLiteral("Erase data after successull download and save"),
+                          QStringLiteral("rgAutoEraseItem0"), rgAutoErase),
                   NewItem(QStringLiteral("Leave data in ZKT"), QStringLiteral("rgAutoEraseItem1"), rgAutoErase)};
     auto* eraseLayout = new QVBoxLayout(rgAutoErase);
     for (QRadioButton* item : EraseItems)
@@ -215,10 +217,10 @@ void TfrmLogDownload::SetBusy(bool busy)
 
 void TfrmLogDownload::btnFlushClick()
 {
-    const QMessageBox::StandardButton answer = Prompter().Message(
-        this, QMessageBox::Question, ApplicationTitle(),
-        QStringLiteral("Are you sure you want to erase all logged data from the ZKT?"),
-        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+    const QMessageBox::StandardButton answer =
+        Prompter().Message(this, QMessageBox::Question, ApplicationTitle(),
+                           QStringLiteral("Are you sure you want to erase all logged data from the ZKT?"),
+                           QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer != QMessageBox::Yes)
         return;
     Download.EraseAll();

@@ -38,16 +38,10 @@ QString CloneName(int n, const QString& templateName)
     return QStringLiteral("clone_") + QString::number(n) + templateName;
 }
 
-QString ToQ(const std::string& cp1252)
-{
-    return QString::fromStdString(Cp1252ToUtf8(cp1252));
-}
+QString ToQ(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
 
 // Hints break their lines with "\r".
-QString HintText(const std::string& hint)
-{
-    return ToQ(hint).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
+QString HintText(const std::string& hint) { return ToQ(hint).replace(QLatin1Char('\r'), QLatin1Char('\n')); }
 
 void SetColours(QWidget* widget, const QColor& background, const QColor& text)
 {
@@ -70,8 +64,8 @@ QLabel* NewAnLabel(QWidget* parent, const QString& name)
 
 TRadioGroupBox* NewModeGroup(QWidget* parent, bool highSide, const QString& name)
 {
-    const QStringList items = highSide ? QStringList{QStringLiteral("Low"), QStringLiteral("High"), QStringLiteral("PWM"),
-                                                     QStringLiteral("Normal")}
+    const QStringList items = highSide ? QStringList{QStringLiteral("Low"), QStringLiteral("High"),
+                                                     QStringLiteral("PWM"), QStringLiteral("Normal")}
                                        : QStringList{QStringLiteral("Inactive"), QStringLiteral("Active"),
                                                      QStringLiteral("PWM"), QStringLiteral("Normal")};
     auto* group = new TRadioGroupBox(name.toLatin1().constData(), QString(), items, parent);
@@ -89,7 +83,8 @@ TPwmControl NewPwmControl(QWidget* parent, const QString& scrollBar, const QStri
     control.ValueLabel = Named(new QLabel(parent), value);
     control.ValueLabel->setAlignment(Qt::AlignCenter);
     control.ValueLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    control.ValueLabel->setMinimumWidth(control.ValueLabel->fontMetrics().horizontalAdvance(QStringLiteral("100 %")) + 8);
+    control.ValueLabel->setMinimumWidth(control.ValueLabel->fontMetrics().horizontalAdvance(QStringLiteral("100 %"))
+                                        + 8);
     control.NameLabel = Named(new QLabel(parent), name);
     control.NameLabel->setAlignment(Qt::AlignCenter);
     control.NameLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -172,7 +167,8 @@ QWidget* TfrmMonitor1::CreateAnalogInputs()
     AnGrid->setVerticalSpacing(3);
     int heading = 0;
     for (const char* text : {"AN0", "AN4", "AN8", "AN12"}) {
-        QLabel* label = Named(new QLabel(QLatin1String(text), GroupBox3), QStringLiteral("Label") + QString::number(heading + 1));
+        QLabel* label =
+            Named(new QLabel(QLatin1String(text), GroupBox3), QStringLiteral("Label") + QString::number(heading + 1));
         AnGrid->addWidget(label, 0, heading++, Qt::AlignHCenter);
     }
     lblAn0 = NewAnLabel(GroupBox3, QStringLiteral("lblAn0"));
@@ -247,7 +243,8 @@ void TfrmMonitor1::CreateAnalogLabels()
 {
     for (size_t i = 0; i < Layout.AnLabels.size(); ++i) {
         const TAnLabelPlace& place = Layout.AnLabels[i];
-        QLabel* label = i == 0 ? lblAn0 : NewAnLabel(GroupBox3, CloneName(static_cast<int>(i), QStringLiteral("lblAn0")));
+        QLabel* label =
+            i == 0 ? lblAn0 : NewAnLabel(GroupBox3, CloneName(static_cast<int>(i), QStringLiteral("lblAn0")));
         label->setToolTip(HintText(place.Hint));
         AnGrid->addWidget(label, 1 + place.Row, place.Column);
         AnLabels.push_back(label);
@@ -289,10 +286,10 @@ void TfrmMonitor1::CreatePwmControls()
     for (size_t j = 0; j < Layout.PwmChannels.size(); ++j) {
         const TPwmChannelPlace& place = Layout.PwmChannels[j];
         const int n = static_cast<int>(j);
-        const TPwmControl control =
-            j == 0 ? TPwmControl{sbPWM0, lblPWM0, lblPWMName0}
-                   : NewPwmControl(gbPWM, CloneName(n, QStringLiteral("sbPWM0")), CloneName(n, QStringLiteral("lblPWM0")),
-                                   CloneName(n, QStringLiteral("lblPWMName0")));
+        const TPwmControl control = j == 0 ? TPwmControl{sbPWM0, lblPWM0, lblPWMName0}
+                                           : NewPwmControl(gbPWM, CloneName(n, QStringLiteral("sbPWM0")),
+                                                           CloneName(n, QStringLiteral("lblPWM0")),
+                                                           CloneName(n, QStringLiteral("lblPWMName0")));
         control.ScrollBar->setToolTip(HintText(place.Hint));
         control.NameLabel->setText(ToQ(place.Name));
         PwmGrid->addWidget(control.ValueLabel, 0, n, Qt::AlignHCenter);
@@ -351,10 +348,7 @@ void TfrmMonitor1::FormClose()
 
 // ---- Listener ----
 
-TController& TfrmMonitor1::Controller() const
-{
-    return *GlobalController;
-}
+TController& TfrmMonitor1::Controller() const { return *GlobalController; }
 
 void TfrmMonitor1::ControllerChanged(TController& sender, uint8_t flags)
 {
@@ -396,10 +390,7 @@ void TfrmMonitor1::btnSampleInputClick()
     }
 }
 
-void TfrmMonitor1::GroupBox3Click()
-{
-    panDigInputs->setVisible(!panDigInputs->isVisible());
-}
+void TfrmMonitor1::GroupBox3Click() { panDigInputs->setVisible(!panDigInputs->isVisible()); }
 
 void TfrmMonitor1::panDigInputsClick()
 {

@@ -12,14 +12,12 @@ TCommRecord OutputModeCommand(int output, uint8_t mode)
 
 TCommRecord PwmCommand(int pwmChannelOffset, int output, uint16_t duty)
 {
-    return {{static_cast<uint8_t>(pwmChannelOffset + output), static_cast<uint8_t>(duty), static_cast<uint8_t>(duty >> 8)},
-            cmdSetPwm};
+    return {
+        {static_cast<uint8_t>(pwmChannelOffset + output), static_cast<uint8_t>(duty), static_cast<uint8_t>(duty >> 8)},
+        cmdSetPwm};
 }
 
-TCommRecord PauseCommand(bool paused)
-{
-    return {{}, paused ? cmdPause : cmdUnpause};
-}
+TCommRecord PauseCommand(bool paused) { return {{}, paused ? cmdPause : cmdUnpause}; }
 
 void SendOrQueue(TControllerLink& link, const TCommRecord& command)
 {
@@ -29,10 +27,7 @@ void SendOrQueue(TControllerLink& link, const TCommRecord& command)
     link.SendOrQueue(command.Cmd);
 }
 
-void Queue(TControllerLink& link, const TCommRecord& command)
-{
-    link.QueueCommand(command.Cmd, command.Data);
-}
+void Queue(TControllerLink& link, const TCommRecord& command) { link.QueueCommand(command.Cmd, command.Data); }
 
 uint8_t ReadDigitalInputs(TControllerLink& link)
 {

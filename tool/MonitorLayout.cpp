@@ -8,13 +8,10 @@ namespace zkt {
 
 namespace {
 
-constexpr int kAnRows = 4;       // analog labels per column
+constexpr int kAnRows = 4;        // analog labels per column
 constexpr int kModeColumns = 10;  // mode groups per row
 
-std::string PinHint(const std::string& pin, const std::string& use)
-{
-    return "Pin " + pin + "\r" + use;
-}
+std::string PinHint(const std::string& pin, const std::string& use) { return "Pin " + pin + "\r" + use; }
 
 }  // namespace
 
@@ -87,15 +84,9 @@ int FindPwmChannel(const std::vector<TPwmChannelPlace>& channels, int output)
     return -1;
 }
 
-int PwmPercent(int position)
-{
-    return 100 - position;
-}
+int PwmPercent(int position) { return 100 - position; }
 
-uint16_t PwmDuty(int percent)
-{
-    return static_cast<uint16_t>(std::nearbyint(percent * 10.24));
-}
+uint16_t PwmDuty(int percent) { return static_cast<uint16_t>(std::nearbyint(percent * 10.24)); }
 
 std::optional<uint8_t> ModeCode(bool pwmGroup, int itemIndex)
 {

@@ -6,10 +6,7 @@ namespace zkt {
 
 namespace {
 
-int Round(double x)
-{
-    return static_cast<int>(RoundHalfEven(x));
-}
+int Round(double x) { return static_cast<int>(RoundHalfEven(x)); }
 
 void SetFontHeight(QWidget* control, int pixels)
 {
@@ -44,8 +41,8 @@ void TProportionalLayout::Resize()
         return;
     const double designAspect = double(design.width()) / design.height();
     const double aspect = double(panel_->width()) / panel_->height();
-    const double factor = aspect >= designAspect ? double(panel_->height()) / design.height()
-                                                 : double(panel_->width()) / design.width();
+    const double factor =
+        aspect >= designAspect ? double(panel_->height()) / design.height() : double(panel_->width()) / design.width();
     SetFontHeight(panel_, Round(designFontHeight_ * factor));
     ScaleControls(panel_);
 }

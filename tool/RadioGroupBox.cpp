@@ -41,10 +41,7 @@ void TRadioGroupBox::DeleteItem(int index)
     SetItemIndex(selected);
 }
 
-int TRadioGroupBox::ItemIndex() const
-{
-    return buttons_->checkedId();
-}
+int TRadioGroupBox::ItemIndex() const { return buttons_->checkedId(); }
 
 void TRadioGroupBox::SetItemIndex(int index)
 {

@@ -46,15 +46,9 @@ TRecordingPanel::TRecordingPanel(TTickSource tickCount, QWidget* parent) : QWidg
     btnRecordClick();
 }
 
-void TRecordingPanel::Blink()
-{
-    shpRun->SetLit(!shpRun->IsLit());
-}
+void TRecordingPanel::Blink() { shpRun->SetLit(!shpRun->IsLit()); }
 
-void TRecordingPanel::ShowConnected(bool connected)
-{
-    shpRun->SetLit(connected);
-}
+void TRecordingPanel::ShowConnected(bool connected) { shpRun->SetLit(connected); }
 
 void TRecordingPanel::btnRecordClick()
 {

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kClientWidth = 329;
 constexpr int kClientHeight = 209;
-constexpr int kRowHeight = 20;   // one row of two items
+constexpr int kRowHeight = 20;  // one row of two items
 constexpr int kGroupMargin = 10;
 
 }  // namespace
@@ -77,9 +77,8 @@ void TRadioGroup::ArrangeButtons()
     const int rowHeight = std::max((height() - kGroupMargin) / rows, 1);
     const int columnWidth = (width() - 2 * 8) / columns_;
     for (int i = 0; i < count; ++i)
-        buttons_[static_cast<size_t>(i)]->setGeometry(8 + (i / rows) * columnWidth,
-                                                      kGroupMargin / 2 + (i % rows) * rowHeight,
-                                                      columnWidth - 4, rowHeight);
+        buttons_[static_cast<size_t>(i)]->setGeometry(
+            8 + (i / rows) * columnWidth, kGroupMargin / 2 + (i % rows) * rowHeight, columnWidth - 4, rowHeight);
 }
 
 TfrmSelectComm::TfrmSelectComm(QWidget* parent) : TfrmSelectComm(parent, GetCommPorts()) {}

@@ -6,10 +6,7 @@
 #include <cmath>
 
 // The picture is compiled into this library; a static library's resources are registered by hand.
-static void InitPictures()
-{
-    Q_INIT_RESOURCE(ToolPictures);
-}
+static void InitPictures() { Q_INIT_RESOURCE(ToolPictures); }
 
 namespace zkt {
 

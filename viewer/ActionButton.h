@@ -31,7 +31,8 @@ inline QAction* MakeAction(QWidget* owner, const char* name, const QString& capt
 inline void FollowVisibility(QToolButton* Button, QAction* Action)
 {
     Button->setVisible(Action->isVisible());
-    QObject::connect(Action, &QAction::visibleChanged, Button, [Button, Action] { Button->setVisible(Action->isVisible()); });
+    QObject::connect(Action, &QAction::visibleChanged, Button,
+                     [Button, Action] { Button->setVisible(Action->isVisible()); });
 }
 
 }  // namespace zkt

@@ -8,10 +8,7 @@ namespace zkt {
 
 namespace {
 
-int32_t Shown(double value)
-{
-    return TryRound32(value).value_or(0);
-}
+int32_t Shown(double value) { return TryRound32(value).value_or(0); }
 
 // The settings file's keys, in the order they are written; the defaults are TAnalysisConfig's.
 constexpr const char* kSection = "Config";
@@ -19,21 +16,27 @@ struct TFloatKey {
     const char* Name;
     float TAnalysisConfig::*Field;
 };
-constexpr TFloatKey kFloatKeys[] = {
-    {"FRSpeedFactor", &TAnalysisConfig::FRSpeedFactor},   {"MinSpeed", &TAnalysisConfig::MinSpeed},
-    {"MaxDecel", &TAnalysisConfig::MaxDecel},             {"FrontSoftLimit", &TAnalysisConfig::FrontSoftLimit},
-    {"FrontHardLimit", &TAnalysisConfig::FrontHardLimit}, {"RearSoftLimit", &TAnalysisConfig::RearSoftLimit},
-    {"RearHardLimit", &TAnalysisConfig::RearHardLimit}};
+constexpr TFloatKey kFloatKeys[] = {{"FRSpeedFactor", &TAnalysisConfig::FRSpeedFactor},
+                                    {"MinSpeed", &TAnalysisConfig::MinSpeed},
+                                    {"MaxDecel", &TAnalysisConfig::MaxDecel},
+                                    {"FrontSoftLimit", &TAnalysisConfig::FrontSoftLimit},
+                                    {"FrontHardLimit", &TAnalysisConfig::FrontHardLimit},
+                                    {"RearSoftLimit", &TAnalysisConfig::RearSoftLimit},
+                                    {"RearHardLimit", &TAnalysisConfig::RearHardLimit}};
 constexpr const char* kInvertedKey = "InvertedSuspension";
 
 }  // namespace
 
 TAnalysisControls AnalysisControls(const TAnalysisConfig& config)
 {
-    return {Shown(config.FrontSoftLimit * 100.0), Shown(config.FrontHardLimit * 100.0),
-            Shown(config.RearSoftLimit * 100.0),  Shown(config.RearHardLimit * 100.0),
-            Shown(config.FRSpeedFactor * 100.0),  Shown(config.MinSpeed),
-            Shown(config.MaxDecel),               config.InvertedSuspension};
+    return {Shown(config.FrontSoftLimit * 100.0),
+            Shown(config.FrontHardLimit * 100.0),
+            Shown(config.RearSoftLimit * 100.0),
+            Shown(config.RearHardLimit * 100.0),
+            Shown(config.FRSpeedFactor * 100.0),
+            Shown(config.MinSpeed),
+            Shown(config.MaxDecel),
+            config.InvertedSuspension};
 }
 
 TAnalysisConfig AnalysisFromControls(const TAnalysisControls& controls)
@@ -54,10 +57,10 @@ TAnalysisConfig AnalysisFromControls(const TAnalysisControls& controls)
 bool SameAnalysisConfig(const TAnalysisConfig& a, const TAnalysisConfig& b)
 {
     auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
-    return bits(a.FrontSoftLimit) == bits(b.FrontSoftLimit) && bits(a.FrontHardLimit) == bits(b.FrontHardLimit) &&
-           bits(a.RearSoftLimit) == bits(b.RearSoftLimit) && bits(a.RearHardLimit) == bits(b.RearHardLimit) &&
-           bits(a.FRSpeedFactor) == bits(b.FRSpeedFactor) && bits(a.MinSpeed) == bits(b.MinSpeed) &&
-           bits(a.MaxDecel) == bits(b.MaxDecel) && a.InvertedSuspension == b.InvertedSuspension;
+    return bits(a.FrontSoftLimit) == bits(b.FrontSoftLimit) && bits(a.FrontHardLimit) == bits(b.FrontHardLimit)
+           && bits(a.RearSoftLimit) == bits(b.RearSoftLimit) && bits(a.RearHardLimit) == bits(b.RearHardLimit)
+           && bits(a.FRSpeedFactor) == bits(b.FRSpeedFactor) && bits(a.MinSpeed) == bits(b.MinSpeed)
+           && bits(a.MaxDecel) == bits(b.MaxDecel) && a.InvertedSuspension == b.InvertedSuspension;
 }
 
 std::optional<TLimitViolation> CheckLimits(const TAnalysisControls& controls)

@@ -42,8 +42,7 @@ TChannelEdit PlanChannelEdit(int32_t tag, std::optional<uint8_t> unit, int32_t c
         if (ch >= 0 && ch < count)
             edit.Kind = TChannelEditKind::Export;
         return edit;
-    default:
-        break;
+    default: break;
     }
     if (tag <= 0 || tag >= kEcuParamCount)
         return {};
@@ -66,21 +65,12 @@ void ApplyToLayout(TDisplayArray& layout, const TChannelEdit& edit)
 {
     const auto index = static_cast<size_t>(edit.Index);
     switch (edit.Kind) {
-    case TChannelEditKind::Remove:
-        layout.erase(layout.begin() + edit.Index);
-        break;
-    case TChannelEditKind::Move:
-        std::swap(layout[index], layout[static_cast<size_t>(edit.Target)]);
-        break;
-    case TChannelEditKind::Replace:
-        layout[index] = edit.Item;
-        break;
-    case TChannelEditKind::Append:
-        layout.push_back(edit.Item);
-        break;
+    case TChannelEditKind::Remove: layout.erase(layout.begin() + edit.Index); break;
+    case TChannelEditKind::Move: std::swap(layout[index], layout[static_cast<size_t>(edit.Target)]); break;
+    case TChannelEditKind::Replace: layout[index] = edit.Item; break;
+    case TChannelEditKind::Append: layout.push_back(edit.Item); break;
     case TChannelEditKind::None:
-    case TChannelEditKind::Export:
-        break;
+    case TChannelEditKind::Export: break;
     }
 }
 

@@ -79,8 +79,8 @@ TfrmConfigure::TfrmConfigure()
     column->addWidget(buttons);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
-    for (QSpinBox* edit : {edFrontSoftLimit, edFrontHardLimit, edRearSoftLimit, edRearHardLimit, edFRMaxRatio,
-                           edMinSpeed, edMaxDecel})
+    for (QSpinBox* edit :
+         {edFrontSoftLimit, edFrontHardLimit, edRearSoftLimit, edRearHardLimit, edFRMaxRatio, edMinSpeed, edMaxDecel})
         connect(edit, &QSpinBox::valueChanged, this, [this] { edMinSpeedChange(); });
     connect(cbInvertedSuspension, &QCheckBox::clicked, this, [this] { edMinSpeedChange(); });
 }
@@ -113,8 +113,9 @@ void TfrmConfigure::SetControls(const TAnalysisControls& controls)
 
 TAnalysisControls TfrmConfigure::Controls() const
 {
-    return {edFrontSoftLimit->value(), edFrontHardLimit->value(), edRearSoftLimit->value(),
-            edRearHardLimit->value(),  edFRMaxRatio->value(),     edMinSpeed->value(),
+    return {edFrontSoftLimit->value(), edFrontHardLimit->value(),
+            edRearSoftLimit->value(),  edRearHardLimit->value(),
+            edFRMaxRatio->value(),     edMinSpeed->value(),
             edMaxDecel->value(),       cbInvertedSuspension->isChecked()};
 }
 

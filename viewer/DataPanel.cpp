@@ -95,7 +95,10 @@ QString ParamText(TController& controller, uint8_t param, uint8_t unit)
 }  // namespace
 
 TDataPanel::TDataPanel(QAction& ViewData, QAction& HideData, QWidget& Container, QBoxLayout& DockLayout)
-    : QWidget(Container.parentWidget()), actViewData(ViewData), actHideData(HideData), Container(Container),
+    : QWidget(Container.parentWidget()),
+      actViewData(ViewData),
+      actHideData(HideData),
+      Container(Container),
       DockLayout(DockLayout)
 {
     setObjectName("panData");
@@ -222,10 +225,10 @@ void TDataPanel::ShowCursor(const TRunView& View, int32_t Index, double Seconds,
 {
     const auto c = static_cast<size_t>(Index);
     btnTimePos->setText(FromCp1252(FormatTimeSpan(2, Seconds)));
-    lblFrontTravel->setText(ParamText(Controller, epFrontTravel, euCm) + ", " +
-                            ParamText(Controller, epFrontTravel, euTravelPercent));
-    lblRearTravel->setText(ParamText(Controller, epRearTravel, euCm) + ", " +
-                           ParamText(Controller, epRearTravel, euTravelPercent));
+    lblFrontTravel->setText(ParamText(Controller, epFrontTravel, euCm) + ", "
+                            + ParamText(Controller, epFrontTravel, euTravelPercent));
+    lblRearTravel->setText(ParamText(Controller, epRearTravel, euCm) + ", "
+                           + ParamText(Controller, epRearTravel, euTravelPercent));
     lblFrontVelocity->setText(OneDecimal(View.FrontVelocity[c] * 100.0) + " cm/s");
     lblRearVelocity->setText(OneDecimal(View.RearVelocity[c] * 100.0) + " cm/s");
     lblFrontSpeed->setText(OneDecimal(View.FrontSpeed[c]) + " km/h");

@@ -9,9 +9,9 @@ namespace zkt {
 
 namespace {
 
-constexpr int32_t kDecelWindow = 10;    // samples over which the deceleration is taken and locks merge
-constexpr double kKeepDecelShare = 0.8; // share of MaxDecel that keeps a lock open
-constexpr double kHysteresis = 0.1;     // travel fraction below the soft limit that ends a bottoming
+constexpr int32_t kDecelWindow = 10;     // samples over which the deceleration is taken and locks merge
+constexpr double kKeepDecelShare = 0.8;  // share of MaxDecel that keeps a lock open
+constexpr double kHysteresis = 0.1;      // travel fraction below the soft limit that ends a bottoming
 
 constexpr uint32_t kFlaggedPen = 0x0000FF;
 constexpr uint32_t kFlaggedBrush = 0x000050;
@@ -39,8 +39,8 @@ double Decel(int32_t i, const double* X, const float* speed)
 
 }  // namespace
 
-void TEventDetector::LockStep(TOpenEvent& lock, TEventArray& list, int32_t i, const double* X, double own,
-                              double other, double decel)
+void TEventDetector::LockStep(TOpenEvent& lock, TEventArray& list, int32_t i, const double* X, double own, double other,
+                              double decel)
 {
     const double F = Config.FRSpeedFactor;
     const double M = Config.MinSpeed;
@@ -137,12 +137,13 @@ TChannelHighlights EventHighlights(const TEventArray& events)
     TChannelHighlights highlights;
     highlights.reserve(events.size());
     for (const TEventRecord& e : events) {
-        highlights.push_back({e.StartSample, e.EndSample, e.Flag ? kFlaggedPen : kPlainPen,
-                              e.Flag ? kFlaggedBrush : kPlainBrush});
+        highlights.push_back(
+            {e.StartSample, e.EndSample, e.Flag ? kFlaggedPen : kPlainPen, e.Flag ? kFlaggedBrush : kPlainBrush});
     }
     // The chart wants its spans by position; a back-dated lock can start before an earlier one.
-    std::stable_sort(highlights.begin(), highlights.end(),
-                     [](const TChannelHighlight& a, const TChannelHighlight& b) { return a.StartIndex < b.StartIndex; });
+    std::stable_sort(highlights.begin(), highlights.end(), [](const TChannelHighlight& a, const TChannelHighlight& b) {
+        return a.StartIndex < b.StartIndex;
+    });
     return highlights;
 }
 

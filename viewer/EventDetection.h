@@ -47,8 +47,10 @@ private:
         bool Open = false;
         TEventRecord Event;
     };
-    void LockStep(TOpenEvent& lock, TEventArray& list, int32_t i, const double* X, double own, double other, double decel);
-    void BottomStep(TOpenEvent& bottom, TEventArray& list, int32_t i, const double* X, double travel, float soft, float hard);
+    void LockStep(TOpenEvent& lock, TEventArray& list, int32_t i, const double* X, double own, double other,
+                  double decel);
+    void BottomStep(TOpenEvent& bottom, TEventArray& list, int32_t i, const double* X, double travel, float soft,
+                    float hard);
 
     TAnalysisConfig Config;
     TOpenEvent FrontLock, RearLock, FrontBottom, RearBottom;

@@ -53,8 +53,8 @@ TfrmExport::TfrmExport(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName("frmExport");
     setWindowTitle("ZKTView - Export");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     auto* column = new QVBoxLayout(this);
     rgTimeRange = RadioGroup(this, "rgTimeRange", " Time range to export ", rbCurrentRun, "Run or session being viewed",
                              lblCurrentRun, rbCurrentPart, "Part currently in display", lblCurrentPart);

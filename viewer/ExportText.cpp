@@ -21,8 +21,8 @@ constexpr int kPrecision = 7;
 void AppendExponentForm(std::string& out, double value)
 {
     std::array<char, 32> buf;
-    const char* end = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific,
-                                    kPrecision - 1).ptr;
+    const char* end =
+        std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific, kPrecision - 1).ptr;
     const std::string_view text(buf.data(), static_cast<size_t>(end - buf.data()));
     const size_t e = text.find('e');
     std::string_view mantissa = text.substr(0, e);
@@ -87,8 +87,8 @@ TExportRangeTexts ExportRangeTexts(const TDataLogStore& store, int32_t firstSamp
     TExportRangeTexts texts;
     const bool oneRun = r1 == r2;
     if (oneRun)
-        texts.CurrentRun = sessionText + "run " + std::to_string(r1 - session.FirstRun + 1) + "/" +
-                           std::to_string(session.RunCount);
+        texts.CurrentRun =
+            sessionText + "run " + std::to_string(r1 - session.FirstRun + 1) + "/" + std::to_string(session.RunCount);
     else
         texts.CurrentRun = sessionText + std::to_string(session.RunCount) + " runs";
     texts.CurrentRun += ", " + std::to_string(count) + " data samples";
@@ -97,8 +97,7 @@ TExportRangeTexts ExportRangeTexts(const TDataLogStore& store, int32_t firstSamp
         const int32_t ms = oneRun ? store.SampleMsInRun(firstSample + i) : store.SampleMsInSession(firstSample + i);
         return FormatTimeSpan(0, ms / 1000.0);
     };
-    texts.CurrentPart =
-        time(first) + " to " + time(last) + ", " + std::to_string(last - first + 1) + " data samples";
+    texts.CurrentPart = time(first) + " to " + time(last) + ", " + std::to_string(last - first + 1) + " data samples";
     return texts;
 }
 

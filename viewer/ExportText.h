@@ -34,7 +34,7 @@ std::string ExportNumber(double value, int32_t decimals);
 std::string ExportItem(const std::string& item);
 
 struct TExportColumn {
-    std::string Caption;           // Windows-1252
+    std::string Caption;            // Windows-1252
     std::span<const float> Values;  // one per chart sample
     int32_t Decimals = 0;
 };
@@ -43,8 +43,8 @@ struct TExportColumn {
 // per chart sample first .. last (none when last < first): the time with 3 decimals and each
 // column's value. Lines end in CR LF, items are joined by tabs.
 struct TExportTable {
-    std::string FirstLine;         // written as it stands
-    std::span<const double> X;     // seconds from the start of the shown run or session
+    std::string FirstLine;      // written as it stands
+    std::span<const double> X;  // seconds from the start of the shown run or session
     std::vector<TExportColumn> Columns;
     int32_t First = 0;
     int32_t Last = -1;

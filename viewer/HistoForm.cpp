@@ -169,8 +169,8 @@ void TfrmHistogram::CreatePanel()
     column->addWidget(cbDiscardFirst);
 }
 
-void TfrmHistogram::ShowHistogram(TController& Controller, const TDataLogStore& Store, uint8_t Param,
-                                  uint8_t UnitCode, int32_t FirstSample, int32_t EndSample)
+void TfrmHistogram::ShowHistogram(TController& Controller, const TDataLogStore& Store, uint8_t Param, uint8_t UnitCode,
+                                  int32_t FirstSample, int32_t EndSample)
 {
     if (FBinWidth == 0)
         FBinWidth = 5;

@@ -217,10 +217,7 @@ std::string MedianText(const THistogram& h)
     return "Median: " + (h.Total > 0 ? WholePercent(h.MostPopulated * h.BinWidth) : "-");
 }
 
-std::string DataCountText(const THistogram& h)
-{
-    return std::to_string(h.Total - h.Discarded) + " data samples";
-}
+std::string DataCountText(const THistogram& h) { return std::to_string(h.Total - h.Discarded) + " data samples"; }
 
 double SmootherBinWidth(double w)
 {

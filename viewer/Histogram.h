@@ -17,17 +17,17 @@ namespace zkt {
 // The values of param in unitCode of store samples first .. end - 1, in order, each sample
 // decoded by the controller from a fresh reset. Values that are not numbers (an input without a
 // sensor) cannot be placed in a band and are left out.
-std::vector<float> HistogramValues(const TDataLogStore& store, TController& controller, uint8_t param,
-                                   uint8_t unitCode, int32_t first, int32_t end);
+std::vector<float> HistogramValues(const TDataLogStore& store, TController& controller, uint8_t param, uint8_t unitCode,
+                                   int32_t first, int32_t end);
 
 struct THistogram {
-    double BinWidth = 5;            // percent of travel
-    std::vector<int32_t> Counts;    // values per band; band k covers k*W .. (k+1)*W
-    int32_t Total = 0;              // values counted (n)
-    int32_t Discarded = 0;          // values of the lowest occupied band left out
-    double Sum = 0;                 // of all values after the polarity turn, discarded ones included
-    bool Positive = true;           // false: the signs were turned, the largest magnitude being negative
-    int32_t MostPopulated = 0;      // the first band with the greatest count
+    double BinWidth = 5;          // percent of travel
+    std::vector<int32_t> Counts;  // values per band; band k covers k*W .. (k+1)*W
+    int32_t Total = 0;            // values counted (n)
+    int32_t Discarded = 0;        // values of the lowest occupied band left out
+    double Sum = 0;               // of all values after the polarity turn, discarded ones included
+    bool Positive = true;         // false: the signs were turned, the largest magnitude being negative
+    int32_t MostPopulated = 0;    // the first band with the greatest count
 };
 
 // Counts values into Round(100 / binWidth) bands. The sign of the first value of greatest

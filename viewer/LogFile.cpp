@@ -2,12 +2,12 @@
 
 #include "SystemCalls.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zkt {
 
@@ -248,8 +248,7 @@ void ReadLogFile(TStream& stream, TLogFileHeader& header, TDataLogStore& store, 
     ReadTrailer(stream, header);
 }
 
-void WriteLogFile(TStream& stream, const TLogFileContent& content, const TDataLogStore& store,
-                  TController& controller)
+void WriteLogFile(TStream& stream, const TLogFileContent& content, const TDataLogStore& store, TController& controller)
 {
     TVideoSyncs syncs = content.VideoSyncs;
     syncs.resize(static_cast<size_t>(store.RunCount()));
@@ -294,8 +293,7 @@ void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
 {
     const int error = AtomicWriteFile(path, bytes);
     switch (error) {
-    case 0:
-        return;
+    case 0: return;
     // The folder or the name refuses a new file: the file cannot be created at all.
     case ENOENT:
     case ENOTDIR:
@@ -304,10 +302,8 @@ void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     case EROFS:
     case EISDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-        throw EFOpenError("Cannot create file \"" + path + "\". " + std::strerror(error));
-    default:
-        throw EWriteError();
+    case ELOOP: throw EFOpenError("Cannot create file \"" + path + "\". " + std::strerror(error));
+    default: throw EWriteError();
     }
 }
 

@@ -17,8 +17,8 @@ namespace zkt {
 
 // One chart channel or panel entry as the file stores it (8 bytes).
 struct TDisplayItem {
-    uint8_t Param = 0;     // parameter index (EcuParams)
-    uint8_t UnitCode = 0;  // unit code (EcuUnits)
+    uint8_t Param = 0;                  // parameter index (EcuParams)
+    uint8_t UnitCode = 0;               // unit code (EcuUnits)
     std::array<uint8_t, 6> Reserved{};  // zero in new entries, written back as read
     bool operator==(const TDisplayItem&) const = default;
 };
@@ -26,8 +26,8 @@ using TDisplayArray = std::vector<TDisplayItem>;
 
 // The video synchronisation of one run (18 bytes in the file).
 struct TVideoSync {
-    uint8_t Synced = 0;  // 1: the run's video follows the graph
-    uint8_t Spare = 0;   // carried unchanged
+    uint8_t Synced = 0;    // 1: the run's video follows the graph
+    uint8_t Spare = 0;     // carried unchanged
     double Offset = 0;     // seconds: graph time minus video position
     double GraphTime = 0;  // seconds: run-relative cursor time when synchronised
     bool operator==(const TVideoSync&) const = default;
@@ -37,15 +37,15 @@ using TVideoSyncs = std::vector<TVideoSync>;
 // What a log file holds besides the store and the controller. The optional parts are present
 // only when the file's header version carries them.
 struct TLogFileHeader {
-    bool HasHeader = false;     // false: the file starts with the log data block
+    bool HasHeader = false;  // false: the file starts with the log data block
     uint16_t Version = 0;
     bool HasChartLayout = false;  // version above 10
     TDisplayArray ChartLayout;
-    TDisplayArray PanelLayout;    // empty without a header
-    std::string VideoName;        // version 12 on; Windows-1252
-    bool HasVideoSyncs = false;   // version 13 on
+    TDisplayArray PanelLayout;   // empty without a header
+    std::string VideoName;       // version 12 on; Windows-1252
+    bool HasVideoSyncs = false;  // version 13 on
     TVideoSyncs VideoSyncs;
-    bool HasVideoList = false;    // a video list block was read
+    bool HasVideoList = false;           // a video list block was read
     std::vector<std::string> RunVideos;  // from the video list block
 };
 
@@ -65,13 +65,12 @@ struct TLogFileContent {
     const TDisplayArray& ChartLayout;
     const TDisplayArray& PanelLayout;
     const std::string& VideoName;
-    const TVideoSyncs& VideoSyncs;  // resized to the store's run count on writing
+    const TVideoSyncs& VideoSyncs;              // resized to the store's run count on writing
     const std::vector<std::string>* RunVideos;  // nullptr: no trailer
 };
 // Meant for a memory stream that the caller then writes to disk in one step (WriteFileAtomically),
 // so that an error part-way ("Too many notes", a count beyond 32767) never reaches the file.
-void WriteLogFile(TStream& stream, const TLogFileContent& content, const TDataLogStore& store,
-                  TController& controller);
+void WriteLogFile(TStream& stream, const TLogFileContent& content, const TDataLogStore& store, TController& controller);
 
 // path with its extension (from the last "." of the file name on) replaced by ext.
 std::string ChangeFileExt(const std::string& path, const std::string& ext);

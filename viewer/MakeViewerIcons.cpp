@@ -178,9 +178,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::pair<const char*, std::function<void(QPainter&)>> icons[] = {
-        {"configure", Configure},     {"newchart", NewChart},     {"histograms", Histograms},
-        {"notes", Notes},             {"attachvideo", AttachVideo}, {"showvideo", ShowVideo},
-        {"dockvideo", DockVideo},     {"floatvideo", FloatVideo}, {"allruns", AllRuns},
+        {"configure", Configure}, {"newchart", NewChart},       {"histograms", Histograms},
+        {"notes", Notes},         {"attachvideo", AttachVideo}, {"showvideo", ShowVideo},
+        {"dockvideo", DockVideo}, {"floatvideo", FloatVideo},   {"allruns", AllRuns},
     };
     for (const auto& [name, draw] : icons) {
         QImage icon(kSize, kSize, QImage::Format_ARGB32);

@@ -2,8 +2,8 @@
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -105,8 +105,7 @@ TfrmNotes::TfrmNotes(QWidget* Owner) : QWidget(Owner)
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
-TfrmNotes* TfrmNotes::ShowNotes(TDataLogStore& Store, int32_t Run, std::function<void()> OnStored,
-                                QWidget* Owner)
+TfrmNotes* TfrmNotes::ShowNotes(TDataLogStore& Store, int32_t Run, std::function<void()> OnStored, QWidget* Owner)
 {
     std::string text;
     Store.GetRunNote(Run, text);

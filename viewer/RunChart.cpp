@@ -12,7 +12,10 @@ void SetDefaultRange(TStripChannel& channel, const TDisplayItem& item)
     channel.Axis().SetRange(param.Min, param.Max, 0);
 }
 
-TChannelHighlights HighlightsOf(const TEventArray* events) { return events ? EventHighlights(*events) : TChannelHighlights{}; }
+TChannelHighlights HighlightsOf(const TEventArray* events)
+{
+    return events ? EventHighlights(*events) : TChannelHighlights{};
+}
 
 }  // namespace
 

@@ -20,9 +20,9 @@ void SetUpChannel(TStripChannel& channel, const TDisplayItem& item);
 std::string ChannelCaption(const TDisplayItem& item);
 
 // Fills the chart (inside the caller's update bracket) with the range's times and values (both
-// taken over, without the chart sizing arrays of its own), the event highlights of each channel's parameter, a time scale that fits the
-// whole range into the plot, and each channel's autoscale (travel upside down when the
-// suspension is inverted).
+// taken over, without the chart sizing arrays of its own), the event highlights of each channel's parameter, a time
+// scale that fits the whole range into the plot, and each channel's autoscale (travel upside down when the suspension
+// is inverted).
 void ShowRunInChart(TECMStripChart& chart, TRunView& view, const TDisplayArray& layout, const TAnalysisConfig& config);
 
 // ShowRun's computation and chart together (inside the caller's update bracket): the range that

@@ -172,7 +172,8 @@ private:
                 return false;
             channels[k] = sensor->Channel;
             for (int r = 0; r < kRawValues; ++r)
-                Tables[k][r] = (static_cast<uint16_t>(r) - controller.AccelOffset[axis][k]) * controller.AccelGain[axis][k];
+                Tables[k][r] =
+                    (static_cast<uint16_t>(r) - controller.AccelOffset[axis][k]) * controller.AccelGain[axis][k];
         }
         Channels = channels;
         Accel = true;
@@ -242,7 +243,8 @@ public:
             }
             for (int k = 0; k < 3; ++k) {
                 const auto at = std::find(Captured.begin(), Captured.end(), channels[k]);
-                RawsOf[v][k] = at == Captured.end() ? nullptr : &Raws[static_cast<size_t>(at - Captured.begin()) * kBlock];
+                RawsOf[v][k] =
+                    at == Captured.end() ? nullptr : &Raws[static_cast<size_t>(at - Captured.begin()) * kBlock];
             }
             Looked.push_back(v);
         }
@@ -277,14 +279,14 @@ public:
 private:
     TController& Controller;
     std::vector<TSampleValue> Values;
-    std::vector<int32_t> Captured;       // the channels whose readings the tables need
-    std::vector<int32_t> Sources;        // per captured channel, the sample's value it loads; -1: none
-    std::vector<uint16_t> Raws;          // their readings: one block per captured channel
+    std::vector<int32_t> Captured;                       // the channels whose readings the tables need
+    std::vector<int32_t> Sources;                        // per captured channel, the sample's value it loads; -1: none
+    std::vector<uint16_t> Raws;                          // their readings: one block per captured channel
     std::vector<std::array<const uint16_t*, 3>> RawsOf;  // per value: its channels' readings
-    std::vector<size_t> Asked;           // values the decoder is asked for sample by sample
-    bool AsksInputs = false;             // one of them may read the channel table
-    std::vector<size_t> Looked;          // values looked up in their tables
-    std::vector<float> Blocks;           // one block of values per value
+    std::vector<size_t> Asked;                           // values the decoder is asked for sample by sample
+    bool AsksInputs = false;                             // one of them may read the channel table
+    std::vector<size_t> Looked;                          // values looked up in their tables
+    std::vector<float> Blocks;                           // one block of values per value
 };
 
 float ZeroIfNaN(float v) { return std::isnan(v) ? 0.0f : v; }

@@ -31,12 +31,12 @@ void ValidateLayout(TDisplayArray& Layout, const TController& controller);
 
 // What one ShowRun computes. Chart sample i is store sample FirstSample + i.
 struct TRunView {
-    int32_t RunCode = 0;      // run index, or -(session + 1) for a whole session
+    int32_t RunCode = 0;  // run index, or -(session + 1) for a whole session
     int32_t Session = 0;
     int32_t FirstSample = 0;
     int32_t ShownCount = 0;
-    TDoubleDynArray X;                       // seconds from the start of the run or session
-    std::vector<TSingleDynArray> Values;     // per chart layout entry; NaN and errors give 0
+    TDoubleDynArray X;                            // seconds from the start of the run or session
+    std::vector<TSingleDynArray> Values;          // per chart layout entry; NaN and errors give 0
     TSingleDynArray FrontSpeed, RearSpeed;        // km/h
     TSingleDynArray FrontVelocity, RearVelocity;  // travel velocity, m/s
     TRunEvents Events;

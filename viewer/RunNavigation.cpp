@@ -24,8 +24,8 @@ TSessionRecord SessionOfRunRecord(const TDataLogStore& store, int32_t run)
 int32_t MsSinceSessionStart(const TDataLogStore& store, int32_t run)
 {
     const int32_t firstRun = SessionOfRunRecord(store, run).FirstRun;
-    return static_cast<int32_t>(static_cast<uint32_t>(store.RunStartMs(run)) -
-                                static_cast<uint32_t>(store.RunStartMs(firstRun)));
+    return static_cast<int32_t>(static_cast<uint32_t>(store.RunStartMs(run))
+                                - static_cast<uint32_t>(store.RunStartMs(firstRun)));
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TRunNote ParseRunNote(const std::string& text)
             continue;
         if (trimmed.front() == '[' && trimmed.back() == ']') {
             const std::string name = TrimText(trimmed.substr(1, trimmed.size() - 2));
-            section = EqualNoCase(name, "Notes") ? TSection::Notes
+            section = EqualNoCase(name, "Notes")   ? TSection::Notes
                       : EqualNoCase(name, "Other") ? TSection::Other
                                                    : TSection::Unknown;
             continue;

@@ -9,9 +9,9 @@
 namespace zkt {
 
 struct TRunNote {
-    std::string Front;   // front suspension setting
-    std::string Rear;    // rear suspension setting
-    std::string Track;   // track notes
+    std::string Front;               // front suspension setting
+    std::string Rear;                // rear suspension setting
+    std::string Track;               // track notes
     std::vector<std::string> Other;  // lines of the other notes
     bool operator==(const TRunNote&) const = default;
 };
@@ -20,10 +20,10 @@ struct TRunNote {
 // as it stands; a section only when it holds a key, each followed by an empty line.
 std::string ComposeRunNote(const TRunNote& note);
 
-// Reads a note text as ini text (CR LF, CR or LF end a line): "[name]" opens a section, other lines are key and value around
-// the first "=", both trimmed; empty lines and lines starting with ";" are skipped. Section and
-// key names compare without case; the first of repeated keys counts. Other takes the values of
-// all keys of its section in order, whatever their names.
+// Reads a note text as ini text (CR LF, CR or LF end a line): "[name]" opens a section, other lines are key and value
+// around the first "=", both trimmed; empty lines and lines starting with ";" are skipped. Section and key names
+// compare without case; the first of repeated keys counts. Other takes the values of all keys of its section in order,
+// whatever their names.
 TRunNote ParseRunNote(const std::string& text);
 
 }  // namespace zkt

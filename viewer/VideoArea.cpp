@@ -74,8 +74,7 @@ QString PositionText(double seconds)
 
 TVideoArea::TVideoArea(QWidget& Window, QSplitter& Splitter, QAction& GotoMain, TViewLogModel& Doc,
                        TECMStripChart& Chart, THost Host)
-    : Window(Window), Splitter1(Splitter), actGotoMain(GotoMain), Doc(Doc), Chart(Chart),
-      Host(std::move(Host))
+    : Window(Window), Splitter1(Splitter), actGotoMain(GotoMain), Doc(Doc), Chart(Chart), Host(std::move(Host))
 {
     setObjectName("VideoArea");
     CreateActions(Window);
@@ -91,15 +90,19 @@ void TVideoArea::CreateActions(QWidget& owner)
     using SP = QStyle::StandardPixmap;
     actAttachVideo = MakeAction(&owner, "actAttachVideo", "Attach video", "Attach a video to current file",
                                 ViewerIcon("attachvideo"));
-    actSync = MakeAction(&owner, "actSync", "Sync", "Synchronize video and graph at their current position", SP::SP_DialogApplyButton);
+    actSync = MakeAction(&owner, "actSync", "Sync", "Synchronize video and graph at their current position",
+                         SP::SP_DialogApplyButton);
     actSync->setCheckable(true);
-    actUnSync = MakeAction(&owner, "actUnSync", "Desync", "Remove synchronisation between video and graph", SP::SP_DialogCancelButton);
-    actResync = MakeAction(&owner, "actResync", "Resync", "Replace synchronisation between video and graph", SP::SP_BrowserReload);
-    actFloatVideo = MakeAction(&owner, "actFloatVideo", "Show video in a separate window", "Show video in a separate window",
-                                ViewerIcon("floatvideo"));
-    actShowVideo = MakeAction(&owner, "actShowVideo", "Goto video window", "Goto video window", ViewerIcon("showvideo"));
+    actUnSync = MakeAction(&owner, "actUnSync", "Desync", "Remove synchronisation between video and graph",
+                           SP::SP_DialogCancelButton);
+    actResync = MakeAction(&owner, "actResync", "Resync", "Replace synchronisation between video and graph",
+                           SP::SP_BrowserReload);
+    actFloatVideo = MakeAction(&owner, "actFloatVideo", "Show video in a separate window",
+                               "Show video in a separate window", ViewerIcon("floatvideo"));
+    actShowVideo =
+        MakeAction(&owner, "actShowVideo", "Goto video window", "Goto video window", ViewerIcon("showvideo"));
     actDockVideo = MakeAction(&owner, "actDockVideo", "Dock video in main window", "Dock video in main window",
-                               ViewerIcon("dockvideo"));
+                              ViewerIcon("dockvideo"));
     actShowVideo->setVisible(false);
     actDockVideo->setVisible(false);
 }
@@ -129,8 +132,8 @@ void TVideoArea::CreatePanels(QSplitter& Splitter)
     CreateVCRPanel();
     // The sync column stands above the player buttons, which span the area's whole least width:
     // the area is never lower than both together.
-    panTop->setMinimumHeight(std::max(kVCRSize.height() + 2 + kLeastVideoHeight,
-                                      panVideoButtons->sizeHint().height() + kVCRSize.height()));
+    panTop->setMinimumHeight(
+        std::max(kVCRSize.height() + 2 + kLeastVideoHeight, panVideoButtons->sizeHint().height() + kVCRSize.height()));
     panTop->hide();
     Splitter.insertWidget(0, panTop);
 }
@@ -270,10 +273,7 @@ void TVideoArea::SaveSettings(TMemIniFile& Ini)
     FreeFloatingVideo();
 }
 
-std::optional<int32_t> TVideoArea::CurrentRun() const
-{
-    return Host.CurrentRun();
-}
+std::optional<int32_t> TVideoArea::CurrentRun() const { return Host.CurrentRun(); }
 
 void TVideoArea::UpdateVideoActions()
 {

@@ -38,7 +38,7 @@ public:
     struct THost {
         std::function<std::optional<TShownRuns>()> ShownRuns;  // nothing while no run is shown
         std::function<std::optional<int32_t>()> CurrentRun;    // the cursor's run
-        std::function<void()> Changed;                          // the log has a change to save
+        std::function<void()> Changed;                         // the log has a change to save
     };
 
     // The area goes first into Splitter, above the chart; its actions belong to Window, so that
@@ -114,15 +114,15 @@ private:
     TECMStripChart& Chart;
     THost Host;
 
-    int32_t VideoAreaHeight = 131;                 // height of the docked area
-    TfrmFloatingVideo* FFloatingVideo = nullptr;   // the area's own window while it floats
-    int32_t FVideoWidth = 0;                       // native size of the loaded video; 0 when unknown
+    int32_t VideoAreaHeight = 131;                // height of the docked area
+    TfrmFloatingVideo* FFloatingVideo = nullptr;  // the area's own window while it floats
+    int32_t FVideoWidth = 0;                      // native size of the loaded video; 0 when unknown
     int32_t FVideoHeight = 0;
-    double FVideoLength = 0;                       // seconds; 0 when unknown
-    bool TrackBarUpdating = false;                 // the program moves the track bar
-    bool MovingCursor = false;                     // the video moves the cursor: no seek back
-    TVideoFollow Follow;                           // cursor and video in step
-    std::unique_ptr<TPlayerLink> PlayerLink;       // the player as the sync arithmetic sees it
+    double FVideoLength = 0;                  // seconds; 0 when unknown
+    bool TrackBarUpdating = false;            // the program moves the track bar
+    bool MovingCursor = false;                // the video moves the cursor: no seek back
+    TVideoFollow Follow;                      // cursor and video in step
+    std::unique_ptr<TPlayerLink> PlayerLink;  // the player as the sync arithmetic sees it
 
     QAction* actAttachVideo = nullptr;
     QAction* actSync = nullptr;

@@ -100,7 +100,8 @@ TSyncActions SyncActionsFor(const TViewLogModel& doc, std::optional<int32_t> run
 {
     if (!run || !doc.Store || *run >= doc.Store->RunCount())
         return {};
-    const bool loaded = HasEntry(doc.RunVideos, *run) && !doc.RunVideos[static_cast<size_t>(*run)].empty() && !failedOpen;
+    const bool loaded =
+        HasEntry(doc.RunVideos, *run) && !doc.RunVideos[static_cast<size_t>(*run)].empty() && !failedOpen;
     const bool synced = RunSynced(doc, *run);
     TSyncActions actions;
     actions.Sync = loaded && !synced;
@@ -111,8 +112,8 @@ TSyncActions SyncActionsFor(const TViewLogModel& doc, std::optional<int32_t> run
 
 bool RunNeedsVideoLoad(const TViewLogModel& doc, const TShownRuns& shown, const IVideoPlayer& player, int32_t run)
 {
-    return shown.SessionView && HasEntry(doc.RunVideos, run) &&
-           (!player.Active() || player.MediaAddr() != doc.RunVideos[static_cast<size_t>(run)]);
+    return shown.SessionView && HasEntry(doc.RunVideos, run)
+           && (!player.Active() || player.MediaAddr() != doc.RunVideos[static_cast<size_t>(run)]);
 }
 
 bool TVideoFollow::CursorToVideo(const TViewLogModel& doc, const TShownRuns& shown, IVideoPlayer& player, int32_t run,
@@ -157,8 +158,8 @@ std::optional<double> TVideoFollow::VideoToCursor(const TViewLogModel& doc, cons
     }
     if (!chosen)
         return std::nullopt;
-    return RunStartDistance(*doc.Store, *chosen, shown.First) + position +
-           doc.VideoSyncs[static_cast<size_t>(*chosen)].Offset;
+    return RunStartDistance(*doc.Store, *chosen, shown.First) + position
+           + doc.VideoSyncs[static_cast<size_t>(*chosen)].Offset;
 }
 
 }  // namespace zkt

@@ -21,9 +21,9 @@ public:
     virtual ~IVideoPlayer() = default;
     virtual std::string MediaAddr() const = 0;  // Windows-1252, like the runs' video names
     virtual bool Active() const = 0;
-    virtual double Position() const = 0;        // the last position the player reported
+    virtual double Position() const = 0;  // the last position the player reported
     virtual void SetPosition(double Seconds) = 0;
-    virtual void RequestTimePos() = 0;          // its answer comes back as a progress event
+    virtual void RequestTimePos() = 0;  // its answer comes back as a progress event
 };
 
 // The runs the chart shows: one run, or every run of a session.

@@ -33,7 +33,8 @@ void TfrmViewLog::CreateChannelHandlers()
         if (QMenu* units = item->menu()) {
             for (QAction* unit : units->actions()) {
                 const auto code = static_cast<uint8_t>(unit->data().toInt());
-                connect(unit, &QAction::triggered, this, GuardedSlot([this, tag, code] { ParamSelectionClick(tag, code); }));
+                connect(unit, &QAction::triggered, this,
+                        GuardedSlot([this, tag, code] { ParamSelectionClick(tag, code); }));
             }
             continue;
         }
@@ -108,21 +109,14 @@ void TfrmViewLog::ParamSelectionClick(int32_t Tag, std::optional<uint8_t> Unit)
         const TChartUpdate update(*scLog);
         ApplyToLayout(Doc.ChartLayout, edit);
         switch (edit.Kind) {
-        case TChannelEditKind::Remove:
-            scLog->DeleteChannel(edit.Index);
-            break;
-        case TChannelEditKind::Move:
-            scLog->MoveChannel(edit.Index, edit.Target);
-            break;
-        case TChannelEditKind::Append:
-            scLog->AddChannel();
-            [[fallthrough]];
+        case TChannelEditKind::Remove: scLog->DeleteChannel(edit.Index); break;
+        case TChannelEditKind::Move: scLog->MoveChannel(edit.Index, edit.Target); break;
+        case TChannelEditKind::Append: scLog->AddChannel(); [[fallthrough]];
         case TChannelEditKind::Replace:
             SetUpChannel(*scLog->Channels(edit.Index), edit.Item);
             RecomputeChannel(edit.Index, EventsOfParam(Shown.Events, edit.Item.Param));
             break;
-        default:
-            break;
+        default: break;
         }
     }
     PaintBox1->update();

@@ -7,16 +7,16 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLayout>
-#include <QResizeEvent>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -147,9 +147,10 @@ bool TfrmViewLog::FormCloseQuery()
 {
     if (!actFileSave->isEnabled())
         return true;
-    const auto answer = Prompter().Message(this, QMessageBox::Question, kCaption,
-                                           "Your display parameters have changed.  Save the new parameters in data file?",
-                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    const auto answer =
+        Prompter().Message(this, QMessageBox::Question, kCaption,
+                           "Your display parameters have changed.  Save the new parameters in data file?",
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Cancel)
         return false;
     if (answer == QMessageBox::Yes)
@@ -197,8 +198,8 @@ void TfrmViewLog::SetStatusText(const QString& Text) { statusBar()->showMessage(
 
 void TfrmViewLog::actFileOpenExecute()
 {
-    const std::optional<QString> name =
-        Prompter().OpenFileName(this, "Open", QString::fromStdString(Doc.Folder()), "Log files (*.ZKTog);;All files (*)", "ZKTog");
+    const std::optional<QString> name = Prompter().OpenFileName(this, "Open", QString::fromStdString(Doc.Folder()),
+                                                                "Log files (*.ZKTog);;All files (*)", "ZKTog");
     if (name)
         OpenLogFile(*name);
 }
@@ -321,8 +322,9 @@ void TfrmViewLog::RecomputeChannel(int32_t Index, const TEventArray* Events)
     if (!Doc.Store || Index < 0 || Index >= scLog->ChannelCount())
         return;
     const TDisplayItem& item = Doc.ChartLayout[static_cast<size_t>(Index)];
-    ShowChannelValues(*scLog, Index, ComputeChannel(*Doc.Store, Doc.Controller, item, Shown.FirstSample, scLog->XCount()),
-                      item, Events);
+    ShowChannelValues(*scLog, Index,
+                      ComputeChannel(*Doc.Store, Doc.Controller, item, Shown.FirstSample, scLog->XCount()), item,
+                      Events);
 }
 
 // Nothing shown: an empty chart with the layout's channels, empty lists and labels.

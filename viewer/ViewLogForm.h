@@ -170,10 +170,9 @@ private:
     int32_t ChannelUnderPopupPoint() const;
     void ToolBar1DblClick();
     void StatusBar1MouseDown(Qt::MouseButton Button);
-    bool PopupFromChart = false;  // the parameter menu was last opened by a right-click on the chart
-    QPoint PopupPoint;            // where it opened, in screen coordinates
+    bool PopupFromChart = false;              // the parameter menu was last opened by a right-click on the chart
+    QPoint PopupPoint;                        // where it opened, in screen coordinates
     std::optional<QPoint> PendingPopupPoint;  // set just before the program opens the menu itself
-
 
     // Live mode: the link block while the window publishes its endpoint in it.
     std::unique_ptr<TViewerLinkBlock> LinkView;

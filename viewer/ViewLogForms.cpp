@@ -79,11 +79,13 @@ void TfrmViewLog::actShowNotesExecute()
     if (!HasView())
         return;
     TDataLogStore& store = *Doc.Store;
-    const int32_t run = actAllRuns->isChecked() ? store.RunOfSample(Shown.FirstSample + std::max(CursorIndex(), 0)) : Shown.RunCode;
+    const int32_t run =
+        actAllRuns->isChecked() ? store.RunOfSample(Shown.FirstSample + std::max(CursorIndex(), 0)) : Shown.RunCode;
     if (run < 0 || run >= store.RunCount())
         return;
     store.NotesModified = false;
-    TfrmNotes::ShowNotes(store, run, [this] { actFileSave->setEnabled(true); }, this);
+    TfrmNotes::ShowNotes(
+        store, run, [this] { actFileSave->setEnabled(true); }, this);
 }
 
 void TfrmViewLog::mnuFrontTravelHistoClick() { ShowTravelHistogram(FrontHistogram, epFrontTravel); }

@@ -52,12 +52,13 @@ void TfrmViewLog::CreateActions()
     actConfig = MakeAction(this, "actConfig", "Configure...", "Configure analysis parameters", ViewerIcon("configure"));
     actNextRun = MakeAction(this, "actNextRun", "Next run", "Next run", SP::SP_MediaSeekForward);
     actPreviousRun = MakeAction(this, "actPreviousRun", "", "Previous run", SP::SP_MediaSeekBackward);
-    actAllRuns = MakeAction(this, "actAllRuns", "Show all runs", "Toggle between single run or all runs from this session",
-                            ViewerIcon("allruns"));
+    actAllRuns = MakeAction(this, "actAllRuns", "Show all runs",
+                            "Toggle between single run or all runs from this session", ViewerIcon("allruns"));
     actAllRuns->setCheckable(true);
     actPreviousSession = MakeAction(this, "actPreviousSession", "Previous session", "Display previous session",
                                     SP::SP_MediaSkipBackward);
-    actNextSession = MakeAction(this, "actNextSession", "Next session", "Display next session", SP::SP_MediaSkipForward);
+    actNextSession =
+        MakeAction(this, "actNextSession", "Next session", "Display next session", SP::SP_MediaSkipForward);
     actGotoMain = MakeAction(this, "actGotoMain", "Goto main window", "Goto main window", SP::SP_ArrowUp);
     actShowNotes = MakeAction(this, "actShowNotes", "Show notes", "Show notes", ViewerIcon("notes"));
     actViewData = MakeAction(this, "actViewData", "", "Make the data panel always visible", SP::SP_ArrowLeft);
@@ -82,7 +83,8 @@ void TfrmViewLog::CreateMenus()
     // The commands, then one item per listed parameter; a parameter with several units offers
     // them in a sub-menu. Each item's data is its Tag.
     mnuParamSelection = Named(new QMenu(this), "mnuParamSelection");
-    const std::pair<const char*, int> commands[] = {{"Remove", -1}, {"Move up", -2}, {"Move down", -3}, {"Export...", -4}};
+    const std::pair<const char*, int> commands[] = {
+        {"Remove", -1}, {"Move up", -2}, {"Move down", -3}, {"Export...", -4}};
     for (const auto& [caption, tag] : commands)
         mnuParamSelection->addAction(caption)->setData(tag);
     for (int p = 1; p < kEcuParamCount; ++p) {

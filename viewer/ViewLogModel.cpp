@@ -90,8 +90,8 @@ void TViewLogModel::SaveLogFile(const std::string& mediaName)
     if (!Store || FileName.empty())
         throw EFOpenError("Cannot create file \"" + FileName + "\". No log file is open");
     TMemoryStream stream;
-    WriteLogFile(stream, {ChartLayout, PanelLayout, mediaName, VideoSyncs, HasRunVideos ? &RunVideos : nullptr},
-                 *Store, Controller);
+    WriteLogFile(stream, {ChartLayout, PanelLayout, mediaName, VideoSyncs, HasRunVideos ? &RunVideos : nullptr}, *Store,
+                 Controller);
     MakeBackupOnce(FileName);
     WriteFileAtomically(FileName, stream.Bytes());
 }

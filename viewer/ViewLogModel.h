@@ -24,13 +24,13 @@ public:
     TAnalysisConfig AnalysisConfig;
     TDisplayArray ChartLayout;
     TDisplayArray PanelLayout;
-    std::string FileName;  // the open file; empty before one is opened and after a hand-over
-    TVideoSyncs VideoSyncs;               // one per run of the store
-    std::vector<std::string> RunVideos;   // one video file name per run; empty: none
-    bool HasRunVideos = false;            // the run-video list is in use
-    std::vector<std::string> History;     // recent files, newest first
+    std::string FileName;                // the open file; empty before one is opened and after a hand-over
+    TVideoSyncs VideoSyncs;              // one per run of the store
+    std::vector<std::string> RunVideos;  // one video file name per run; empty: none
+    bool HasRunVideos = false;           // the run-video list is in use
+    std::vector<std::string> History;    // recent files, newest first
     bool HistoryChanged = false;
-    bool LiveReady = false;               // a hand-over definition is loaded
+    bool LiveReady = false;  // a hand-over definition is loaded
 
     // Reads a log file and takes its content over. A file that cannot be read raises its error
     // and changes nothing; a damaged one raises its error and leaves no log loaded (no store, no

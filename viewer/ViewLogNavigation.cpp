@@ -3,9 +3,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QTime>
 #include <QLabel>
 #include <QMenu>
+#include <QTime>
 #include <QToolButton>
 
 #include "AppErrorBox.h"

@@ -4,10 +4,7 @@
 
 // The pictures are compiled into this library; a static library's resources are registered by
 // hand.
-static void InitViewerIcons()
-{
-    Q_INIT_RESOURCE(ViewerIcons);
-}
+static void InitViewerIcons() { Q_INIT_RESOURCE(ViewerIcons); }
 
 namespace zkt {
 

@@ -22,7 +22,8 @@ int main(int argc, char** argv)
         // Tests that start the program name a link block of their own, so that they can run
         // beside each other and beside the user's programs.
         const QString linkName = qEnvironmentVariable("ZKT_LINK_BLOCK");
-        zkt::TfrmViewLog window(arguments, linkName.isEmpty() ? zkt::TViewerLinkBlock::DefaultName() : linkName.toStdString());
+        zkt::TfrmViewLog window(arguments,
+                                linkName.isEmpty() ? zkt::TViewerLinkBlock::DefaultName() : linkName.toStdString());
         window.show();
         result = QApplication::exec();
     }

@@ -116,8 +116,7 @@ TEST_P(CommContract, ClosedChannelRefusesWritesAndReadsAndOpensAgain)
 
 INSTANTIATE_TEST_SUITE_P(Transports, CommContract,
                          ::testing::Values(TLinkKind{"Hid", [] { return std::unique_ptr<TLink>(new THidLink); }},
-                                           TLinkKind{"Serial",
-                                                     [] { return std::unique_ptr<TLink>(new TSerialLink); }}),
+                                           TLinkKind{"Serial", [] { return std::unique_ptr<TLink>(new TSerialLink); }}),
                          [](const ::testing::TestParamInfo<TLinkKind>& info) { return info.param.Name; });
 
 }  // namespace

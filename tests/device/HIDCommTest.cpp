@@ -160,7 +160,8 @@ TEST_F(HIDComm, UnplugClosesTheChannelAndReplugOpensIt)
     hid_->Plug();
     Open();
     EXPECT_TRUE(comm_.IsOpen());
-    hid_->SetPeer([&](const THidOutputReport& r) { hid_->PushBytes(std::string(r.begin() + 2, r.begin() + 2 + r[1])); });
+    hid_->SetPeer(
+        [&](const THidOutputReport& r) { hid_->PushBytes(std::string(r.begin() + 2, r.begin() + 2 + r[1])); });
     comm_.Write("ping", 4, false);
     EXPECT_EQ(ReadBytes(4), "ping");
 }

@@ -25,10 +25,7 @@ void OpenAsThePollingThread(ICommChannel& comm)
 }
 
 // A configuration image of 4002 bytes, so that its reply takes 64 input reports.
-std::string LongImage()
-{
-    return std::string("\xA0\x0F", 2) + Pattern(4000);
-}
+std::string LongImage() { return std::string("\xA0\x0F", 2) + Pattern(4000); }
 
 TEST(LinkHidapiIds, TheLoggerIsFoundOnlyByItsExactIds)
 {

@@ -2,10 +2,10 @@
 // The two transports under one test face: an open channel and the peer at its other end.
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <exception>
 
 #include "FakeHid.h"
 #include "PtyPair.h"

@@ -77,7 +77,7 @@ TEST_P(LinkIdentifyOnce, FirstConnectionBurnsTheLoggersOwnConfigurationBack)
     const double time = controller.ConfigTime;
     EXPECT_EQ(image.substr(60, 8), std::string(reinterpret_cast<const char*>(&time), 8));
     EXPECT_EQ(image.substr(22, 2 + 9 * 4), SimImage({}).substr(22, 2 + 9 * 4));  // the parameters
-    EXPECT_EQ(image.substr(68), SimImage({}).substr(68));  // the record length and the record
+    EXPECT_EQ(image.substr(68), SimImage({}).substr(68));                        // the record length and the record
     sim.ClearCommands();
     Identify("ZKT R3.14");
     EXPECT_TRUE(controller.ConfigValid);
@@ -149,7 +149,8 @@ TEST_P(LinkIdentifyOnce, CutRecordIsZeroFilledAndALongOneDropsItsTail)
 TEST_P(LinkIdentifyOnce, LogStatusGivesTheCapacity)
 {
     OpenChannel();
-    const std::pair<uint8_t, uint32_t> cases[] = {{1, 2097152}, {2, 4194304}, {3, 8388608}, {4, 33554432}, {0, 0}, {5, 0}};
+    const std::pair<uint8_t, uint32_t> cases[] = {{1, 2097152},  {2, 4194304}, {3, 8388608},
+                                                  {4, 33554432}, {0, 0},       {5, 0}};
     for (const auto& [code, capacity] : cases) {
         sim.SetLogStatus({0x100, 0x2000, 10, code, 77, true});
         Identify("ZKT R3.14");

@@ -152,7 +152,8 @@ TEST_P(LinkLive, ChangedLogSetupIsBurntSetupFirst)
     ASSERT_EQ(sim.CommandsOf(cmdWriteConfigImage).size(), 1u);
     std::string trace = CommandTrace(sim);
     EXPECT_LT(trace.find('\x20'), trace.find('\x28'));
-    EXPECT_EQ(sim.ConfigImage(), std::string(controller.ConfigImage->Bytes().begin(), controller.ConfigImage->Bytes().end()));
+    EXPECT_EQ(sim.ConfigImage(),
+              std::string(controller.ConfigImage->Bytes().begin(), controller.ConfigImage->Bytes().end()));
 
     sim.ClearCommands();
     controller.SetLogSetup(setup);  // the same set-up: nothing happens

@@ -146,8 +146,8 @@ TEST(SComm, PortListHoldsSerialPortsThatOpen)
     const std::string dev = dir.File("dev");
     std::filesystem::create_directories(classes);
     std::filesystem::create_directories(dev);
-    for (const char* name : {"ttyS0", "ttyS10", "ttyS2", "ttyUSB0", "ttyACM1", "ttyACM4", "tty1", "console", "ttyS",
-                             "ttySX", "ttyprintk"})
+    for (const char* name :
+         {"ttyS0", "ttyS10", "ttyS2", "ttyUSB0", "ttyACM1", "ttyACM4", "tty1", "console", "ttyS", "ttySX", "ttyprintk"})
         std::filesystem::create_directory(classes + "/" + name);
 
     TPtyPair s2, s10, acm1;
@@ -158,7 +158,8 @@ TEST(SComm, PortListHoldsSerialPortsThatOpen)
     WriteFileBytes(dev + "/ttyS0", "");                             // opens, but is no terminal
     // ttyUSB0 and ttyACM4 have no device node.
 
-    EXPECT_EQ(ListCommPorts(classes, dev), (std::vector<std::string>{dev + "/ttyS2", dev + "/ttyS10", dev + "/ttyACM1"}));
+    EXPECT_EQ(ListCommPorts(classes, dev),
+              (std::vector<std::string>{dev + "/ttyS2", dev + "/ttyS10", dev + "/ttyACM1"}));
 
     // A port held by a channel is not offered.
     TSCommThread comm;

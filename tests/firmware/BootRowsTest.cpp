@@ -140,8 +140,7 @@ TEST_P(BootRows, StopsAtAWrongEchoAMissingReplyOrADifference)
         {"no write reply", {.DropReply = {bootWriteRow}}, false, served->TimeoutText()},
         {"no read reply", {.DropReply = {bootReadRow}}, true, served->TimeoutText()},
         // Unit 0x485 of row 9: offset 5, shown as 0x480 + 2 * 5.
-        {"corrupted unit", {.CorruptUnit = 0x485}, true,
-         "Error at 048A: write 00FF read 00FE"},
+        {"corrupted unit", {.CorruptUnit = 0x485}, true, "Error at 048A: write 00FF read 00FE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

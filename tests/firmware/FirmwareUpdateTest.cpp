@@ -100,7 +100,8 @@ TEST_P(FirmwareUpdate, ProbeTellsTheBootloaderFromTheApplication)
         bool bootloader;
     };
     const Case cases[] = {
-        {"KXB2", true}, {"KXB9", true}, {"KXB0", false}, {"KXB12", false}, {"KXBA", false}, {"ZKT R3.14", false}, {"", false},
+        {"KXB2", true},  {"KXB9", true},       {"KXB0", false}, {"KXB12", false},
+        {"KXBA", false}, {"ZKT R3.14", false}, {"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.identity);
@@ -121,8 +122,11 @@ TEST_P(FirmwareUpdate, ProgramsVerifiesAndSwitchesBackFromTheApplication)
     update.Probe();
 
     EXPECT_EQ(update.Program(path, log.Callback()), TFlashResult::Programmed);
-    EXPECT_EQ(log.Stages(), Concat({{Connecting, Probed, Connected, Programming}, Rows(RowProgrammed, 79),
-                                    {Verifying}, Rows(RowVerified, 79), {SwitchingBack, Probed, SwitchedBack}}));
+    EXPECT_EQ(log.Stages(), Concat({{Connecting, Probed, Connected, Programming},
+                                    Rows(RowProgrammed, 79),
+                                    {Verifying},
+                                    Rows(RowVerified, 79),
+                                    {SwitchingBack, Probed, SwitchedBack}}));
     // Row I of 79 done: I * 100 div 79, so the last report is 98, not 100.
     EXPECT_EQ(log.Reports[4].Percent, 0);
     EXPECT_EQ(log.Reports[4 + 78].Percent, 98);
@@ -145,7 +149,10 @@ TEST_P(FirmwareUpdate, ARunInTheBootloaderTakesItsEraseModeAndNeedsNoSwitchIn)
     ASSERT_TRUE(update.InBootloader());
 
     EXPECT_EQ(update.Program(path, log.Callback()), TFlashResult::Programmed);
-    EXPECT_EQ(log.Stages(), Concat({{Programming}, Rows(RowProgrammed, 2), {Verifying}, Rows(RowVerified, 2),
+    EXPECT_EQ(log.Stages(), Concat({{Programming},
+                                    Rows(RowProgrammed, 2),
+                                    {Verifying},
+                                    Rows(RowVerified, 2),
                                     {SwitchingBack, Probed, SwitchedBack}}));
     EXPECT_EQ(boot.Erases(), (std::vector<uint32_t>{0x480, 0x680}));
     EXPECT_EQ(Count(bootSwitch), 2);  // the test's and the one back

@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMouseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -29,10 +29,7 @@ namespace {
 using namespace std::string_literals;
 
 // The log as the memo shows it: each carriage return ends a line.
-QString Lines(const std::string& text)
-{
-    return QString::fromStdString(text).replace('\r', '\n');
-}
+QString Lines(const std::string& text) { return QString::fromStdString(text).replace('\r', '\n'); }
 
 class FlashForm : public testing::TestWithParam<std::string> {
 protected:
@@ -79,7 +76,8 @@ protected:
     void Screenshot(QWidget& window, const std::string& state)
     {
         QDir().mkpath(ZKT_SCREENSHOT_DIR);
-        const QString file = QString::fromStdString(ZKT_SCREENSHOT_DIR "/TfrmFlash-" + state + "-" + GetParam() + ".png");
+        const QString file =
+            QString::fromStdString(ZKT_SCREENSHOT_DIR "/TfrmFlash-" + state + "-" + GetParam() + ".png");
         EXPECT_TRUE(window.grab().save(file));
     }
 
@@ -110,7 +108,8 @@ TEST_P(FlashForm, ProbeTellsTheBootloaderFromTheApplication)
         bool bootloader;
     };
     const Case cases[] = {
-        {"KXB2", true}, {"KXB9", true}, {"KXB0", false}, {"KXB12", false}, {"KXBA", false}, {"ZKT R3.14", false}, {"", false},
+        {"KXB2", true},  {"KXB9", true},       {"KXB0", false}, {"KXB12", false},
+        {"KXBA", false}, {"ZKT R3.14", false}, {"", false},
     };
     TfrmFlash& flash = Open(dir.File("any.hex"));
     for (const Case& c : cases) {

@@ -41,8 +41,8 @@ std::string FirmwareImage(size_t words, uint32_t seed)
 
 uint16_t UnitOf(const std::string& image, size_t byteAddress)
 {
-    return static_cast<uint16_t>(static_cast<uint8_t>(image[byteAddress]) |
-                                 static_cast<uint8_t>(image[byteAddress + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(image[byteAddress])
+                                 | static_cast<uint8_t>(image[byteAddress + 1]) << 8);
 }
 
 std::string HexByObjcopy(const TempDir& dir, const std::string& binary)
@@ -54,8 +54,8 @@ std::string HexByObjcopy(const TempDir& dir, const std::string& binary)
 std::string HexBySrecCat(const TempDir& dir, const std::string& binary, uint32_t byteOffset)
 {
     return RunTool(dir, binary,
-                   "srec_cat " + Quoted(dir.File("image.bin")) + " -binary -offset " + std::to_string(byteOffset) +
-                       " -o " + Quoted(dir.File("image.hex")) + " -intel");
+                   "srec_cat " + Quoted(dir.File("image.bin")) + " -binary -offset " + std::to_string(byteOffset)
+                       + " -o " + Quoted(dir.File("image.hex")) + " -intel");
 }
 
 std::vector<TRefusedFile> RefusedFiles(const TempDir& dir)

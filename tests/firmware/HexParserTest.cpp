@@ -32,9 +32,9 @@ std::vector<int> RowNumbers(const Tp33CodeRows& rows)
 struct ReaderCase {
     const char* name;
     std::vector<std::string> lines;
-    std::vector<int> rows;                             // row numbers, in order
-    std::map<int64_t, uint16_t> units;                 // unit address -> value
-    std::string error;                                 // the EFormatError text; empty: none
+    std::vector<int> rows;              // row numbers, in order
+    std::map<int64_t, uint16_t> units;  // unit address -> value
+    std::string error;                  // the EFormatError text; empty: none
 };
 
 // clang-format off

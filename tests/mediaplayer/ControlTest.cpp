@@ -36,8 +36,8 @@ TEST(BuildCommand, DefaultsEndWithSoundOutputAndTheMediaAfterTheOptionsEnd)
     EXPECT_EQ(std::vector<std::string>(args.end() - 4, args.end()),
               (std::vector<std::string>{"-ao", "pulse,alsa,", "--", "/tmp/clip.avi"}));
     const std::string all = player.BuildCommand().Text().toStdString();
-    for (const char* option : {"-vo null", "-quiet -slave -identify", "-colorkey 0x101010",
-                               "-nokeepaspect -framedrop -autosync 100"})
+    for (const char* option :
+         {"-vo null", "-quiet -slave -identify", "-colorkey 0x101010", "-nokeepaspect -framedrop -autosync 100"})
         EXPECT_NE(all.find(option), std::string::npos) << option;
     EXPECT_EQ(all.find("-aspect"), std::string::npos);
     EXPECT_EQ(all.find("-idx"), std::string::npos);
@@ -99,10 +99,8 @@ TEST(TMPlayer, CommandsWhileInactiveRaiseAndSendNothing)
         }
         return std::string("no exception");
     };
-    EXPECT_EQ(message([&] { player.SendCommand("pause"); }),
-              "mplayer not active, can't send command\r\npause");
-    EXPECT_EQ(message([&] { player.GetProperty("speed"); }),
-              "mplayer not active, can't get property\r\nspeed");
+    EXPECT_EQ(message([&] { player.SendCommand("pause"); }), "mplayer not active, can't send command\r\npause");
+    EXPECT_EQ(message([&] { player.GetProperty("speed"); }), "mplayer not active, can't get property\r\nspeed");
     EXPECT_EQ(message([&] { player.SetProperty("speed", "+3.00"); }),
               "mplayer not active, can't set property\r\nspeed");
     EXPECT_EQ(message([&] { player.FrameStep(); }),

@@ -18,8 +18,8 @@ TEST_F(DecimalComma, FormatNumberWritesSignAndTwoDecimalsWithPoint)
         double value;
         const char* text;
     } cases[] = {
-        {1.5, "+1.50"},  {-0.05, "-0.05"}, {0, "+0.00"},   {12, "+12.00"},
-        {0.33, "+0.33"}, {3, "+3.00"},     {-0.004, "-0.00"}, {0.125, "+0.12"},  // half to even
+        {1.5, "+1.50"},   {-0.05, "-0.05"},       {0, "+0.00"},      {12, "+12.00"},
+        {0.33, "+0.33"},  {3, "+3.00"},           {-0.004, "-0.00"}, {0.125, "+0.12"},  // half to even
         {0.135, "+0.14"}, {1234.567, "+1234.57"},
     };
     for (const auto& c : cases)
@@ -34,11 +34,10 @@ TEST_F(DecimalComma, ParseNumberReadsPointWhateverTheLocale)
         bool ok;
         double value;
     } cases[] = {
-        {"12.3", true, 12.3},   {" 1.000000\r", true, 1.0}, {"+3.00", true, 3.0},
-        {"-0.05", true, -0.05}, {"95.256", true, 95.26},    {"7", true, 7.0},
-        {"1,5", false, 0},      {"", false, 0},             {"  \r", false, 0},
-        {"abc", false, 0},      {"1.5x", false, 0},         {"inf", false, 0},
-        {"nan", false, 0},      {"+-1", false, 0},
+        {"12.3", true, 12.3},    {" 1.000000\r", true, 1.0}, {"+3.00", true, 3.0}, {"-0.05", true, -0.05},
+        {"95.256", true, 95.26}, {"7", true, 7.0},           {"1,5", false, 0},    {"", false, 0},
+        {"  \r", false, 0},      {"abc", false, 0},          {"1.5x", false, 0},   {"inf", false, 0},
+        {"nan", false, 0},       {"+-1", false, 0},
     };
     for (const auto& c : cases) {
         double value = -99;
@@ -102,11 +101,11 @@ TEST(TMediaPropList, VideoOutputLineGivesTheShownSize)
     } cases[] = {
         {"VO: [null] 160x120 => 160x120 Planar YV12 ", 160, 120},
         {"VO: [xv] 320x240 => 640x480 Planar YV12  [zoom]", 640, 480},
-        {"VO: [x11] 320x240 => 8x480 BGRA ", 0, 0},       // below 16
-        {"VO: [x11] 320x240 => 640x4096 BGRA ", 0, 0},    // above 4095
-        {"VO: [x11] 320x240 => 640x480", 0, 0},           // nothing after the size
-        {"VO: [x11] 320x240 640x480 BGRA", 0, 0},         // no arrow
-        {" VO: [x11] 320x240 => 640x480 BGRA", 0, 0},     // not at the start
+        {"VO: [x11] 320x240 => 8x480 BGRA ", 0, 0},     // below 16
+        {"VO: [x11] 320x240 => 640x4096 BGRA ", 0, 0},  // above 4095
+        {"VO: [x11] 320x240 => 640x480", 0, 0},         // nothing after the size
+        {"VO: [x11] 320x240 640x480 BGRA", 0, 0},       // no arrow
+        {" VO: [x11] 320x240 => 640x480 BGRA", 0, 0},   // not at the start
         {"VO: [x11] 320x240 => 640by480 BGRA", 0, 0},
     };
     for (const auto& c : cases) {

@@ -45,7 +45,10 @@ protected:
         Player->SetSound(false);
         Player->SetOnPlayEnd([this](TMPlayer&) { ++PlayEnds; });
         Player->SetOnProgress([this](TMPlayer&) { ++Progress; });
-        Player->SetOnFailedOpen([this](TMPlayer&) { FailedOpenAtEnd = PlayEnds; ++FailedOpens; });
+        Player->SetOnFailedOpen([this](TMPlayer&) {
+            FailedOpenAtEnd = PlayEnds;
+            ++FailedOpens;
+        });
     }
     void TearDown() override
     {
@@ -71,8 +74,7 @@ protected:
     {
         const int before = Progress;
         Player->RequestTimePos();
-        EXPECT_TRUE(ServeUntil([&] { return Progress > before; }))
-            << test::PlayerLog(*Player).toStdString();
+        EXPECT_TRUE(ServeUntil([&] { return Progress > before; })) << test::PlayerLog(*Player).toStdString();
         return Player->Position();
     }
 
@@ -292,8 +294,7 @@ TEST_F(RealPlayer, OutputIsTakenAsWholeLinesInOrder)
     player.SetMPlayerPath(QString::fromStdString(folder.Path()));
     player.SetMediaAddr("clip.avi");
     player.Open();
-    ASSERT_TRUE(ServeUntil([&] { return player.Lines.contains("last"); }))
-        << player.Lines.join('|').toStdString();
+    ASSERT_TRUE(ServeUntil([&] { return player.Lines.contains("last"); })) << player.Lines.join('|').toStdString();
     EXPECT_EQ(player.Lines.value(0).toStdString(), "ANS_TIME_POSITION=1.5");
     EXPECT_EQ(player.Lines.value(1).toStdString(), "ANS_speed=2.0\r");
     EXPECT_EQ(progress, 1);

@@ -20,9 +20,7 @@ struct Recorder {
 
     Recorder()
     {
-        const auto count = [this](const char* name) {
-            return [this, name](TMPlayer&) { ++Events[name]; };
-        };
+        const auto count = [this](const char* name) { return [this, name](TMPlayer&) { ++Events[name]; }; };
         Player.SetOnProgress(count("Progress"));
         Player.SetOnChangeSpeed(count("ChangeSpeed"));
         Player.SetOnChangeFrameDrop(count("ChangeFrameDrop"));
@@ -41,21 +39,16 @@ TEST(ProcessLine, AnswerLinesOfThePlayer)
         const char* event;  // the one event the line fires
         std::function<void(const TMPlayer&)> check;
     } cases[] = {
-        {"ANS_TIME_POSITION=12.3\r", "Progress",
-         [](const TMPlayer& p) { EXPECT_DOUBLE_EQ(p.TimePosition(), 12.3); }},
-        {"ANS_PERCENT_POSITION=41.5", "Progress",
-         [](const TMPlayer& p) { EXPECT_EQ(p.PercentPosition(), 42); }},
+        {"ANS_TIME_POSITION=12.3\r", "Progress", [](const TMPlayer& p) { EXPECT_DOUBLE_EQ(p.TimePosition(), 12.3); }},
+        {"ANS_PERCENT_POSITION=41.5", "Progress", [](const TMPlayer& p) { EXPECT_EQ(p.PercentPosition(), 42); }},
         {"ans_speed=1.50", "ChangeSpeed",
          [](const TMPlayer& p) {
              EXPECT_DOUBLE_EQ(p.Speed(), 1.5);
              EXPECT_TRUE(p.SpeedChanged());
          }},
-        {"ANS_speed=1.000000", "ChangeSpeed",
-         [](const TMPlayer& p) { EXPECT_FALSE(p.SpeedChanged()); }},
-        {"ANS_FRAMEDROPPING=0", "ChangeFrameDrop",
-         [](const TMPlayer& p) { EXPECT_EQ(p.FrameDrop(), 2); }},
-        {"ANS_FRAMEDROPPING=2", "ChangeFrameDrop",
-         [](const TMPlayer& p) { EXPECT_EQ(p.FrameDrop(), 1); }},
+        {"ANS_speed=1.000000", "ChangeSpeed", [](const TMPlayer& p) { EXPECT_FALSE(p.SpeedChanged()); }},
+        {"ANS_FRAMEDROPPING=0", "ChangeFrameDrop", [](const TMPlayer& p) { EXPECT_EQ(p.FrameDrop(), 2); }},
+        {"ANS_FRAMEDROPPING=2", "ChangeFrameDrop", [](const TMPlayer& p) { EXPECT_EQ(p.FrameDrop(), 1); }},
         {"ANS_MUTE=yes", nullptr, [](const TMPlayer& p) { EXPECT_TRUE(p.Mute()); }},
         {"ANS_MUTE=no", nullptr, [](const TMPlayer& p) { EXPECT_FALSE(p.Mute()); }},
         {"Starting playback...", "StartPlay", [](const TMPlayer&) {}},
@@ -67,8 +60,7 @@ TEST(ProcessLine, AnswerLinesOfThePlayer)
         // Not taken by any answer parser: offered to the property list and logged.
         {"ANS_FRAMEDROPPING=3", "LogAdd", [](const TMPlayer& p) { EXPECT_EQ(p.FrameDrop(), 0); }},
         {"ANS_SPEED=1,5", "LogAdd", [](const TMPlayer& p) { EXPECT_DOUBLE_EQ(p.Speed(), 1.0); }},
-        {"ANS_TIME_POSITION=", "LogAdd",
-         [](const TMPlayer& p) { EXPECT_DOUBLE_EQ(p.TimePosition(), 0); }},
+        {"ANS_TIME_POSITION=", "LogAdd", [](const TMPlayer& p) { EXPECT_DOUBLE_EQ(p.TimePosition(), 0); }},
         {"ANS_MUTE=", "LogAdd", [](const TMPlayer&) {}},
         {"ANS_ERROR=PROPERTY_UNAVAILABLE", "LogAdd", [](const TMPlayer&) {}},
         {"ID_LENGTH=95.25", "LogAdd",

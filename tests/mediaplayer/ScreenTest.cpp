@@ -58,8 +58,7 @@ TEST(PlayerScreen, TheVideoIsDrawnIntoTheControlsWindow)
     });
     QDir().mkpath(ZKT_SCREENSHOTS);
     shot.save(ZKT_SCREENSHOTS "/mediaplayer-video.png");
-    EXPECT_TRUE(drawn) << "coloured share " << ColouredShare(shot) << "\n"
-                       << test::PlayerLog(player).toStdString();
+    EXPECT_TRUE(drawn) << "coloured share " << ColouredShare(shot) << "\n" << test::PlayerLog(player).toStdString();
 
     // A larger window keeps a picture (the X11 output without hardware scaling keeps its first
     // scale; a video overlay follows the window).

@@ -289,8 +289,7 @@ TEST(ConfigStream, EveryTruncationLoadsWithoutFailure)
         }
     }
     // Cut inside the slot-3 entry, right after its slot index: slots 0 to 2 only.
-    const Bytes head = Text("ZKT2cr0") + Bytes{4, 6, 0, 0, 2, 0, 5, 0} + Text("ADXL5") +
-                       Bytes{3};
+    const Bytes head = Text("ZKT2cr0") + Bytes{4, 6, 0, 0, 2, 0, 5, 0} + Text("ADXL5") + Bytes{3};
     TController c;
     Load(c, head);
     EXPECT_NE(c.Sensors[slotAccel0], nullptr);
@@ -318,8 +317,8 @@ TEST(ConfigStream, ConnectedControllerNeverBurnsAndChecksTheGuid)
     burns = 0;
     Load(c, Model7Stream());
     EXPECT_EQ(burns, 0);
-    EXPECT_TRUE(c.ConfigValid);             // the stream carries the logger's GUID
-    EXPECT_EQ(c.Inputs[0].Param, 0.25f);    // a connected controller keeps its parameters
+    EXPECT_TRUE(c.ConfigValid);           // the stream carries the logger's GUID
+    EXPECT_EQ(c.Inputs[0].Param, 0.25f);  // a connected controller keeps its parameters
 
     c.DeviceGuid.D1 = 1;
     Load(c, Model7Stream());
@@ -333,8 +332,9 @@ TEST(ConfigStream, EmptyChannelTableWritesAnEmptyParameterBlock)
     c.GuidValid = true;
     TMemoryStream stream;
     c.SaveToStream(stream);
-    const Bytes tail = Bytes{0, 0} + Bytes{6, 16, 0, 0x67, 0x45, 0x23, 0x01, 0xAB, 0x89, 0xEF, 0xCD, 0, 1, 2, 3, 4, 5, 6, 7} +
-                       Bytes{7, 0, 0} + Bytes{8, 16, 0} + Zeros(16) + Bytes{0};
+    const Bytes tail = Bytes{0, 0}
+                       + Bytes{6, 16, 0, 0x67, 0x45, 0x23, 0x01, 0xAB, 0x89, 0xEF, 0xCD, 0, 1, 2, 3, 4, 5, 6, 7}
+                       + Bytes{7, 0, 0} + Bytes{8, 16, 0} + Zeros(16) + Bytes{0};
     const Bytes& bytes = stream.Bytes();
     ASSERT_GE(bytes.size(), tail.size());
     EXPECT_EQ(Bytes(bytes.end() - static_cast<long>(tail.size()), bytes.end()), tail);

@@ -44,8 +44,8 @@ TDataLogStore MakeStore(uint32_t period, const std::vector<TTickRun>& ticks)
 TDataLogStore TwoRuns() { return MakeStore(20, {{0, 1000}, {1060, 940}}); }
 
 using TRunTriple = std::tuple<int32_t, int32_t, int32_t>;  // session, first sample, last sample
-using TSessionPair = std::pair<int32_t, int32_t>;           // first run, run count
-using TIndexSpan = std::pair<int32_t, int32_t>;             // run index, number of samples
+using TSessionPair = std::pair<int32_t, int32_t>;          // first run, run count
+using TIndexSpan = std::pair<int32_t, int32_t>;            // run index, number of samples
 
 struct TSplitCase {
     const char* Name;
@@ -231,13 +231,13 @@ const std::vector<uint8_t> kEmptyDataBlock = {
 };
 
 const std::vector<uint8_t> kNotesBlock = {
-    0x19, 0xF2, 0x50, 0x3A,                          // magic
-    0x1D, 0x00,                                      // 29 bytes follow
-    0x57, 0x1B, 0x00, 0x00,                          // sync tick 6999
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40,  // sync time 2.0
-    0x02, 0x00,                                      // two runs
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00,              // run from sample 0, no note
-    0xE8, 0x03, 0x00, 0x00, 0x03, 0x00, 'a', 'b', 'c',  // run from sample 1000, "abc"
+    0x19, 0xF2, 0x50, 0x3A,                               // magic
+    0x1D, 0x00,                                           // 29 bytes follow
+    0x57, 0x1B, 0x00, 0x00,                               // sync tick 6999
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40,       // sync time 2.0
+    0x02, 0x00,                                           // two runs
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                   // run from sample 0, no note
+    0xE8, 0x03, 0x00, 0x00, 0x03, 0x00, 'a',  'b',  'c',  // run from sample 1000, "abc"
 };
 
 TEST(DataLogStore, WritesBothBlocksByteForByte)

@@ -27,7 +27,7 @@ TEST(KvGlobals, EnsureDirectoryCreatesOneMissingLevel)
 {
     test::TempDir dir;
     EXPECT_FALSE(EnsureDirectory(dir.File("x.ini")));  // folder exists
-    EXPECT_FALSE(EnsureDirectory("x.ini"));             // no folder part
+    EXPECT_FALSE(EnsureDirectory("x.ini"));            // no folder part
     EXPECT_TRUE(EnsureDirectory(dir.File("new/x.ini")));
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("new")));
 }
@@ -36,8 +36,12 @@ TEST(KvGlobals, DropFirstFolderSteps)
 {
     const struct {
         std::string in, out;
-    } cases[] = {{"/", ""}, {"Logs/", ".../"}, {".../Logs/", ".../"}, {"/home/user/", "/.../user/"},
-                 {"/.../user/Logs/", "/.../Logs/"}, {"a/b/", ".../b/"}};
+    } cases[] = {{"/", ""},
+                 {"Logs/", ".../"},
+                 {".../Logs/", ".../"},
+                 {"/home/user/", "/.../user/"},
+                 {"/.../user/Logs/", "/.../Logs/"},
+                 {"a/b/", ".../b/"}};
     for (auto c : cases) {
         std::string s = c.in;
         DropFirstFolder(s);

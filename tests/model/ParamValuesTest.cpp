@@ -90,7 +90,7 @@ TEST_F(Model7, ParamTextAcrossUnits)
          },
          "0\xB0" "C"},
         // clang-format on
-        {6, 99, '.', {}, "NaN"},  // no such unit
+        {6, 99, '.', {}, "NaN"},                                          // no such unit
         {6, 99, '.', [](TController& c) { c.ConfigValid = false; }, ""},  // no value, whatever the unit
         // Rounded once to the unit's decimals and at most 7 significant digits, halves away from zero.
         {4, 12, '.', [](TController& c) { c.FrontSpeed = 0.125f; }, "0.13tps"},
@@ -136,7 +136,7 @@ TEST_F(Model7, ParamValuesInUnits)
     EXPECT_FLOAT_EQ(c.ParamValue(6, 15), 49.47266f);
     EXPECT_FLOAT_EQ(c.ParamValue(6, 16), 4.947266f);
     EXPECT_FLOAT_EQ(c.ParamValue(4, 14), 18.0f);
-    EXPECT_FLOAT_EQ(c.ParamValue(4, 9), 36.25f);  // 2.5 x 14.5
+    EXPECT_FLOAT_EQ(c.ParamValue(4, 9), 36.25f);   // 2.5 x 14.5
     EXPECT_FLOAT_EQ(c.ParamValue(4, 10), 21.75f);  // 1.5 x 14.5
     EXPECT_EQ(c.ParamValue(0, 16), 0);
     EXPECT_EQ(c.ParamValue(10, 1), 2);

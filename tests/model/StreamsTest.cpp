@@ -14,8 +14,8 @@ TEST(Streams, TypedValuesAreLittleEndian)
     s.WriteLE<uint32_t>(0x9A73);
     s.WriteLE<float>(1.0f);
     s.WriteLE<double>(-2.0);
-    EXPECT_EQ(s.Bytes(), (std::vector<uint8_t>{0x34, 0x12, 0x73, 0x9A, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0,
-                                               0xC0}));
+    EXPECT_EQ(s.Bytes(),
+              (std::vector<uint8_t>{0x34, 0x12, 0x73, 0x9A, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0xC0}));
     s.SetPosition(0);
     EXPECT_EQ(s.ReadLE<uint16_t>(), 0x1234);
     EXPECT_EQ(s.ReadLE<uint32_t>(), 0x9A73u);

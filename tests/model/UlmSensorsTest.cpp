@@ -37,10 +37,10 @@ TEST(UlmSensors, CatalogueSensorsConvertRawAndPhysicalValues)
         {"Bosch TMAP-T", 0.0005f, false, 512, 26.4228f, 1e-3f},  // R = 2000 ohms
         {"Bosch TMAP-T", 0, false, 512, kNaN, 0},                // no pull-up, no value
         {"Bosch TMAP-T", 0.0005f, false, 1024, kNaN, 0},
-        {"Potentiometer", 0, false, 512, 50, 0},                 // range (0, 1024, 100) on creation
+        {"Potentiometer", 0, false, 512, 50, 0},  // range (0, 1024, 100) on creation
         {"BatCapacity", 0, true, 12.45f, 1, 1e-6f},
         {"BatCapacity", 0, true, 11.0f, 0.15f, 1e-6f},
-        {"BatCapacity", 0, true, 13.0f, 1.2291667f, 1e-5f},       // not clamped
+        {"BatCapacity", 0, true, 13.0f, 1.2291667f, 1e-5f},  // not clamped
         {"BatCapacity", 0, true, 8.0f, -0.0208333f, 1e-6f},
     };
     OneChannel controller;

@@ -57,7 +57,7 @@ TEST(AppErrorBox, AGuardedSlotShowsTheExceptionInsteadOfRaisingIt)
     QPushButton button;
     bool after = false;
     QObject::connect(&button, &QPushButton::clicked, &button,
-        GuardedSlot([&](bool) { throw std::runtime_error("Time out on USB"); }));
+                     GuardedSlot([&](bool) { throw std::runtime_error("Time out on USB"); }));
     QObject::connect(&button, &QPushButton::clicked, &button, [&] { after = true; });
     button.click();
     ASSERT_EQ(prompter.Asked().size(), 1u);
@@ -89,7 +89,7 @@ TEST(ScriptedPrompter, AnswersInOrderAndFallsBackToTheSafeAnswer)
     IPrompter& p = prompter;
     EXPECT_EQ(p.Message(nullptr, QMessageBox::Question, "c", "t", QMessageBox::Yes | QMessageBox::No), QMessageBox::No);
     EXPECT_EQ(p.Message(nullptr, QMessageBox::Question, "c", "t", QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
-        QMessageBox::Yes);
+              QMessageBox::Yes);
     EXPECT_EQ(p.SaveFileName(nullptr, "Save", "x", "", ""), QString("/tmp/a.ZKTog"));
     EXPECT_EQ(p.OpenFileName(nullptr, "Open", "x", ""), std::nullopt);
     EXPECT_EQ(p.InputText(nullptr, "c", "p", ""), QString("42"));
@@ -127,9 +127,9 @@ TEST(Prompter, TheRealMessageBoxReturnsTheButtonClicked)
         box->button(QMessageBox::No)->click();
     });
     TPrompter prompter;
-    EXPECT_EQ(prompter.Message(nullptr, QMessageBox::Question, "c", "first\rsecond",
-                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
-        QMessageBox::No);
+    EXPECT_EQ(prompter.Message(nullptr, QMessageBox::Question, "c", "first\rsecond", QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::Yes),
+              QMessageBox::No);
 }
 
 // Regression: a short message made a box narrower than its title, which the title bar cut.

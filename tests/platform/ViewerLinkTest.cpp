@@ -64,8 +64,8 @@ std::span<const uint8_t> Bytes(const std::string& text)
 // A block name of the test's own, so that tests run side by side.
 std::string TestBlockName()
 {
-    return "/zkt-test-" + std::to_string(getpid()) + "-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name();
+    return "/zkt-test-" + std::to_string(getpid()) + "-"
+           + testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 
 std::string ShmFileBytes(const std::string& name)
@@ -102,8 +102,8 @@ TEST_F(ViewerLink, HandOverReachesTheViewerInOrderWithExactPayloads)
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<char>(i * 7 + 1);
     EXPECT_TRUE(WhileServing([&] {
-        return SendCopyData(window, 27190, Bytes(stream)) && ShowViewerWindow(window) &&
-               SendCopyData(window, 31316, Bytes(samples)) && SendCopyData(window, 31316, {});
+        return SendCopyData(window, 27190, Bytes(stream)) && ShowViewerWindow(window)
+               && SendCopyData(window, 31316, Bytes(samples)) && SendCopyData(window, 31316, {});
     }));
     ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(received[0].DwData, 27190u);
@@ -215,8 +215,8 @@ TRawResult SendRaw(uint32_t window, const std::string& bytes, qint64 answerBytes
         return result;
     socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
     const QDeadlineTimer deadline(20000);
-    while (socket.bytesAvailable() < answerBytes && socket.state() == QLocalSocket::ConnectedState &&
-           !deadline.hasExpired())
+    while (socket.bytesAvailable() < answerBytes && socket.state() == QLocalSocket::ConnectedState
+           && !deadline.hasExpired())
         socket.waitForReadyRead(100);
     result.Answer = socket.readAll().toStdString();
     result.Closed = socket.state() != QLocalSocket::ConnectedState;
@@ -234,9 +234,8 @@ std::string Frame(uint32_t message, uint32_t dwData, uint32_t count, const std::
 TEST_F(ViewerLink, OversizedFrameIsRefusedAndTheConnectionClosed)
 {
     // The header alone announces too much: nothing is buffered, nothing handled.
-    const TRawResult refused = WhileServing([&] {
-        return SendRaw(endpoint.Id(), Frame(kCopyDataMessage, 31316, kMaxFrameBytes + 1, "abc"));
-    });
+    const TRawResult refused =
+        WhileServing([&] { return SendRaw(endpoint.Id(), Frame(kCopyDataMessage, 31316, kMaxFrameBytes + 1, "abc")); });
     EXPECT_TRUE(refused.Closed);
     EXPECT_EQ(refused.Answer, "");
     EXPECT_TRUE(received.empty());
@@ -248,8 +247,7 @@ TEST_F(ViewerLink, OversizedFrameIsRefusedAndTheConnectionClosed)
 
 TEST_F(ViewerLink, UnknownFramesAreAnsweredButNotHandled)
 {
-    const TRawResult ignored =
-        WhileServing([&] { return SendRaw(endpoint.Id(), Frame(0x0F, 7, 3, "abc")); });
+    const TRawResult ignored = WhileServing([&] { return SendRaw(endpoint.Id(), Frame(0x0F, 7, 3, "abc")); });
     EXPECT_EQ(ignored.Answer, std::string(4, '\0'));
     EXPECT_TRUE(received.empty());
     EXPECT_EQ(shows, 0);
@@ -261,8 +259,8 @@ TEST_F(ViewerLink, TwoFramesInOneReadAreEachHandledAndAnswered)
     const std::string one = std::string("ZKT2cr0\0", 8);
     const std::string two(44, '\x5A');
     const TRawResult result = WhileServing([&] {
-        return SendRaw(endpoint.Id(),
-                       Frame(kCopyDataMessage, 27190, 8, one) + Frame(kCopyDataMessage, 31316, 44, two), 8);
+        return SendRaw(endpoint.Id(), Frame(kCopyDataMessage, 27190, 8, one) + Frame(kCopyDataMessage, 31316, 44, two),
+                       8);
     });
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].DwData, 27190u);
@@ -278,9 +276,9 @@ TEST(ViewerLinkErrors, HandlerFailureIsAnsweredThenShown)
 {
     std::vector<std::string> shown;
     SetExceptionHandler([&](const std::exception& e) { shown.push_back(e.what()); });
-    TViewerEndpoint endpoint([](uint32_t, std::span<const uint8_t>) -> uint32_t {
-        throw std::runtime_error("Invalid stream format");
-    }, [] {});
+    TViewerEndpoint endpoint(
+        [](uint32_t, std::span<const uint8_t>) -> uint32_t { throw std::runtime_error("Invalid stream format"); },
+        [] {});
     EXPECT_TRUE(WhileServing([&] { return SendCopyData(endpoint.Id(), 27190, Bytes("bad")); }));
     SetExceptionHandler(nullptr);
     EXPECT_EQ(shown, std::vector<std::string>{"Invalid stream format"});

@@ -123,8 +123,8 @@ protected:
     // Client column of the time label (and grid line) of grid multiple N.
     int GridColumn(int64_t N) const
     {
-        return chart->PlotRect().Left + static_cast<int>(std::nearbyint(N * chart->GridStep() * chart->PixelsPerUnit())) -
-               chart->ScrollPos();
+        return chart->PlotRect().Left + static_cast<int>(std::nearbyint(N * chart->GridStep() * chart->PixelsPerUnit()))
+               - chart->ScrollPos();
     }
 
     // The ride of a new user: 90 s at 500 samples per second in five channels (front and rear

@@ -41,7 +41,7 @@ TEST_F(ChartPaintTest, FrameTraceBarAndGrid)
     EXPECT_EQ(image.pixel(739, 100), kWhite);  // right frame: the last column inside
     EXPECT_EQ(image.pixel(300, 28), kWhite);   // top frame
     EXPECT_EQ(image.pixel(300, 60), kBlack);
-    EXPECT_EQ(image.pixel(250, 128), kBlue);   // flat trace through the middle row
+    EXPECT_EQ(image.pixel(250, 128), kBlue);  // flat trace through the middle row
     EXPECT_EQ(image.pixel(250, 127), kBlack);
     // Column 300's bar covers its rows, both ends included.
     EXPECT_EQ(CountColour(image, 364, 29, 228, kBlue), 208 - 48 + 1);
@@ -157,11 +157,11 @@ TEST_F(ChartPaintTest, CursorIsXoredOverEverything)
     chart->AddCursor();
     chart->Cursors(0).SetIndex(1250);  // column 625, client column 689
     const QImage image = PaintAll();
-    EXPECT_EQ(image.pixel(689, 60), kWhite);                // over the background
-    EXPECT_EQ(image.pixel(689, 28), kBlack);                // over the white frame
-    EXPECT_EQ(image.pixel(689, 128), qRgb(255, 255, 0));    // over the blue trace
-    EXPECT_EQ(image.pixel(689, 247), kWhite);               // down to the client's bottom row
-    EXPECT_EQ(image.pixel(689, 27), qRgb(0x12, 0x34, 0x56)); // not above the first channel
+    EXPECT_EQ(image.pixel(689, 60), kWhite);                  // over the background
+    EXPECT_EQ(image.pixel(689, 28), kBlack);                  // over the white frame
+    EXPECT_EQ(image.pixel(689, 128), qRgb(255, 255, 0));      // over the blue trace
+    EXPECT_EQ(image.pixel(689, 247), kWhite);                 // down to the client's bottom row
+    EXPECT_EQ(image.pixel(689, 27), qRgb(0x12, 0x34, 0x56));  // not above the first channel
 
     // Regression: a repaint whose damaged area ends at the cursor's column toggled it off.
     QImage partial = image;
@@ -232,7 +232,6 @@ TEST_F(ChartPaintTest, WindowAfterScrollEqualsFullPaint)
         }
     }
 }
-
 
 // The ride as a new user first sees it, fitted to the width, at the two common screen sizes.
 TEST_F(ChartTest, RideAtScreenSizes)

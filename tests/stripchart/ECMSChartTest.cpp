@@ -209,7 +209,6 @@ TEST_F(ChartTest, SetXDataResizesValuesAndForgetsCursors)
     EXPECT_EQ(chart->Channels(0)->Value(11), 0);
 }
 
-
 // Regression: repeated expansion went below the finest scale, which stands for 1 pixel per
 // second, and left the view hours past the data with nothing drawn.
 TEST_F(ChartTest, ExpansionStopsAtItsLimitOnTheData)
@@ -228,7 +227,9 @@ TEST_F(ChartTest, ExpansionStopsAtItsLimitOnTheData)
     int traced = 0;
     const QImage image = PaintAll();
     for (int x = chart->PlotRect().Left + 1; x < chart->PlotRect().Right - 1; ++x)
-        traced += image.pixel(x, chart->Channels(2)->Rect().Top + chart->Channels(2)->RowMap().Row(chart->Channels(2)->Value(44999))) == qRgb(0, 0, 255);
+        traced += image.pixel(x, chart->Channels(2)->Rect().Top
+                                     + chart->Channels(2)->RowMap().Row(chart->Channels(2)->Value(44999)))
+                  == qRgb(0, 0, 255);
     EXPECT_GT(traced, w / 2);
     SaveScreenshot("ride-1280x720-expanded-to-limit");
 

@@ -18,10 +18,16 @@ TEST(HorizontalScale, XScaleGivesGridStepAndLabelLevel)
     struct {
         double XScale, GridStep;
         int32_t Level;
-    } const cases[] = {{1, 100, 0},      {0.03, 5, 1},       {0.25, 50, 0},      {3, 600, -1},
-                       {15, 3000, -1},   {400, 72000, -2},   {0.001, 0.1, 1},
+    } const cases[] = {{1, 100, 0},
+                       {0.03, 5, 1},
+                       {0.25, 50, 0},
+                       {3, 600, -1},
+                       {15, 3000, -1},
+                       {400, 72000, -2},
+                       {0.001, 0.1, 1},
                        // Finer grids carry the decimals their step needs.
-                       {0.0002, 0.02, 2}, {0.00001, 0.002, 3}};
+                       {0.0002, 0.02, 2},
+                       {0.00001, 0.002, 3}};
     for (const auto& c : cases) {
         const auto p = PixelsPerUnitFor(c.XScale, 0);
         ASSERT_TRUE(p);
@@ -61,10 +67,8 @@ TEST(ScrollBar, NumbersTable)
     struct {
         int32_t LastX, PlotWidth, Unit, Max, Page, SliderMax, SliderPage;
     } const cases[] = {
-        {1000, 500, 1, 1100, 500, 601, 500},
-        {100000, 900, 4, 25045, 225, 24821, 225},
-        {300, 500, 1, 300, 299, 2, 299},
-        {0, 500, 1, 0, -1, 0, 0},
+        {1000, 500, 1, 1100, 500, 601, 500}, {100000, 900, 4, 25045, 225, 24821, 225},
+        {300, 500, 1, 300, 299, 2, 299},     {0, 500, 1, 0, -1, 0, 0},
         {-5000, 500, 1, -5000, 500, 0, 500},
     };
     for (const auto& c : cases) {
@@ -136,8 +140,8 @@ TEST(ValueAxis, AutomaticStepAndTicks)
 
 TEST(ValueAxis, LabelDecimalsFollowTheStep)
 {
-    const std::pair<double, int32_t> cases[] = {{1, 0},    {2, 0},    {5, 0},    {0.5, 1}, {0.2, 1},
-                                                {0.1, 1},  {0.05, 2}, {0.02, 2}, {0.01, 2}, {50, 0}};
+    const std::pair<double, int32_t> cases[] = {{1, 0},   {2, 0},    {5, 0},    {0.5, 1},  {0.2, 1},
+                                                {0.1, 1}, {0.05, 2}, {0.02, 2}, {0.01, 2}, {50, 0}};
     for (auto [step, decimals] : cases)
         EXPECT_EQ(ComputeAxisTicks(0, 1, step, 100)->LabelDecimals, decimals) << step;
 }

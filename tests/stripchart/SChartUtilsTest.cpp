@@ -1,6 +1,6 @@
 #include <cmath>
-#include <utility>
 #include <limits>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@ TEST(FormatTimeSpan, Table)
     const TSpanCase cases[] = {
         {1, 0, "0m00.0s"},
         {1, 65.43, "1m05.4s"},
-        {1, 59.95, "1m00.0s"},      // seconds carry into the minute
-        {1, 3597, "1h00m00.0s"},    // minutes carry into the hour, seconds 0
-        {1, 5, "0m05.0s"},          // seconds padded without hours
+        {1, 59.95, "1m00.0s"},    // seconds carry into the minute
+        {1, 3597, "1h00m00.0s"},  // minutes carry into the hour, seconds 0
+        {1, 5, "0m05.0s"},        // seconds padded without hours
         {0, 75, "1m15s"},
         {2, 5.678, "0m05.68s"},
         {-1, 3725, "1h02m"},
@@ -75,9 +75,8 @@ TEST(FormatTimeSpan, UsesTheDecimalSeparatorAndSurvivesNonFinite)
 
 TEST(NiceStep, Table)
 {
-    const std::pair<int32_t, int32_t> cases[] = {{-5, 1}, {0, 1},  {1, 2},   {2, 5},  {4, 5},
-                                                 {5, 10}, {9, 10}, {10, 20}, {19, 20}, {20, 30},
-                                                 {29, 30}, {30, 60}, {1000, 60}};
+    const std::pair<int32_t, int32_t> cases[] = {{-5, 1},  {0, 1},   {1, 2},   {2, 5},   {4, 5},   {5, 10},   {9, 10},
+                                                 {10, 20}, {19, 20}, {20, 30}, {29, 30}, {30, 60}, {1000, 60}};
     for (auto [n, step] : cases)
         EXPECT_EQ(NiceStep(n), step) << n;
 }
@@ -85,9 +84,9 @@ TEST(NiceStep, Table)
 TEST(NiceTimeStep, Table)
 {
     const std::pair<double, double> cases[] = {
-        {0.3, 0.5},  {0.5, 0.5},   {7, 10},     {10, 10},   {19, 20},    {20, 30},   {25, 30},
-        {35, 60},    {60, 60},     {61, 120},   {113, 120}, {150, 300},  {600, 1200}, {3600, 3600},
-        {4000, 7200}, {0.0001, 0.0001}, {1e-7, 1e-7}, {100000, 180000},
+        {0.3, 0.5},  {0.5, 0.5},   {7, 10},      {10, 10},         {19, 20},     {20, 30},
+        {25, 30},    {35, 60},     {60, 60},     {61, 120},        {113, 120},   {150, 300},
+        {600, 1200}, {3600, 3600}, {4000, 7200}, {0.0001, 0.0001}, {1e-7, 1e-7}, {100000, 180000},
     };
     for (auto [x, step] : cases)
         EXPECT_DOUBLE_EQ(NiceTimeStep(x), step) << x;

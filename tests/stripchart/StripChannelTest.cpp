@@ -110,7 +110,9 @@ TEST_F(ChannelTest, AxisButtons)
 
 TEST_F(ChannelTest, AutoScaleSkipsNonFiniteValues)
 {
-    Fill(1, 5, 1, [](int, int i) { return i == 0 ? std::numeric_limits<double>::infinity() : i == 1 ? std::nan("") : 3.0; });
+    Fill(1, 5, 1, [](int, int i) {
+        return i == 0 ? std::numeric_limits<double>::infinity() : i == 1 ? std::nan("") : 3.0;
+    });
     ch->AutoScale(false, false);
     EXPECT_EQ(ch->Axis().Min(), 3);
     EXPECT_DOUBLE_EQ(ch->Axis().Max(), 3.001);
@@ -165,7 +167,6 @@ TEST_F(ChannelTest, ButtonsFollowTheRightPanel)
     chart->DeleteChannel(1);
     EXPECT_EQ(chart->findChild<QWidget*>("RightPanel")->findChildren<TSpeedButton*>().size(), 11u);
 }
-
 
 // Regression: an axis kept its step when the window shrank, piling its labels 3 pixels apart.
 TEST_F(ChartTest, ShrinkingTakesTheStepTheNewHeightAllows)

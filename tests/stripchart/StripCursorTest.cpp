@@ -78,10 +78,13 @@ TEST_F(CursorTest, ButtonsFollowTheCursorOrHideLeftOfThePanel)
     cursor->SetIndex(100);
     cursor->ShowButtons(true);
     ASSERT_TRUE(cursor->ButtonsVisible());
-    ASSERT_EQ(chart->findChild<QWidget*>("TopPanel")->findChild<TSpeedButton*>("ExpandButton"), cursor->Button(TCursorButton::Expand));
+    ASSERT_EQ(chart->findChild<QWidget*>("TopPanel")->findChild<TSpeedButton*>("ExpandButton"),
+              cursor->Button(TCursorButton::Expand));
     EXPECT_EQ(cursor->Button(TCursorButton::Expand)->geometry(), QRect(64 + 100 - 12, 2, 24, 15));
     EXPECT_EQ(cursor->Button(TCursorButton::Contract)->geometry(), QRect(64 + 100 - 12, 16, 24, 15));
-    EXPECT_TRUE(cursor->Button(TCursorButton::Contract)->toolTip().contains("Contract horizontally around cursor\nPress and hold Ctrl"));
+    EXPECT_TRUE(cursor->Button(TCursorButton::Contract)
+                    ->toolTip()
+                    .contains("Contract horizontally around cursor\nPress and hold Ctrl"));
     chart->ScrollTo(300, true);
     EXPECT_EQ(cursor->Button(TCursorButton::Expand)->x(), -32 - 12);
     chart->ScrollTo(50, true);
@@ -143,7 +146,6 @@ TEST_F(CursorTest, CtrlPressShowsFullViewsUntilRelease)
     EXPECT_NEAR(chart->XScale(), 0.01 / 1.3, 1e-15);
     EXPECT_EQ(cursor->PixelPos(), 100);
 }
-
 
 // Every cursor's buttons stand centred on its line, or out of sight while the line is not in
 // the plot.

@@ -14,10 +14,7 @@ namespace {
 // Packed record fields are compared as values (+x): a reference to one may be misaligned.
 
 // A circumference as the dialog saves it for a diameter in inches, worked out here on its own.
-float SavedCircumference(int inches)
-{
-    return static_cast<float>((inches + 2) * 3.1416L * 0.0254L);
-}
+float SavedCircumference(int inches) { return static_cast<float>((inches + 2) * 3.1416L * 0.0254L); }
 
 // An empty controller's records: every value of SomeValues differs from them.
 const TConfigRecords kEmptyHeld{TConfigRecord{}, kDefaultLogSetup};
@@ -69,15 +66,15 @@ struct TLoadRateCase {
 TEST(LoadConfigValues, StallMinutesAndDataRateFromTheSamplePeriod)
 {
     const TLoadRateCase cases[] = {
-        {20000, 6000, 2, 0},   // 50 Hz
-        {10000, 12000, 2, 1},  // 100 Hz
-        {5000, 12000, 1, 2},   // 200 Hz
-        {2000, 60000, 2, 3},   // 500 Hz
-        {4000, 15000, 1, -1},  // 250 Hz is no item
+        {20000, 6000, 2, 0},    // 50 Hz
+        {10000, 12000, 2, 1},   // 100 Hz
+        {5000, 12000, 1, 2},    // 200 Hz
+        {2000, 60000, 2, 3},    // 500 Hz
+        {4000, 15000, 1, -1},   // 250 Hz is no item
         {100000, 3000, 5, -1},  // saved without a rate
-        {20000, 4000, 1, 0},   // 1.33 minutes
-        {20000, 5000, 2, 0},   // 1.67 minutes
-        {0, 3000, 0, -1},      // no period: 0 minutes and no rate instead of a failure
+        {20000, 4000, 1, 0},    // 1.33 minutes
+        {20000, 5000, 2, 0},    // 1.67 minutes
+        {0, 3000, 0, -1},       // no period: 0 minutes and no rate instead of a failure
     };
     for (const TLoadRateCase& c : cases) {
         TLogSetup setup = kDefaultLogSetup;
@@ -384,8 +381,8 @@ TEST(SaveConfigValues, SixteenBitFieldsThatWouldOverflowAreRefusedByNameAndLimit
 
 TEST(OffsetText, PercentOfTravelLeftWithOneDecimalInTheUsersSeparator)
 {
-    const std::pair<uint16_t, const char*> cases[] = {
-        {957, "6.5%"}, {0, "100.0%"}, {1024, "0.0%"}, {1023, "0.1%"}, {512, "50.0%"}, {1000, "2.3%"}};
+    const std::pair<uint16_t, const char*> cases[] = {{957, "6.5%"},  {0, "100.0%"},  {1024, "0.0%"},
+                                                      {1023, "0.1%"}, {512, "50.0%"}, {1000, "2.3%"}};
     for (const auto& [raw, text] : cases)
         EXPECT_EQ(OffsetText(raw), text) << raw;
     DecimalSeparator = ',';

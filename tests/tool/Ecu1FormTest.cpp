@@ -8,17 +8,17 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QStyleOptionButton>
 #include <QScreen>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <fstream>
 
 #include "ECUClassesLink.h"
 #include "Ecu1Widgets.h"
@@ -42,15 +42,9 @@ using namespace std::chrono_literals;
 
 // The window's clock in the tests that control time.
 std::atomic<uint32_t> fakeNow = 0;
-uint32_t FakeTick()
-{
-    return fakeNow;
-}
+uint32_t FakeTick() { return fakeNow; }
 // A clock on which every look costs a second.
-uint32_t RushingTick()
-{
-    return fakeNow += 1000;
-}
+uint32_t RushingTick() { return fakeNow += 1000; }
 
 std::string UniqueName(const char* what)
 {
@@ -165,8 +159,8 @@ TEST_F(Ecu1FormTest, ConnectsToTheLoggerOnThePortOfTheSettingsAndShowsItsLiveVal
         EXPECT_TRUE(Child<QAction>(name)->isEnabled()) << name;
 
     // Clicking a unit re-runs the live display at once.
-    const std::pair<const char*, uint8_t> travelUnits[] = {{"rbTravelmm", euMm}, {"rbTravelInches", euInch},
-                                                           {"rbTravelcm", euCm}};
+    const std::pair<const char*, uint8_t> travelUnits[] = {
+        {"rbTravelmm", euMm}, {"rbTravelInches", euInch}, {"rbTravelcm", euCm}};
     for (const auto& [button, unit] : travelUnits) {
         Child<QRadioButton>(button)->click();
         EXPECT_EQ(window->GetTravelUnit(), unit);
@@ -199,7 +193,8 @@ TEST_F(Ecu1FormTest, ConnectsToTheLoggerOnThePortOfTheSettingsAndShowsItsLiveVal
         option.initFrom(button);
         option.text = button->text();
         const QRect text = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
-        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), text.width()) << button->objectName().toStdString();
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), text.width())
+            << button->objectName().toStdString();
     }
     window->resize(designSize * 3 / 2);
     ASSERT_TRUE(test::ProcessUntil([&] { return panel->height() > 200; }));
@@ -407,7 +402,8 @@ TEST_F(Ecu1FormTest, AnySequenceOfConnectCommandsLeavesTheButtonsRightForTheLink
             // The link's own flag changes before the window hears of it; the status bar shows when it has.
             ASSERT_TRUE(test::ProcessUntil([&, connected = expect.Connected] {
                 return Connected() == connected && Status().startsWith("ZKT R") == connected;
-            })) << "step " << i;
+            })) << "step "
+                << i;
             QAction* onLine = Child<QAction>("actOnLine");
             EXPECT_EQ(onLine->isVisible(), expect.Shown) << "step " << i;
             EXPECT_EQ(Child<QToolButton>("btnOnLine")->isVisible(), expect.Shown) << "step " << i;
@@ -634,7 +630,7 @@ TEST_F(HandOverTest, ARunningViewerGetsTheDefinitionIsShownAndThenGetsAllSamples
     EXPECT_EQ(frames[2].DwData, 31316u);
     EXPECT_EQ(frames[2].Bytes.size(), 3u * 22);
     EXPECT_EQ(frames[2].Bytes, Samples());
-    EXPECT_EQ(frames[2].Bytes[22], 3);  // the second sample's tick, 300 ms
+    EXPECT_EQ(frames[2].Bytes[22], 3);              // the second sample's tick, 300 ms
     EXPECT_EQ(window->RecordBuffer()->Count(), 3);  // the recording stays for the next hand-over
 }
 

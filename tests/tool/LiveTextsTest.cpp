@@ -17,9 +17,9 @@ struct TBatteryCase {
 TEST(FormatBatteryTime, HalfHoursAboveFourteenPercentFiveMinuteStepsBelowAndMinutesAtTheEnd)
 {
     const TBatteryCase cases[] = {
-        {100, "10 hour"}, {19, "2 hour"},  {17, "1.5 hour"}, {15, "1.5 hour"},
+        {100, "10 hour"}, {19, "2 hour"}, {17, "1.5 hour"}, {15, "1.5 hour"},
         {14, "85 min."},  // 14 / 10 is just below 1.4 in single precision
-        {10, "60 min."},  {2, "10 min."},  {1, "6 min."},     {0, "0 min."},
+        {10, "60 min."},  {2, "10 min."}, {1, "6 min."},    {0, "0 min."},
     };
     for (const TBatteryCase& c : cases)
         EXPECT_EQ(FormatBatteryTime(c.Percent), c.Text) << c.Percent;

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
 
 #include "EcuCommands.h"
 #include "KvGlobals.h"
@@ -271,7 +271,8 @@ TEST_P(LogDownloadFormTest, EraseAllAsksFirstThenErasesWithoutAFile)
         });
         Run();
     }
-    EXPECT_EQ(prompter.Messages(), std::vector<QString>(2, "Are you sure you want to erase all logged data from the ZKT?"));
+    EXPECT_EQ(prompter.Messages(),
+              std::vector<QString>(2, "Are you sure you want to erase all logged data from the ZKT?"));
     EXPECT_EQ(sim.Erasures(), 1);
     EXPECT_FALSE(std::filesystem::exists(marker));
     EXPECT_FALSE(link.CommThread->IsPaused());

@@ -26,8 +26,8 @@ TEST(LogDownloadAddresses, RecordsPagesAndRemainders)
         int32_t address;
     };
     // 512 pages of 186 records at 22 bytes, 4 bytes spare per page.
-    for (const Case& c : {Case{0, 0}, Case{185, 4070}, Case{186, 4096}, Case{187, 4118},
-                          Case{-1, 511 * 4096 + 4070}, Case{512 * 186, 0}, Case{-187, 510 * 4096 + 4070}}) {
+    for (const Case& c : {Case{0, 0}, Case{185, 4070}, Case{186, 4096}, Case{187, 4118}, Case{-1, 511 * 4096 + 4070},
+                          Case{512 * 186, 0}, Case{-187, 510 * 4096 + 4070}}) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(LogRecordAddress(c.index, 512), c.address);
     }
@@ -157,9 +157,10 @@ TEST_P(LogDownloadTest, TwoSessionsOfSeveralRunsComeWholeWithTheirProgress)
 
     // 1066 records fill 5 pages and part of a sixth, read newest first; the run boundaries lie
     // after records 299, 419, 569 (the session's), 769 and 955.
-    const std::pair<int, const char*> expected[] = {
-        {0, "Current session"}, {17, "current session, run -1"}, {33, "current session, run -2"},
-        {50, "session -1, run -3"}, {67, "session -1, run -4"}, {83, "session -1, run -5"}, {100, "session -1, run -5"}};
+    const std::pair<int, const char*> expected[] = {{0, "Current session"},          {17, "current session, run -1"},
+                                                    {33, "current session, run -2"}, {50, "session -1, run -3"},
+                                                    {67, "session -1, run -4"},      {83, "session -1, run -5"},
+                                                    {100, "session -1, run -5"}};
     ASSERT_EQ(progress.Reports.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(progress.Reports[i].Percent, expected[i].first);
@@ -212,7 +213,8 @@ TEST_P(LogDownloadTest, FileHoldsHeaderDataBlockStreamAndNotesAndIsErasedOnlyWhe
     std::string magic(7, '\0');
     stream.ReadBuffer(magic.data(), magic.size());
     EXPECT_EQ(magic, "ZKT2cr0");
-    EXPECT_EQ(std::filesystem::directory_iterator(dir.Path())->path().filename().string().find(".XXXXXX"), std::string::npos);
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.Path())->path().filename().string().find(".XXXXXX"),
+              std::string::npos);
     ExpectPollingResumed();
 }
 
@@ -568,7 +570,8 @@ TEST_P(LogDownloadTest, EmptyLogAndIncompatibleStatusEndTheSessionCleanly)
         uint8_t memoryCode;
         bool accepted;
     };
-    for (const Case& c : {Case{100, 4, true}, Case{101, 1, false}, Case{0, 1, false}, Case{10, 5, false}, Case{10, 0, false}}) {
+    for (const Case& c :
+         {Case{100, 4, true}, Case{101, 1, false}, Case{0, 1, false}, Case{10, 5, false}, Case{10, 0, false}}) {
         SCOPED_TRACE(testing::Message() << +c.tickPeriod << "/" << +c.memoryCode);
         TSimLogStatus status;
         status.TickPeriodMs = c.tickPeriod;

@@ -6,8 +6,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -269,7 +269,7 @@ TEST_F(Monitor1FormTest, AnInjectedOutputTableWithHighSideSharedAndPlainOutputs)
     controller.Model = 7;
     controller.SetupDeviceModel();
     controller.Outputs = {
-        {"HS0", "10", 1, 1, -1}, {"LS1", "11", 0, 0, -1}, {"SH2", "12", 0, 1, 0}, {"HS3", "13", 1, 0, -1},
+        {"HS0", "10", 1, 1, -1}, {"LS1", "11", 0, 0, -1}, {"SH2", "12", 0, 1, 0},  {"HS3", "13", 1, 0, -1},
         {"OW4", "14", 0, 1, -1}, {"O5", "15", 0, 0, -1},  {"O6", "16", 0, 0, -1},  {"O7", "17", 0, 0, -1},
         {"O8", "18", 0, 0, -1},  {"O9", "19", 0, 0, -1},  {"O10", "20", 1, 1, -1}, {"O11", "21", 0, 0, -1},
     };
@@ -350,7 +350,8 @@ TEST_F(Monitor1FormTest, DutiesDisplayAndPositionComeBackFromTheSettingsAndAnOff
     for (int stored : {0, 20000 * 65536 + 50}) {
         SettingsIni->WriteInteger("Monitor1", "Position", stored);
         TfrmMonitor1& centred = CreateMonitor();
-        EXPECT_EQ(centred.pos(), QPoint((screen.width() - centred.width()) / 2, (screen.height() - centred.height()) / 2))
+        EXPECT_EQ(centred.pos(),
+                  QPoint((screen.width() - centred.width()) / 2, (screen.height() - centred.height()) / 2))
             << stored;
         centred.move(0, 0);
         centred.close();

@@ -123,8 +123,13 @@ TEST(MonitorTexts, ModeCodesOfTheSelectedItem)
         std::optional<uint8_t> Code;
     };
     const TCase cases[] = {
-        {true, 0, 0},  {true, 1, 1},  {true, 2, std::nullopt}, {true, 3, 2},
-        {false, 0, 0}, {false, 1, 1}, {false, 2, 2},  // "Normal" of a group without "PWM"
+        {true, 0, 0},
+        {true, 1, 1},
+        {true, 2, std::nullopt},
+        {true, 3, 2},
+        {false, 0, 0},
+        {false, 1, 1},
+        {false, 2, 2},  // "Normal" of a group without "PWM"
         {true, -1, std::nullopt},
     };
     for (const TCase& c : cases)

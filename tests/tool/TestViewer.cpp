@@ -26,7 +26,8 @@ TTestViewer::~TTestViewer()
         return;
     {
         std::lock_guard lock(mutex_);
-        QMetaObject::invokeMethod(loop_, [loop = loop_] { loop->quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            loop_, [loop = loop_] { loop->quit(); }, Qt::QueuedConnection);
     }
     thread_.join();
 }

@@ -61,16 +61,20 @@ TEST_F(ConfigureFormTest, ExecuteTable)
         float minSpeed;
         float frontSoft;
     } cases[] = {
-        {"changed and changed back", [](TfrmConfigure& f) { test::Spin(f, "edMinSpeed")->setValue(12); test::Spin(f, "edMinSpeed")->setValue(10); },
+        {"changed and changed back",
+         [](TfrmConfigure& f) {
+             test::Spin(f, "edMinSpeed")->setValue(12);
+             test::Spin(f, "edMinSpeed")->setValue(10);
+         },
          false, false, 10.0f, 10.0f, 0.8f},
-        {"any change stores MinSpeed as shown", [](TfrmConfigure& f) { test::Spin(f, "edMaxDecel")->setValue(60); }, false, true,
-         10.4f, 10.0f, 0.8f},
-        {"equal soft and hard limits pass", [](TfrmConfigure& f) { test::Spin(f, "edFrontSoftLimit")->setValue(90); }, false, true,
-         10.0f, 10.0f, 0.9f},
-        {"cancel keeps everything", [](TfrmConfigure& f) { test::Spin(f, "edFrontSoftLimit")->setValue(50); }, true, false, 10.4f,
-         10.4f, 0.8f},
-        {"the check box counts", [](TfrmConfigure& f) { f.findChild<QCheckBox*>("cbInvertedSuspension")->click(); }, false, true, 10.0f,
-         10.0f, 0.8f},
+        {"any change stores MinSpeed as shown", [](TfrmConfigure& f) { test::Spin(f, "edMaxDecel")->setValue(60); },
+         false, true, 10.4f, 10.0f, 0.8f},
+        {"equal soft and hard limits pass", [](TfrmConfigure& f) { test::Spin(f, "edFrontSoftLimit")->setValue(90); },
+         false, true, 10.0f, 10.0f, 0.9f},
+        {"cancel keeps everything", [](TfrmConfigure& f) { test::Spin(f, "edFrontSoftLimit")->setValue(50); }, true,
+         false, 10.4f, 10.4f, 0.8f},
+        {"the check box counts", [](TfrmConfigure& f) { f.findChild<QCheckBox*>("cbInvertedSuspension")->click(); },
+         false, true, 10.0f, 10.0f, 0.8f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

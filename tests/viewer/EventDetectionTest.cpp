@@ -18,7 +18,8 @@ struct TRange {
     std::vector<float> FS, RS;
     std::vector<double> FT, RT;
 
-    explicit TRange(size_t n, float front = 20, float rear = 20) : X(n), FS(n, front), RS(n, rear), FT(n, 0.3), RT(n, 0.3)
+    explicit TRange(size_t n, float front = 20, float rear = 20)
+        : X(n), FS(n, front), RS(n, rear), FT(n, 0.3), RT(n, 0.3)
     {
         for (size_t i = 0; i < n; ++i)
             X[i] = i * 0.1;

@@ -52,10 +52,7 @@ protected:
     }
     // The export window, which the chart's window owns once made.
     QDialog& Form() const { return *test::Child<QDialog>(Chart, "frmExport"); }
-    std::vector<std::vector<std::string>> Written() const
-    {
-        return test::ReadDelimited(test::ReadFileBytes(Path));
-    }
+    std::vector<std::vector<std::string>> Written() const { return test::ReadDelimited(test::ReadFileBytes(Path)); }
 
     test::TempDir Dir;
     std::string Path = Dir.File("ride.txt");

@@ -3,12 +3,12 @@
 #include <QAction>
 #include <QAreaSeries>
 #include <QChartView>
-#include <QValueAxis>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineSeries>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 

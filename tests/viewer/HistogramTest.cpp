@@ -91,8 +91,8 @@ TEST(ComputeHistogram, AverageTakesAllValuesAfterTheTurnAndSharesAddUpTo100)
     ASSERT_EQ(points.size(), 20u);
     EXPECT_DOUBLE_EQ(points[0].X, 2.5);
     EXPECT_DOUBLE_EQ(points[19].X, 97.5);
-    const double total = std::accumulate(points.begin(), points.end(), 0.0,
-                                         [](double s, const THistoPoint& p) { return s + p.Y; });
+    const double total =
+        std::accumulate(points.begin(), points.end(), 0.0, [](double s, const THistoPoint& p) { return s + p.Y; });
     EXPECT_NEAR(total, 100, 1e-9);
     EXPECT_DOUBLE_EQ(HistogramPoints(h, false)[12].Y, 2);
 }

@@ -111,7 +111,8 @@ TEST(LogFile, DamagedFilesGiveAnError)
         {"sync count beyond the file", TBytes().U16(13).U16(0).U16(0).U16(0).U16(9000), "Stream read error"},
         {"sample bytes beyond the file", TBytes().U16(10).U16(0).F64(0).U32(0x9A73).U32(2).U32(2200), "Invalid data"},
         {"wrong data magic", TBytes().U16(10).U16(0).F64(0).U32(0x1234).U32(2).U32(0), "Invalid data"},
-        {"no configuration stream", TBytes().U16(10).U16(0).Raw(data).Raw(std::string("ZKT2xx0")), "Invalid stream format"},
+        {"no configuration stream", TBytes().U16(10).U16(0).Raw(data).Raw(std::string("ZKT2xx0")),
+         "Invalid stream format"},
         {"trailer block beyond the file", TBytes().U16(10).U16(0).Raw(data).Raw(config).Raw(notes).U8(5).U32(100).U8(0),
          "Invalid data"},
         {"video count beyond its block", TBytes().U16(10).U16(0).Raw(data).Raw(config).Raw(notes).U8(1).U32(2).U16(50),
@@ -144,8 +145,15 @@ TEST(LogFile, NegativeNameLengthGivesAnEmptyName)
 // block ends (no run notes, no trailer), or an error; never a crash or a read outside.
 TEST(LogFile, EveryTruncationOfAVersion13FileGivesAnError)
 {
-    const TBytes head = TBytes().U16(13).U16(1).Raw(test::DisplayItem(6, 2)).U16(0).Str("v.avi").U16(2)
-                            .Raw(test::VideoSync(1, 0, 1, 2)).Raw(test::VideoSync(0, 0, 0, 0));
+    const TBytes head = TBytes()
+                            .U16(13)
+                            .U16(1)
+                            .Raw(test::DisplayItem(6, 2))
+                            .U16(0)
+                            .Str("v.avi")
+                            .U16(2)
+                            .Raw(test::VideoSync(1, 0, 1, 2))
+                            .Raw(test::VideoSync(0, 0, 0, 0));
     const TBytes data = test::LogDataBlock(2, test::RidingSamples(1000, 40, 20));
     const TBytes config = test::Model7ConfigStream();
     const TBytes notes = test::RunNotesBlock(5, 1, {{0, "n"}});

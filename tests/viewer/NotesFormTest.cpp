@@ -25,7 +25,10 @@ protected:
         test::FillFormsStore(Store);
         TfrmNotes::PointerPos = [this] { return Pointer; };
     }
-    void TearDown() override { TfrmNotes::PointerPos = [] { return QCursor::pos(); }; }
+    void TearDown() override
+    {
+        TfrmNotes::PointerPos = [] { return QCursor::pos(); };
+    }
 
     QPointer<TfrmNotes> Open(int32_t run)
     {
@@ -33,7 +36,10 @@ protected:
     }
     static QLineEdit* Edit(const TfrmNotes& form, const char* name) { return test::Child<QLineEdit>(form, name); }
     static QPlainTextEdit* Memo(const TfrmNotes& form) { return test::Child<QPlainTextEdit>(form, "memoOtherNotes"); }
-    static bool Gone(const QPointer<TfrmNotes>& form) { return test::ProcessEventsUntil([&] { return !form; }); }
+    static bool Gone(const QPointer<TfrmNotes>& form)
+    {
+        return test::ProcessEventsUntil([&] { return !form; });
+    }
     static void EnterField(QWidget* field)
     {
         QFocusEvent in(QEvent::FocusIn);
@@ -53,7 +59,8 @@ protected:
 
 TEST_F(NotesFormTest, OpensAtThePointerWithTheRunsNote)
 {
-    Store.SetRunNote(2, "[Notes]\r\nFront=120 psi\r\nTrack=Bike park\r\n\r\n[Other]\r\nLine0=second lap\r\nLine1=  dry\r\n");
+    Store.SetRunNote(
+        2, "[Notes]\r\nFront=120 psi\r\nTrack=Bike park\r\n\r\n[Other]\r\nLine0=second lap\r\nLine1=  dry\r\n");
     QPointer<TfrmNotes> form = Open(2);
     EXPECT_EQ(Edit(*form, "edFrontSuspension")->text(), "120 psi");
     EXPECT_EQ(Edit(*form, "edRearSuspension")->text(), "");
@@ -73,8 +80,8 @@ TEST_F(NotesFormTest, OpensAtThePointerWithTheRunsNote)
 TEST_F(NotesFormTest, EachFieldOpensShowingItsBeginning)
 {
     const std::string longText = "Fork 95 psi, 2 tokens, low-speed compression 4 clicks, high-speed rebound 3 clicks";
-    std::string note = "[Notes]\r\nFront=" + longText + "\r\nRear=" + longText + "\r\nTrack=" + longText +
-                       "\r\n\r\n[Other]\r\n";
+    std::string note =
+        "[Notes]\r\nFront=" + longText + "\r\nRear=" + longText + "\r\nTrack=" + longText + "\r\n\r\n[Other]\r\n";
     for (int k = 0; k < 30; ++k)
         note += "Line" + std::to_string(k) + "=lap " + std::to_string(k + 1) + "\r\n";
     Store.SetRunNote(1, note);

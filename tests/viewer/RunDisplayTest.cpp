@@ -86,10 +86,10 @@ TEST_F(RunDisplayTest, RunTimeStartsAtTheRunAndSessionTimeRunsOnThroughPauses)
 
     const TRunView session = ComputeRun(Store, Controller, DefaultChartLayout(), Config, -1);
     EXPECT_EQ(session.FirstSample, 0);
-    EXPECT_EQ(session.ShownCount, 18100);  // the short stretch between runs is shown too
-    EXPECT_DOUBLE_EQ(session.X[6000], 14.0);          // 7000 ticks after the first sample
-    EXPECT_DOUBLE_EQ(session.X[12000], 28.0);         // the short stretch
-    EXPECT_DOUBLE_EQ(session.X[12100], 30.0);         // the third run
+    EXPECT_EQ(session.ShownCount, 18100);      // the short stretch between runs is shown too
+    EXPECT_DOUBLE_EQ(session.X[6000], 14.0);   // 7000 ticks after the first sample
+    EXPECT_DOUBLE_EQ(session.X[12000], 28.0);  // the short stretch
+    EXPECT_DOUBLE_EQ(session.X[12100], 30.0);  // the third run
     EXPECT_EQ(session.Values.size(), 4u);
     EXPECT_EQ(session.Values[0].size(), 18100u);
 
@@ -170,7 +170,8 @@ TEST_F(RunDisplayTest, ReadingsOf1023And1024AreTheControllersInEveryBlock)
 // sample of fast riding elsewhere, and a channel recomputed then, equal the first display.
 TEST_F(RunDisplayTest, ARangeGivesTheSameValuesWhateverWasDecodedBefore)
 {
-    const TDisplayArray layout = {{epFrontSpeed, euKmh, {}}, {epRearSpeed, euTps, {}}, {epFrontTravel, euTravelPercent, {}}};
+    const TDisplayArray layout = {
+        {epFrontSpeed, euKmh, {}}, {epRearSpeed, euTps, {}}, {epFrontTravel, euTravelPercent, {}}};
     const TRunView first = ComputeRun(Store, Controller, layout, Config, 1);
     ASSERT_EQ(first.FrontSpeed[0], 0);
 
@@ -199,7 +200,8 @@ TEST_F(RunDisplayTest, ARangeGivesTheSameValuesWhateverWasDecodedBefore)
 // the arrays equal those of the range computed into new memory.
 TEST_F(RunDisplayTest, ARangeInTheMemoryOfALongerOneWritesEveryElement)
 {
-    const TDisplayArray layout = {{epFrontTravel, euTravelPercent, {}}, {epRearSpeed, euTps, {}}, {epVerticalAccel, euG, {}}};
+    const TDisplayArray layout = {
+        {epFrontTravel, euTravelPercent, {}}, {epRearSpeed, euTps, {}}, {epVerticalAccel, euG, {}}};
     TRunView view = ComputeRun(Store, Controller, layout, Config, -1);  // the session, 18100 samples
     auto spoil = [](auto& array) {
         std::fill(array.begin(), array.end(), -1234.5f);
@@ -235,7 +237,7 @@ TEST_F(RunDisplayTest, ValuesSpeedsAndVelocities)
     EXPECT_EQ(view.FrontVelocity[1], 0);
     EXPECT_EQ(view.FrontVelocity[5999], 0);
     const double perCount = 0.2533 / 1024;
-    EXPECT_NEAR(view.FrontVelocity[9], perCount * 500 / kPeriodMs, 1e-4);   // samples 8 and 10 straddle a step
+    EXPECT_NEAR(view.FrontVelocity[9], perCount * 500 / kPeriodMs, 1e-4);  // samples 8 and 10 straddle a step
     EXPECT_NEAR(view.FrontVelocity[5], 0, 1e-6);
     EXPECT_NEAR(view.FrontVelocity[2], 0, 1e-6);
 }
@@ -293,7 +295,7 @@ TEST(Layouts, DefaultsAndValidation)
 {
     const TDisplayArray panel = DefaultPanelLayout();
     ASSERT_EQ(panel.size(), 11u);
-    const std::pair<uint8_t, uint8_t> expected[] = {{2, 1}, {3, 1}, {4, 12}, {5, 12}, {6, 2},  {7, 2},
+    const std::pair<uint8_t, uint8_t> expected[] = {{2, 1},  {3, 1}, {4, 12}, {5, 12}, {6, 2}, {7, 2},
                                                     {8, 11}, {9, 5}, {10, 0}, {11, 1}, {12, 1}};
     for (size_t k = 0; k < panel.size(); ++k) {
         EXPECT_EQ(panel[k].Param, expected[k].first);

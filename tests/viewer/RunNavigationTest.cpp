@@ -76,9 +76,13 @@ TEST(ArrowKeys, StepOneOrTenAndStopAtTheEnds)
         bool Left, Ctrl;
         std::optional<int32_t> Target;
     };
-    const TCase cases[] = {{5, true, false, 4},    {5, false, false, 6},  {0, true, false, std::nullopt},
-                           {89, false, true, 99},  {91, false, true, std::nullopt},
-                           {10, true, true, 0},    {99, false, false, std::nullopt}};
+    const TCase cases[] = {{5, true, false, 4},
+                           {5, false, false, 6},
+                           {0, true, false, std::nullopt},
+                           {89, false, true, 99},
+                           {91, false, true, std::nullopt},
+                           {10, true, true, 0},
+                           {99, false, false, std::nullopt}};
     for (const TCase& c : cases)
         EXPECT_EQ(ArrowKeyTarget(c.Index, 100, c.Left, c.Ctrl), c.Target) << c.Index;
 }

@@ -35,7 +35,8 @@ TEST(RunNoteText, ParseTable)
     } cases[] = {
         {"empty", "", {}},
         // Memo lines come back trimmed, whatever their keys are called, in their order.
-        {"composed text", "[Notes]\r\nTrack=dry\r\n\r\n[Other]\r\nLine0=  tyre 1.8 bar\r\nLine1=\r\nLine2=x=y\r\n\r\n",
+        {"composed text",
+         "[Notes]\r\nTrack=dry\r\n\r\n[Other]\r\nLine0=  tyre 1.8 bar\r\nLine1=\r\nLine2=x=y\r\n\r\n",
          {"", "", "dry", {"tyre 1.8 bar", "", "x=y"}}},
         {"names without case, blanks around keys, comments and stray lines",
          "stray=1\n[notes]\n ; comment\n front = 120 psi \nREAR=180\nFront=ignored\n"

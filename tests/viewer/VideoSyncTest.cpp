@@ -136,13 +136,13 @@ TEST_F(VideoSyncTest, SyncActionsFollowTheRunsState)
         bool FailedOpen;
         TSyncActions Expected;
     } cases[] = {
-        {std::nullopt, false, {}},             // no current run
-        {7, false, {}},                        // beyond the store
-        {0, false, {}},                        // no video
-        {1, true, {}},                         // open failed
-        {1, false, {true, false, true}},       // video, not synchronised, with a record
-        {3, false, {true, false, false}},      // video, not synchronised, without a record
-        {2, false, {false, true, false}},      // synchronised
+        {std::nullopt, false, {}},         // no current run
+        {7, false, {}},                    // beyond the store
+        {0, false, {}},                    // no video
+        {1, true, {}},                     // open failed
+        {1, false, {true, false, true}},   // video, not synchronised, with a record
+        {3, false, {true, false, false}},  // video, not synchronised, without a record
+        {2, false, {false, true, false}},  // synchronised
     };
     for (const TCase& c : cases)
         EXPECT_EQ(SyncActionsFor(Doc, c.Run, c.FailedOpen), c.Expected) << c.Run.value_or(-1) << c.FailedOpen;

@@ -65,10 +65,17 @@ TEST_F(ViewLogChannelsTest, TheParameterMenuListsCommandsThenParametersWithTheir
         int Tag;
         std::vector<const char*> Units;
     } expected[] = {
-        {"Remove", -1, {}}, {"Move up", -2, {}}, {"Move down", -3, {}}, {"Export...", -4, {}},
-        {"Front accel. (g)", 1, {}}, {"Lateral accel. (g)", 2, {}}, {"Vertical accel. (g)", 3, {}},
-        {"Front speed", 4, {"tps", "m/s", "km/h"}}, {"Rear speed", 5, {"tps", "m/s", "km/h"}},
-        {"Front travel", 6, {"%", "cm", "in."}}, {"Rear travel", 7, {"%", "cm", "in."}},
+        {"Remove", -1, {}},
+        {"Move up", -2, {}},
+        {"Move down", -3, {}},
+        {"Export...", -4, {}},
+        {"Front accel. (g)", 1, {}},
+        {"Lateral accel. (g)", 2, {}},
+        {"Vertical accel. (g)", 3, {}},
+        {"Front speed", 4, {"tps", "m/s", "km/h"}},
+        {"Rear speed", 5, {"tps", "m/s", "km/h"}},
+        {"Front travel", 6, {"%", "cm", "in."}},
+        {"Rear travel", 7, {"%", "cm", "in."}},
     };
     const QList<QAction*> items = Menu(window)->actions();
     ASSERT_EQ(items.size(), static_cast<qsizetype>(std::size(expected)));
@@ -207,8 +214,7 @@ TEST_F(ViewLogChannelsTest, TheExportsFileDialogStartsInTheLogsFolder)
     RightClick(window, ChannelY(window, 1));
     Item(window, 3)->trigger();
     ASSERT_EQ(Prompts.Asked().back().Kind, TPromptKind::SaveFile);
-    EXPECT_EQ(Prompts.Asked().back().Text,
-              QString::fromStdString(std::filesystem::path(path).parent_path().string()));
+    EXPECT_EQ(Prompts.Asked().back().Text, QString::fromStdString(std::filesystem::path(path).parent_path().string()));
 }
 
 // Regression: the turned titles stood on their baseline at the strip's middle, so they hung
@@ -246,7 +252,8 @@ TEST_F(ViewLogChannelsTest, ChannelTitlesStandByTheirTopAndShowWholeWhileTheirCh
             p.save();
             p.translate(15, (r.Top + r.Bottom + metrics.horizontalAdvance(text)) / 2);
             p.rotate(-90);
-            p.drawText(QRect(0, 0, metrics.horizontalAdvance(text), metrics.height()), Qt::AlignLeft | Qt::AlignTop, text);
+            p.drawText(QRect(0, 0, metrics.horizontalAdvance(text), metrics.height()), Qt::AlignLeft | Qt::AlignTop,
+                       text);
             p.restore();
         }
     }
@@ -316,8 +323,7 @@ TEST_F(ViewLogChannelsTest, EventListsLookAsTheirMarkupWouldDrawThem)
         const bool flagged = line[0] == '\x02';
         const QString shown = QString::fromStdString(flagged ? line.substr(2, line.size() - 4) : line).toHtmlEscaped();
         html << (flagged ? QString("<b style=\"background-color:%1;color:%2\">%3</b>")
-                               .arg(panel.highlight().color().name(),
-                                    panel.highlightedText().color().name(), shown)
+                               .arg(panel.highlight().color().name(), panel.highlightedText().color().name(), shown)
                          : shown);
     }
     memo->setHtml(html.join("<br>"));

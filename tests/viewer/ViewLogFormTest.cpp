@@ -24,22 +24,22 @@
 #include <thread>
 
 #include "AppErrorBox.h"
-#include "FormsTestSupport.h"
+#include "ChartOf.h"
+#include "DataPanel.h"
 #include "ECMSChart.h"
 #include "EndedProcess.h"
-#include "StripChannel.h"
-#include "StripCursor.h"
+#include "FormsTestSupport.h"
 #include "KvGlobals.h"
-#include "mplayer_lib.h"
 #include "LogFileBuilder.h"
 #include "Prompter.h"
 #include "RunDisplay.h"
+#include "StripChannel.h"
+#include "StripCursor.h"
 #include "TempDir.h"
+#include "ViewLogWindowFixture.h"
 #include "ViewerIcons.h"
 #include "ViewerTestLogs.h"
-#include "ViewLogWindowFixture.h"
-#include "ChartOf.h"
-#include "DataPanel.h"
+#include "mplayer_lib.h"
 
 namespace zkt {
 namespace {
@@ -127,9 +127,9 @@ TEST_F(ViewLogFormTest, ToolsShowPicturesOfWhatTheyDo)
 {
     TfrmViewLog window;
     const std::pair<const char*, const char*> tools[] = {
-        {"actConfig", "configure"},       {"actNewChart", "newchart"},   {"actHistograms", "histograms"},
-        {"actShowNotes", "notes"},        {"actAttachVideo", "attachvideo"}, {"actShowVideo", "showvideo"},
-        {"actDockVideo", "dockvideo"},    {"actFloatVideo", "floatvideo"}, {"actAllRuns", "allruns"}};
+        {"actConfig", "configure"},    {"actNewChart", "newchart"},       {"actHistograms", "histograms"},
+        {"actShowNotes", "notes"},     {"actAttachVideo", "attachvideo"}, {"actShowVideo", "showvideo"},
+        {"actDockVideo", "dockvideo"}, {"actFloatVideo", "floatvideo"},   {"actAllRuns", "allruns"}};
     std::vector<QImage> pictures;
     for (const auto& [action, picture] : tools) {
         const QImage shown = Action(window, action)->icon().pixmap(24, 24).toImage();
@@ -270,7 +270,8 @@ TEST_F(ViewLogFormTest, DataPanelSlidesOutAndDocks)
 
 TEST_F(ViewLogFormTest, ALogWithoutRunsShowsNothingAndItsActionsDoNothing)
 {
-    TfrmViewLog window({QString::fromStdString(WriteLog("short.ZKTog", test::ToolFile(test::RidingSamples(0, 100, 10))))});
+    TfrmViewLog window(
+        {QString::fromStdString(WriteLog("short.ZKTog", test::ToolFile(test::RidingSamples(0, 100, 10))))});
     window.show();
     EXPECT_EQ(window.Model().Store->RunCount(), 0);
     EXPECT_EQ(test::ChartOf(window)->XCount(), 0);
@@ -297,7 +298,7 @@ TEST_F(ViewLogFormTest, AClickOnThePlotMovesTheCursorAndOneBesideItDoesNot)
     EXPECT_NEAR(middle, 3000, 60);
     test::ChartOf(window)->OnMouseMove(Qt::NoModifier, plot.Left - 5, 50);  // over the value scale
     test::ChartOf(window)->OnClick();
-    test::ChartOf(window)->OnMouseMove(Qt::NoModifier, plot.Right, 50);     // over the axis buttons
+    test::ChartOf(window)->OnMouseMove(Qt::NoModifier, plot.Right, 50);  // over the axis buttons
     test::ChartOf(window)->OnClick();
     EXPECT_EQ(test::ChartOf(window)->Cursors(0).Index(), middle);
 }
@@ -786,10 +787,14 @@ struct TShownRange {
     bool operator==(const TShownRange&) const = default;
 
     explicit TShownRange(const TfrmViewLog& window)
-        : FrontSpeed(window.View().FrontSpeed), RearSpeed(window.View().RearSpeed),
-          FrontVelocity(window.View().FrontVelocity), RearVelocity(window.View().RearVelocity),
-          FrontLocks(window.View().Events.FrontLocks), RearLocks(window.View().Events.RearLocks),
-          FrontBottoms(window.View().Events.FrontBottoms), RearBottoms(window.View().Events.RearBottoms),
+        : FrontSpeed(window.View().FrontSpeed),
+          RearSpeed(window.View().RearSpeed),
+          FrontVelocity(window.View().FrontVelocity),
+          RearVelocity(window.View().RearVelocity),
+          FrontLocks(window.View().Events.FrontLocks),
+          RearLocks(window.View().Events.RearLocks),
+          FrontBottoms(window.View().Events.FrontBottoms),
+          RearBottoms(window.View().Events.RearBottoms),
           Discarded(window.findChild<QLabel*>("lblDiscardedTriggers")->text())
     {
         for (int32_t i = 0; i < test::ChartOf(window)->XCount(); ++i)

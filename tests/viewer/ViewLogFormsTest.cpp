@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ChartOf.h"
 #include "ConfigureForm.h"
 #include "ECMSChart.h"
 #include "FormsTestSupport.h"
@@ -20,7 +21,6 @@
 #include "Prompter.h"
 #include "TempDir.h"
 #include "ViewerTestLogs.h"
-#include "ChartOf.h"
 
 namespace zkt {
 namespace {

@@ -93,7 +93,11 @@ TEST_F(ViewLogModelTest, VideoListIsFittedToTheRuns)
     Model.OpenLogFile(tooMany);
     EXPECT_EQ(Model.RunVideos, (std::vector<std::string>{"a", "b"}));
 
-    const std::string allEmpty = Write("empty.ZKTog", TBytes().U16(12).U16(0).U16(0).Str("h.avi")
+    const std::string allEmpty = Write("empty.ZKTog", TBytes()
+                                                          .U16(12)
+                                                          .U16(0)
+                                                          .U16(0)
+                                                          .Str("h.avi")
                                                           .Raw(ToolFile().Str().substr(4))
                                                           .Raw(test::VideoListBlock({"", ""})));
     Model.OpenLogFile(allEmpty);

@@ -61,10 +61,7 @@ std::string Describe(const std::array<double, 4>& q)
     return std::to_string(q[0]) + " " + std::to_string(q[1]) + " " + std::to_string(q[2]) + " " + std::to_string(q[3]);
 }
 
-xcb_connection_t* XConnection()
-{
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
+xcb_connection_t* XConnection() { return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection(); }
 
 xcb_atom_t Atom(const char* name)
 {
@@ -146,12 +143,15 @@ protected:
     static bool Framed(QWidget& window)
     {
         return ServeUntil([&] {
-            return window.windowHandle() && window.windowHandle()->isExposed() &&
-                   window.windowHandle()->frameMargins().top() > 0;
+            return window.windowHandle() && window.windowHandle()->isExposed()
+                   && window.windowHandle()->frameMargins().top() > 0;
         });
     }
 
-    static QWidget* VideoWindow(TfrmViewLog& window) { return window.Video().Player().findChild<QWidget*>("VideoWindow"); }
+    static QWidget* VideoWindow(TfrmViewLog& window)
+    {
+        return window.Video().Player().findChild<QWidget*>("VideoWindow");
+    }
 
     // What the X server shows in the player's window.
     static QImage Picture(TfrmViewLog& window)
@@ -167,7 +167,8 @@ protected:
         const bool filled = ServeUntil([&] {
             shot = Picture(window);
             const std::array<double, 4> q = ColouredQuarters(shot);
-            return shot.size() == VideoWindow(window)->size() && std::ranges::all_of(q, [](double s) { return s > 0.3; });
+            return shot.size() == VideoWindow(window)->size()
+                   && std::ranges::all_of(q, [](double s) { return s > 0.3; });
         });
         EXPECT_TRUE(filled) << "quarters " << Describe(ColouredQuarters(shot)) << " of " << shot.width() << "x"
                             << shot.height() << "\n"
@@ -254,8 +255,8 @@ TEST_F(ViewLogScreenTest, TheViewerAndItsVideoWindowComeBackWhereTheyWereClosed)
         ASSERT_TRUE(Framed(*FloatingVideo()));
         // The window manager may still be placing a framed window; a wrong place stays wrong.
         ServeUntil([&] {
-            return window.geometry() == QRect(100, 150, 1000, 700) &&
-                   FloatingVideo()->geometry() == QRect(300, 250, 700, 300);
+            return window.geometry() == QRect(100, 150, 1000, 700)
+                   && FloatingVideo()->geometry() == QRect(300, 250, 700, 300);
         });
         EXPECT_EQ(window.geometry(), QRect(100, 150, 1000, 700));
         EXPECT_EQ(FloatingVideo()->geometry(), QRect(300, 250, 700, 300));

@@ -3,20 +3,20 @@
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QStatusBar>
 #include <QSlider>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QToolButton>
 
 #include <vector>
 
+#include "ChartOf.h"
 #include "ECMSChart.h"
 #include "PlayerFixture.h"
 #include "ViewLogWindowFixture.h"
 #include "logfrm.h"
 #include "mplayer_lib.h"
-#include "ChartOf.h"
 
 namespace zkt {
 namespace {
@@ -46,7 +46,9 @@ protected:
     // Waits for the player's answer to a position request, the event loop served meanwhile.
     static bool PlayerAt(TfrmViewLog& window, double seconds)
     {
-        return ServeUntil([&] { return std::abs(window.Video().Player().Position() - seconds) < 0.05 && !window.Video().SeekPending(); });
+        return ServeUntil([&] {
+            return std::abs(window.Video().Player().Position() - seconds) < 0.05 && !window.Video().SeekPending();
+        });
     }
 
     // Shows the window with the clip attached to its first run, the player at Seconds.
@@ -267,7 +269,8 @@ TEST_F(ViewLogVideoTest, AVideoThatCannotBeOpenedHidesThePlayerButtons)
     const std::string missing = Dir.File("missing.avi");
     Prompts.AnswerFile(QString::fromStdString(missing));
     Action(window, "actAttachVideo")->trigger();
-    ASSERT_TRUE(ServeUntil([&] { return window.Video().Player().FailedOpen(); })) << test::PlayerLog(window.Video().Player()).toStdString();
+    ASSERT_TRUE(ServeUntil([&] { return window.Video().Player().FailedOpen(); }))
+        << test::PlayerLog(window.Video().Player()).toStdString();
     ExpectFailedOpen(window, missing);
     EXPECT_EQ(window.Model().RunVideos[0], missing);
     Screenshot(window, "ViewLogVideoFailed");
