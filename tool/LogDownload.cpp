@@ -406,7 +406,6 @@ void TLogDownload::Finish()
         try {
             // Should the end be lost, the link ends log access when the logger answers again.
             Link.EndLogAccess();
-            AccessEnded = true;
         } catch (...) {
             error = std::current_exception();
         }
@@ -424,11 +423,12 @@ void TLogDownload::Save(const std::string& fileName, bool autoErase)
     // The logger erases all it holds: only when all of it is safely in the file.
     if (!autoErase || !ReadEverything)
         return;
+    // Paused first, so that polling cannot end log access between the look and the erase.
+    const TCommPause pause(Link);
     // A logger that may still be in log access gets no erase: what it holds stays there.
-    if (!AccessEnded)
+    if (Link.LogAccessOpen)
         throw Exception(
             "The log file is saved, but the logged data was left in the ZKT: log access could not be ended");
-    const TCommPause pause(Link);
     try {
         EraseLog();
     } catch (const std::exception& e) {

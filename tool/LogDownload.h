@@ -86,8 +86,9 @@ public:
 
     // Writes Store to fileName; then, when autoErase is set and the download read all logged data
     // to the end, erases the logger's log under a pause of its own. A failed write erases nothing
-    // and leaves any earlier file as it was; a failed erase says that the file is saved. When
-    // Finish could not end log access, nothing is erased and it says that the data was left.
+    // and leaves any earlier file as it was; a failed erase says that the file is saved. While the
+    // logger may still be in log access (Finish could not end it, nor polling since), nothing is
+    // erased and it says that the data was left.
     void Save(const std::string& fileName, bool autoErase);
 
     // Status as read from the logger.
@@ -115,7 +116,6 @@ private:
     TControllerLink& Link;
     ICommChannel& Comm;
     bool AccessBegun = false;
-    bool AccessEnded = false;  // the logger echoed the end of log access
     bool Finished = false;
     bool FastTransferAvailable = false;
     bool OlderData = false;

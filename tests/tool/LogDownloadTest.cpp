@@ -116,8 +116,7 @@ protected:
     {
         ASSERT_NE(link.CommThread, nullptr);
         EXPECT_FALSE(link.CommThread->IsPaused());
-        const size_t polls = sim.CommandsOf(cmdReadLiveBlock).size();
-        EXPECT_TRUE(PumpUntil([&] { return sim.CommandsOf(cmdReadLiveBlock).size() > polls; }));
+        EXPECT_TRUE(PollsGoOn(1));
     }
     TempDir dir;
 };
@@ -463,6 +462,28 @@ TEST_P(LogDownloadTest, EraseIsAwaitedLongerThanTheReadTimeOut)
     EXPECT_EQ(ReadFileBytes(file), ReadFileBytes(dir.File("erased.ZKTog")));
     EXPECT_EQ(channel->GetReadTimeout(), 500);
     sim.SetFaults({});
+    ExpectPollingResumed();
+}
+
+// The end of log access is lost, but the logger answers again while the user chooses the file:
+// polling ends log access, so the erase chosen goes ahead.
+TEST_P(LogDownloadTest, AnEndOfLogAccessTakenByPollingBeforeTheSaveLetsTheEraseGoAhead)
+{
+    Load(TSimLogMemory::OneRun(200));
+    ASSERT_TRUE(Connect());
+    TLogDownload download(link);
+    download.Download(true, [](const TDownloadProgress&) { return true; });
+    sim.SetFaults({.DropEcho = {cmdEndLogAccess}});
+    EXPECT_THROW(download.Finish(), ETimeOutError);
+    EXPECT_TRUE(link.LogAccessOpen);
+    sim.SetFaults({});
+    ASSERT_TRUE(PumpUntil([&] { return !link.LogAccessOpen; }));
+    EXPECT_FALSE(sim.InLogAccess());
+
+    const std::string file = dir.File("erased.ZKTog");
+    EXPECT_NO_THROW(download.Save(file, true));
+    EXPECT_EQ(sim.Erasures(), 1);
+    EXPECT_TRUE(std::filesystem::exists(file));
     ExpectPollingResumed();
 }
 
