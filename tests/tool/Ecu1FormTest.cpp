@@ -20,8 +20,11 @@
 #include <atomic>
 #include <fstream>
 
+#include "DateTimeText.h"
 #include "ECUClassesLink.h"
 #include "Ecu1Widgets.h"
+#include "EcuCommands.h"
+#include "EcuInfoForm.h"
 #include "HIDComm.h"
 #include "KvGlobals.h"
 #include "Prompter.h"
@@ -230,6 +233,18 @@ TEST_F(Ecu1FormTest, ConnectsToTheLoggerOnThePortOfTheSettingsAndShowsItsLiveVal
     EXPECT_EQ(prompter.Asked()[1].Text, "frmEcuInfo");
 }
 
+// The configuration's time stamp shows date and time as the windows do, and at exactly midnight
+// its date alone.
+TEST(TfrmEcuInfo, TheLastLoadedTimeShowsItsDateAloneAtMidnight)
+{
+    const TDateTime loaded = EncodeDateTime(2026, 12, 15, 4, 22, 33);
+    EXPECT_EQ(FormatConfigTime(loaded), DateTimeText(loaded));
+    const TDateTime midnight = EncodeDateTime(2026, 12, 15);
+    EXPECT_EQ(FormatConfigTime(midnight), DateText(midnight));
+    const TDateTime justAfter = EncodeDateTime(2026, 12, 15, 0, 0, 0, 1);
+    EXPECT_EQ(FormatConfigTime(justAfter), DateTimeText(justAfter));
+}
+
 TEST_F(Ecu1FormTest, AnEmptyPortSettingAsksForThePortAndCancellingLeavesNoTransport)
 {
     SettingsIni->WriteString("Comm", "SerialPort", "");
@@ -379,11 +394,18 @@ TEST_F(Ecu1FormTest, AnySequenceOfConnectCommandsLeavesTheButtonsRightForTheLink
             const auto& [step, expect] = c.Steps[i];
             switch (step) {
             case AutoConnect: Child<QAction>("actAutoConnect")->trigger(); break;
-            case Connect:
+            case Connect: {
+                const size_t asked = served->Sim.CommandsOf(cmdIdentify).size();
                 Child<QToolButton>("btnOnLine")->click();
-                if (!expect.Connected)
-                    test::ProcessFor(1s);  // time enough for the search to fail
+                // The button is up at once; the search has failed when it asks a second time.
+                if (!expect.Connected) {
+                    ASSERT_TRUE(test::ProcessUntil([&] {
+                        return served->Sim.CommandsOf(cmdIdentify).size() >= asked + 2;
+                    })) << "step "
+                        << i;
+                }
                 break;
+            }
             case LoggerSilent: served->Sim.SetFaults({.Silent = true}); break;
             case LoggerBack:
                 served->Sim.SetFaults({});

@@ -1,13 +1,10 @@
 #include "SrvrPorts.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
 
-#include "EcuInfoForm.h"
 #include "ToolTestSupport.h"
 
 namespace zkt {
@@ -59,20 +56,6 @@ TEST(TfrmSelectComm, SelectsTheCurrentPortWhenListedAndGivesTheChosenText)
     EXPECT_EQ(dialog.SelectedPort(), QString());
     dialog.findChildren<QRadioButton*>().front()->click();
     EXPECT_EQ(dialog.SelectedPort(), "USB");
-}
-
-// Regression: the last-loaded time read "15 Dec 2026 04:22:33 UTC", naming a zone the logger's
-// clock does not know. A time stamp of exactly midnight shows its date alone.
-TEST(TfrmEcuInfo, TheLastLoadedTimeCarriesNoTimeZoneName)
-{
-    const QString zone = QDateTime(QDate(2026, 12, 15), QTime(4, 22, 33)).timeZoneAbbreviation();
-    ASSERT_FALSE(zone.isEmpty());
-    const QString text = FormatConfigTime(EncodeDateTime(2026, 12, 15, 4, 22, 33));
-    EXPECT_FALSE(text.contains(zone)) << text.toStdString();
-    EXPECT_TRUE(text.contains(':')) << text.toStdString();
-    EXPECT_FALSE(text.endsWith(' ')) << "a blank left where the zone was";
-    EXPECT_EQ(FormatConfigTime(EncodeDateTime(2026, 12, 15)),
-              QLocale().toString(QDate(2026, 12, 15), QLocale::ShortFormat));
 }
 
 }  // namespace
