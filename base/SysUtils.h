@@ -67,8 +67,7 @@ TDateTimeParts DecodeDateTime(TDateTime t);
 // Decimal separator of formatted numbers; the programs fill it from the user's locale at start.
 extern char DecimalSeparator;
 
-// Text from a formatting function of the C library, which always writes ".", with the program's
-// decimal separator in its place.
+// Text printed with '.' as its decimal point, with the program's decimal separator in its place.
 std::string WithDecimalSeparator(std::string text);
 // The same appended to out.
 void AppendWithDecimalSeparator(std::string& out, std::string_view text);
