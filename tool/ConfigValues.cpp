@@ -61,18 +61,21 @@ struct TWheel {
 
 // The wheel for the diameter and teeth shown, from the wheel as held. A diameter still shown as
 // held keeps the held size, as whole inches would round it; the speed constant is worked out
-// again, from the size kept, only when the size, the teeth or the timer unit changed.
+// again, from the size kept, only when the size, the teeth or the timer unit changed. A damaged
+// size gives no constant: then the size shown takes its place.
 TWheel SavedWheel(int diameter, int teeth, const TWheel& held, bool timerUnitChanged, const char* side)
 {
     TWheel wheel = held;
     wheel.Teeth = static_cast<uint8_t>(teeth);
     const bool sizeChanged = diameter != DiameterOf(held.Circumference, held.RadiusOffset);
-    if (sizeChanged) {
+    const bool constChanged = sizeChanged || wheel.Teeth != held.Teeth || timerUnitChanged;
+    const bool sizeDamaged = !(std::isfinite(held.Circumference) && held.Circumference > 0);
+    if (sizeChanged || (constChanged && sizeDamaged)) {
         wheel.Circumference = static_cast<float>((diameter + 2) * kPi * kInch);
         // One inch: the load subtracts it twice from the diameter the circumference gives.
         wheel.RadiusOffset = static_cast<float>(kInch);
     }
-    if (sizeChanged || wheel.Teeth != held.Teeth || timerUnitChanged)
+    if (constChanged)
         wheel.SpeedConst = Fit16(wheel.Circumference / (wheel.Teeth * kKmhPerMps * kSpeedScale / 1000000),
                                  side + std::string(" speed constant"),
                                  "choose more teeth or a smaller " + std::string(side) + " wheel");

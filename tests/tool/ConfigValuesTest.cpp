@@ -129,24 +129,6 @@ TEST(LoadConfigValues, ADamagedRecordGivesZerosInsteadOfFailing)
     EXPECT_EQ(v.FrontTravel, 0);
 }
 
-// A travel the user did not change is written back exactly as it was loaded, fraction and all,
-// also one that makes no sense: the record is the logger's own.
-TEST(SaveConfigValues, ALoadedTravelIsWrittenBackAsItWasLoaded)
-{
-    for (float metres : {0.1505f, 0.12f, 0.2545f, 0.0f, 0.0001f, 1e30f, std::numeric_limits<float>::quiet_NaN()}) {
-        SCOPED_TRACE(metres);
-        TConfigRecord config{};
-        config.FrontTeeth = config.RearTeeth = 8;
-        config.FrontCircumference = config.RearCircumference = SavedCircumference(26);
-        config.FrontTravel = metres;
-        config.RearTravel = metres;
-        const TConfigRecords saved =
-            SaveConfigValues(LoadConfigValues(config, kDefaultLogSetup), {config, kDefaultLogSetup});
-        EXPECT_EQ(std::bit_cast<uint32_t>(+saved.Config.FrontTravel), std::bit_cast<uint32_t>(metres));
-        EXPECT_EQ(std::bit_cast<uint32_t>(+saved.Config.RearTravel), std::bit_cast<uint32_t>(metres));
-    }
-}
-
 // The records saved after a change to the controls loaded from the held records.
 TConfigRecords SavedAfter(const TConfigRecords& held, const std::function<void(TConfigValues&)>& change)
 {
@@ -156,6 +138,23 @@ TConfigRecords SavedAfter(const TConfigRecords& held, const std::function<void(T
 }
 
 uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
+
+// A travel the user did not change is written back exactly as it was loaded, fraction and all,
+// also one that makes no sense: the record is the logger's own.
+TEST(SaveConfigValues, ALoadedTravelIsWrittenBackAsItWasLoaded)
+{
+    for (float metres : {0.1505f, 0.12f, 0.2545f, 0.0f, 0.0001f, 1e30f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(metres);
+        TConfigRecords held{TConfigRecord{}, kDefaultLogSetup};
+        held.Config.FrontTeeth = held.Config.RearTeeth = 8;
+        held.Config.FrontCircumference = held.Config.RearCircumference = SavedCircumference(26);
+        held.Config.FrontTravel = metres;
+        held.Config.RearTravel = metres;
+        const TConfigRecords saved = SavedAfter(held, [](TConfigValues&) {});
+        EXPECT_EQ(Bits(saved.Config.FrontTravel), Bits(metres));
+        EXPECT_EQ(Bits(saved.Config.RearTravel), Bits(metres));
+    }
+}
 
 // A speed constant worked out here on its own: metres per pulse over 100 us timer units in km/h.
 long double SpeedConstOf(float circumference, int teeth)
@@ -245,6 +244,20 @@ TEST(SaveConfigValues, ADamagedWheelSizeIsWrittenBackAsLoadedWhileItsWheelIsLeft
         EXPECT_EQ(Bits(saved.Config.RearCircumference), Bits(metres));
         EXPECT_EQ(Bits(saved.Config.RearRadiusOffset), Bits(metres));
         EXPECT_EQ(+saved.LogSetup.FrontSpeedConst, kDefaultLogSetup.FrontSpeedConst);
+        EXPECT_EQ(+saved.LogSetup.RearSpeedConst, kDefaultLogSetup.RearSpeedConst);
+    }
+    // Teeth changed on a wheel whose size the diameter edit shows as 0: its speed constant comes
+    // from the size shown, as after a changed diameter, not from the damaged one.
+    for (float metres : {0.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(metres);
+        TConfigRecords held{TConfigRecord{}, kDefaultLogSetup};
+        held.Config.FrontTeeth = held.Config.RearTeeth = 8;
+        held.Config.FrontCircumference = metres;
+        held.Config.RearCircumference = SavedCircumference(26);
+        const TConfigRecords saved = SavedAfter(held, [](TConfigValues& v) { v.NFront = 9; });
+        EXPECT_EQ(Bits(saved.Config.FrontCircumference), Bits(SavedCircumference(0)));
+        EXPECT_EQ(Bits(saved.Config.FrontRadiusOffset), Bits(0.0254f));
+        EXPECT_EQ(+saved.LogSetup.FrontSpeedConst, SpeedConstOf(SavedCircumference(0), 9));
         EXPECT_EQ(+saved.LogSetup.RearSpeedConst, kDefaultLogSetup.RearSpeedConst);
     }
 }
