@@ -66,10 +66,7 @@ QToolButton* VCRButton(QWidget* parent, const char* name, QStyle::StandardPixmap
 }
 
 // Seconds in general format: up to 15 significant digits, no trailing zeros.
-QString PositionText(double seconds)
-{
-    return QString::fromStdString(WithDecimalSeparator(QString::asprintf("%.15g", seconds).toStdString()));
-}
+QString PositionText(double seconds) { return NumberText("%.15g", seconds); }
 
 }  // namespace
 
