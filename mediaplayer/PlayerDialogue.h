@@ -138,6 +138,7 @@ private:
     bool FSpeedChanged = false;
     double FTimePosition = 0;
     double FStartTime = 0;
+    // Nothing reads it yet: kept as the last request's time for diagnosis.
     uint32_t LastTimeRequest = 0;  // tick count (ms) of the last time-position request
     double FVolume = 10.0;
 };

@@ -75,15 +75,10 @@ void ShowEventLines(QTextEdit& Memo, const TEventArray& Events, const QPalette& 
 
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title)
 {
-    auto* group = Named(new QGroupBox(title, parent), name);
-    return group;
+    return Named(new QGroupBox(title, parent), name);
 }
 
-// "%3.1f" with the program's decimal separator.
-QString OneDecimal(double v)
-{
-    return QString::fromStdString(WithDecimalSeparator(QString::asprintf("%3.1f", v).toStdString()));
-}
+QString OneDecimal(double v) { return NumberText("%3.1f", v); }
 
 QString ParamText(TController& controller, uint8_t param, uint8_t unit)
 {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "ActionButton.h"
 #include "AppErrorBox.h"
@@ -65,10 +66,7 @@ QToolButton* VCRButton(QWidget* parent, const char* name, QStyle::StandardPixmap
 }
 
 // Seconds in general format: up to 15 significant digits, no trailing zeros.
-QString PositionText(double seconds)
-{
-    return QString::fromStdString(WithDecimalSeparator(QString::asprintf("%.15g", seconds).toStdString()));
-}
+QString PositionText(double seconds) { return NumberText("%.15g", seconds); }
 
 }  // namespace
 
@@ -247,13 +245,18 @@ void TVideoArea::ConnectHandlers()
         return false;
     });
     // A viewer that starts with its video floating shows the floating window before its own,
-    // which then covers it: it comes to the front once the main window is on the screen.
-    new TEventHook(&Window, QEvent::Show, [this](QEvent* e) {
-        if (!e->spontaneous())
-            QTimer::singleShot(0, this, [this] {
-                if (FFloatingVideo && FFloatingVideo->isVisible())
-                    FFloatingVideo->raise();
-            });
+    // which then covers it: it comes to the front once the main window is on the screen. Only
+    // then: a later show of the main window (going to it from the video) means to cover it.
+    const auto startUp = std::make_shared<TEventHook*>();
+    *startUp = new TEventHook(&Window, QEvent::Show, [this, startUp](QEvent* e) {
+        if (e->spontaneous())
+            return false;
+        Window.removeEventFilter(*startUp);
+        (*startUp)->deleteLater();
+        QTimer::singleShot(0, this, [this] {
+            if (FFloatingVideo && FFloatingVideo->isVisible())
+                FFloatingVideo->raise();
+        });
         return false;
     });
 }

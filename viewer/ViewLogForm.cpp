@@ -111,8 +111,10 @@ void TfrmViewLog::RestoreSettings()
     if (ini.ReadBool("Main", "DataPanel", false))
         actViewData->trigger();
 
+    std::vector<std::string> history;
     for (int k = 0; k < static_cast<int>(kHistorySize); ++k)
-        Doc.History.push_back(ini.ReadString("History", std::to_string(k), ""));
+        history.push_back(ini.ReadString("History", std::to_string(k), ""));
+    Doc.RestoreHistory(history);
 
     Doc.AnalysisConfig = ReadAnalysisConfig(ini);
 }

@@ -1,5 +1,6 @@
 #include "ViewLogModel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -135,14 +136,22 @@ std::string TViewLogModel::Folder() const
     return FileName.empty() ? std::string() : std::filesystem::path(FileName).parent_path().string();
 }
 
+void TViewLogModel::RestoreHistory(const std::vector<std::string>& entries)
+{
+    // Entries from the settings may spell a file otherwise: each is resolved once here, so
+    // that a touch only compares names.
+    History.clear();
+    for (const std::string& entry : entries) {
+        const std::string path = entry.empty() ? entry : ResolvedPath(entry);
+        if (path.empty() || std::find(History.begin(), History.end(), path) == History.end())
+            History.push_back(path);
+    }
+    History.resize(entries.size());
+}
+
 void TViewLogModel::TouchHistory(const std::string& path)
 {
-    // Entries from the settings may spell a file otherwise.
-    for (std::string& entry : History) {
-        if (!entry.empty())
-            entry = ResolvedPath(entry);
-    }
-    AddToHistory(History, ResolvedPath(path));
+    AddToHistory(History, path);
     HistoryChanged = true;
 }
 

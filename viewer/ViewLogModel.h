@@ -52,7 +52,11 @@ public:
     // videos and synchronisation are forgotten.
     bool LoadSampleBlock(std::span<const uint8_t> bytes);
 
-    // Makes path the newest recent file; the history holds a file once, however it is spelled.
+    // Takes the recent files as the settings keep them, each resolved as OpenLogFile resolves
+    // a path; of two that name one file the newer stays. The count of entries is kept.
+    void RestoreHistory(const std::vector<std::string>& entries);
+    // Makes path, resolved already (an open file's name or a history entry), the newest recent
+    // file; the history holds a file once, however it is spelled.
     void TouchHistory(const std::string& path);
     // The open file's folder, where file dialogs start; empty without a file.
     std::string Folder() const;

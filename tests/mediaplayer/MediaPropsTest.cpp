@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DecimalComma.h"
-#include "mplayer_lib.h"
+#include "MediaProps.h"
 #include "propfrm.h"
 
 namespace zkt {

@@ -3,6 +3,7 @@
 #include "PlayerDialogue.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ using ::testing::ThrowsMessage;
 // The process side: what would reach the player's input, the console log and the events.
 struct Recorder final : TPlayerPeer {
     bool Running = true;
+    bool FailProgress = false;  // the progress handler raises
     Texts Sent;
     Texts Log;
     Events Fired;
@@ -31,7 +33,12 @@ struct Recorder final : TPlayerPeer {
     bool PlayerRunning() const override { return Running; }
     void WriteCommand(const QString& Cmd) override { Sent.push_back(Cmd.toStdString()); }
     void LogLine(const QString& Line) override { Log.push_back(Line.toStdString()); }
-    void PlayerEvent(TPlayerEvent Event) override { Fired.push_back(Event); }
+    void PlayerEvent(TPlayerEvent Event) override
+    {
+        Fired.push_back(Event);
+        if (FailProgress && Event == TPlayerEvent::Progress)
+            throw std::runtime_error("handler failed");
+    }
     void PropChanged(int Index) override { PropChanges.push_back(Index); }
 };
 
@@ -92,12 +99,50 @@ TEST(PlayerDialogue, AnswersSetTheirStateFireTheirEventAndSendOnlyOnScreenTexts)
          {E::ChangeFrameDrop},
          {},
          [](const TPlayerDialogue& d) { EXPECT_EQ(d.FrameDrop(), 1); }},
+        {"ans_speed=1.50",
+         {E::ChangeSpeed},
+         {},
+         [](const TPlayerDialogue& d) {
+             EXPECT_DOUBLE_EQ(d.Speed(), 1.5);
+             EXPECT_TRUE(d.SpeedChanged());
+         }},
+        {"ANS_speed=1.000000", {E::ChangeSpeed}, {}, [](const TPlayerDialogue& d) { EXPECT_FALSE(d.SpeedChanged()); }},
+        {"ANS_FRAMEDROPPING=0",
+         {E::ChangeFrameDrop},
+         {},
+         [](const TPlayerDialogue& d) { EXPECT_EQ(d.FrameDrop(), 2); }},
         {"ANS_MUTE=Yes", {}, {}, [](const TPlayerDialogue& d) { EXPECT_TRUE(d.Mute()); }},
+        {"ANS_MUTE=yes", {}, {}, [](const TPlayerDialogue& d) { EXPECT_TRUE(d.Mute()); }},
+        {"ANS_MUTE=no", {}, {}, [](const TPlayerDialogue& d) { EXPECT_FALSE(d.Mute()); }},
         {"starting playback...", {E::StartPlay}, {}, [](const TPlayerDialogue&) {}},
+        {"Starting playback...", {E::StartPlay}, {}, [](const TPlayerDialogue&) {}},
         {"ID_START_TIME=0.00", {}, {}, [](const TPlayerDialogue& d) { EXPECT_DOUBLE_EQ(d.StartTime(), 0); }},
+        {"ID_START_TIME=5.00",
+         {},
+         {},
+         [](const TPlayerDialogue& d) {
+             EXPECT_DOUBLE_EQ(d.StartTime(), 5.0);
+             EXPECT_EQ(d.MediaProps().Count(), 0);  // not offered to the property list
+         }},
         // Not answers: the property list and the log event take them.
         {"ANS_VOLUME=55,5", {E::LogAdd}, {}, [](const TPlayerDialogue& d) { EXPECT_DOUBLE_EQ(d.Volume(), 10.0); }},
+        {"ANS_SPEED=1,5", {E::LogAdd}, {}, [](const TPlayerDialogue& d) { EXPECT_DOUBLE_EQ(d.Speed(), 1.0); }},
+        {"ANS_FRAMEDROPPING=3", {E::LogAdd}, {}, [](const TPlayerDialogue& d) { EXPECT_EQ(d.FrameDrop(), 0); }},
+        {"ANS_TIME_POSITION=",
+         {E::LogAdd},
+         {},
+         [](const TPlayerDialogue& d) { EXPECT_DOUBLE_EQ(d.TimePosition(), 0); }},
+        {"ANS_MUTE=", {E::LogAdd}, {}, [](const TPlayerDialogue& d) { EXPECT_FALSE(d.Mute()); }},
+        {"ANS_ERROR=PROPERTY_UNAVAILABLE", {E::LogAdd}, {}, [](const TPlayerDialogue&) {}},
         {"Starting playbac", {E::LogAdd}, {}, [](const TPlayerDialogue&) {}},
+        {"ID_LENGTH=95.25",
+         {E::LogAdd},
+         {},
+         [](const TPlayerDialogue& d) { EXPECT_EQ(d.MediaProps().ValueByName("LENGTH").toStdString(), "95.25"); }},
+        {"VO: [null] 160x120 => 160x120 Planar YV12 ",
+         {E::LogAdd},
+         {},
+         [](const TPlayerDialogue& d) { EXPECT_EQ(d.MediaProps().Count(), 2); }},
         {"ID_START_TIME=soon",
          {E::LogAdd},
          {},
@@ -106,6 +151,15 @@ TEST(PlayerDialogue, AnswersSetTheirStateFireTheirEventAndSendOnlyOnScreenTexts)
          {E::LogAdd, E::FailedOpen},
          {},
          [](const TPlayerDialogue& d) { EXPECT_TRUE(d.FailedOpen()); }},
+        {"Failed to open",
+         {E::LogAdd, E::FailedOpen},
+         {},
+         [](const TPlayerDialogue& d) { EXPECT_TRUE(d.FailedOpen()); }},
+        {"  \tFailed to open /tmp/none.avi.",
+         {E::LogAdd, E::FailedOpen},
+         {},
+         [](const TPlayerDialogue& d) { EXPECT_TRUE(d.FailedOpen()); }},
+        {"Failed to ope", {E::LogAdd}, {}, [](const TPlayerDialogue& d) { EXPECT_FALSE(d.FailedOpen()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -118,6 +172,26 @@ TEST(PlayerDialogue, AnswersSetTheirStateFireTheirEventAndSendOnlyOnScreenTexts)
         EXPECT_EQ(r.Peer.Log[0], c.line);
         c.check(r.Dialogue);
     }
+}
+
+TEST(PlayerDialogue, AfterAFailedOpenOnlyTheLogSeesLines)
+{
+    PlayerRun r;
+    r.Feed({"Failed to open /tmp/none.avi.", "ANS_TIME_POSITION=3.0", "ID_LENGTH=3.00"});
+    EXPECT_EQ(r.Peer.Fired, (Events{E::LogAdd, E::FailedOpen}));
+    EXPECT_DOUBLE_EQ(r.Dialogue.TimePosition(), 0);
+    EXPECT_EQ(r.Dialogue.MediaProps().Count(), 0);
+    EXPECT_EQ(r.Peer.Log, (Texts{"Failed to open /tmp/none.avi.", "ANS_TIME_POSITION=3.0", "ID_LENGTH=3.00"}));
+}
+
+TEST(PlayerDialogue, AFailingProgressHandlerIsDiscarded)
+{
+    PlayerRun r;
+    r.Peer.FailProgress = true;
+    EXPECT_NO_THROW(r.Feed({"ANS_TIME_POSITION=1.0", "ANS_PERCENT_POSITION=33"}));
+    EXPECT_EQ(r.Peer.Fired, (Events{E::Progress, E::Progress}));
+    EXPECT_DOUBLE_EQ(r.Dialogue.TimePosition(), 1.0);
+    EXPECT_EQ(r.Dialogue.PercentPosition(), 33);
 }
 
 // Each operation's commands, in the order they reach the player, and what it leaves paused.

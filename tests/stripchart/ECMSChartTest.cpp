@@ -288,10 +288,11 @@ rlim_t AddressSpaceInUse()
 }
 
 // Regression: a zoom whose cache rebuild ran out of memory left the cache counting columns in
-// arrays it had emptied, the failure reached the caller, and the next paint read from the emptied
-// arrays. In a child whose address space is capped 16 MiB above what it maps (a bound that holds
-// under the address sanitizer's large reservations too), zooming in to a column per sample needs
-// some 24 MiB more and fails; the chart then paints, and rebuilds once the memory is there.
+// arrays it had emptied, and the next paint read from them. The failure still reaches the caller,
+// but the next paint must not read the emptied arrays. In a child whose address space is capped
+// 16 MiB above what it maps (a bound that holds under the address sanitizer's large reservations
+// too), zooming in to a column per sample needs some 24 MiB more and fails; the chart then paints,
+// and rebuilds once the memory is there.
 TEST_F(ChartTest, PaintsAfterARebuildRanOutOfMemory)
 {
     MakeChart(800, 300);

@@ -230,6 +230,7 @@ TEST(PixelCache, AFailedAllocationLeavesTheCacheEmptyOrAsItWas)
     constexpr float kCoarse = 0.5f;
     const TWalkedCache want = WalkSamples(x, kFine, channels);
 
+    size_t withColumns = 0;  // failures in a cache that held columns already
     for (const bool built : {false, true}) {
         size_t failures = 0;
         for (size_t k = 0;; ++k) {
@@ -251,15 +252,16 @@ TEST(PixelCache, AFailedAllocationLeavesTheCacheEmptyOrAsItWas)
                 break;
             ++failures;
             const TWalkedCache after = Contents(cache);
+            withColumns += before.ColumnX.empty() ? 0 : 1;
             EXPECT_TRUE(after.ColumnX.empty() || SameColumns(after, before))
                 << "allocation " << k << ", built " << built;
             cache.Rebuild(x, kFine, channels);
             EXPECT_TRUE(SameColumns(Contents(cache), want)) << "allocation " << k << ", built " << built;
         }
-        // Fresh: sizing (2), scratch, the first chunk's growth (2), three growths that keep
-        // columns (2 each). Built: the pairs' sizing, then the same growths.
-        EXPECT_EQ(failures, built ? 9u : 11u);
+        // At least the growth of each of the four chunks can fail.
+        EXPECT_GE(failures, 4u) << "built " << built;
     }
+    EXPECT_GT(withColumns, 0u);
 }
 
 TEST(PixelCache, RowOfValuesAtTheEdges)

@@ -213,19 +213,6 @@ TEST_F(ChartTest, GrowingBackGivesThePictureOfBefore)
     EXPECT_TRUE(PaintAll() == before);
 }
 
-// Columns in which a widget's pixels differ between two pictures of it: their span.
-int InkSpan(const QImage& With, const QImage& Without)
-{
-    int first = With.width(), last = -1;
-    for (int x = 0; x < With.width(); ++x)
-        for (int y = 0; y < With.height(); ++y)
-            if (With.pixel(x, y) != Without.pixel(x, y)) {
-                first = std::min(first, x);
-                last = std::max(last, x);
-            }
-    return last - first + 1;
-}
-
 // Regression: "Auto view" needed 59 pixels in a 56-pixel button and lost its "A", "Def." its dot;
 // then both filled their frames' insides, their letters touching the frames as if cut.
 TEST_F(ChartTest, CaptionsFitTheirButtons)
@@ -253,7 +240,7 @@ TEST_F(ChartTest, CaptionsFitTheirButtons)
         }
         QImage blank(free.size(), free.format());
         blank.fill(Qt::white);
-        EXPECT_GE(InkSpan(with, without), InkSpan(free, blank) - 1) << caption.toStdString();
+        EXPECT_GE(InkColumns(with, without).Span(), InkColumns(free, blank).Span() - 1) << caption.toStdString();
     }
 }
 

@@ -472,6 +472,23 @@ TEST_F(ViewLogFormTest, TwoSpellingsOfOneFileAreOneRecentFile)
     EXPECT_EQ(window.Model().History, (std::vector<std::string>{path, other, "", "", "", "", "", ""}));
 }
 
+// Regression: two entries of the settings that spell one file otherwise were both kept when
+// another file was opened, so the recent files listed that file twice.
+TEST_F(ViewLogFormTest, TwoSpellingsOfAnotherFileInTheSettingsAreOneRecentFile)
+{
+    for (const char* folder : {"logs", "media"})
+        std::filesystem::create_directory(Dir.File(folder));
+    const std::string path = WriteLog("logs/x.ZKTog");
+    const std::string other = WriteLog("other.ZKTog");
+    SettingsIni->WriteString("History", "0", Dir.File("media/../logs/x.ZKTog"));
+    SettingsIni->WriteString("History", "1", Dir.File("logs/./x.ZKTog"));
+    SettingsIni->WriteString("History", "2", Dir.File("gone.ZKTog"));  // a file that is no more keeps its entry
+    TfrmViewLog window;
+    window.OpenLogFile(QString::fromStdString(other));
+    EXPECT_EQ(window.Model().History,
+              (std::vector<std::string>{other, path, Dir.File("gone.ZKTog"), "", "", "", "", ""}));
+}
+
 // Regression: the pointer passing over a tool button replaced the open file's path by the
 // button's status tip, and by an empty text when it left; the recent files, which compared the
 // bar's text, then listed the open file (as they did after a load that discarded samples).

@@ -411,6 +411,15 @@ TEST_F(ViewLogScreenTest, TheFloatingVideoStartsInFrontTitledWithItsFile)
     Action(window, "actShowVideo")->trigger();
     EXPECT_TRUE(ServeUntil([&] { return StackedAbove(*FloatingVideo(), window); }));
     EXPECT_EQ(FloatingVideo()->windowTitle().toStdString(), title);
+
+    // Only the start brings the video forward: the main window shown again stays in front.
+    window.hide();
+    window.show();
+    window.raise();
+    ASSERT_TRUE(Framed(window));
+    ASSERT_TRUE(ServeUntil([&] { return StackedAbove(window, *FloatingVideo()); }));
+    test::ServeFor(300);
+    EXPECT_TRUE(StackedAbove(window, *FloatingVideo()));
 }
 
 // The floating window comes back exactly where it was closed by its title bar: with "Goto video
