@@ -99,18 +99,19 @@ TEST_P(LinkExchange, EndlessNoiseEndsInATimeOut)
 TEST_P(LinkExchange, QueuedCommandsGoOutInOrderBetweenPolls)
 {
     ASSERT_TRUE(Connect());
-    sim.ClearCommands();
-    const uint8_t mode[] = {1, 3};
-    link.QueueCommand(cmdSetOutputMode, mode);
-    link.ParamStream().WriteLE<uint8_t>(4);
-    link.ParamStream().WriteLE<uint16_t>(1234);
-    link.SendOrQueue(cmdSetPwm);
-    EXPECT_EQ(sim.Pwm(4), -1);  // only queued
-    ASSERT_TRUE(PumpUntil([&] { return sim.Pwm(4) == 1234; }));
+    ASSERT_TRUE(SendQueued([&] {
+        sim.ClearCommands();
+        const uint8_t mode[] = {1, 3};
+        link.QueueCommand(cmdSetOutputMode, mode);
+        link.ParamStream().WriteLE<uint8_t>(4);
+        link.ParamStream().WriteLE<uint16_t>(1234);
+        link.SendOrQueue(cmdSetPwm);
+        EXPECT_TRUE(sim.CommandsOf(cmdSetPwm).empty());  // only queued
+    }));
+    EXPECT_EQ(sim.Pwm(4), 1234);
     EXPECT_EQ(sim.OutputMode(1), 3);
     const std::string trace = CommandTrace(sim);
     EXPECT_LT(trace.find(static_cast<char>(cmdSetOutputMode)), trace.find(static_cast<char>(cmdSetPwm)));
-    EXPECT_TRUE(PumpUntil([&] { return link.CommThread->QueueLength() == 0; }));
 
     // While polling is paused the command goes out at once, on this thread.
     link.PauseComm();

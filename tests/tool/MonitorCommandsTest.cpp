@@ -40,12 +40,14 @@ ZKT_LINK_TEST_SUITE(MonitorCommands);
 TEST_P(MonitorCommands, QueuedWhilePollingAtOnceWhilePaused)
 {
     ASSERT_TRUE(Connect());
-    // Something staged before must not travel with the command.
-    link.ParamStream().WriteLE<uint32_t>(0xDEADBEEF);
-    SendOrQueue(link, PwmCommand(0, 4, 1234));
-    SendOrQueue(link, OutputModeCommand(1, 0));
-    Queue(link, PauseCommand(true));
-    ASSERT_TRUE(PumpUntil([&] { return sim.Paused(); }));
+    ASSERT_TRUE(SendQueued([&] {
+        // Something staged before must not travel with the command.
+        link.ParamStream().WriteLE<uint32_t>(0xDEADBEEF);
+        SendOrQueue(link, PwmCommand(0, 4, 1234));
+        SendOrQueue(link, OutputModeCommand(1, 0));
+        Queue(link, PauseCommand(true));
+    }));
+    EXPECT_TRUE(sim.Paused());
     EXPECT_EQ(sim.Pwm(4), 1234);
     EXPECT_EQ(sim.OutputMode(1), 0);
 
