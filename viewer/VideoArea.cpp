@@ -449,6 +449,9 @@ void TVideoArea::PlayerProgress()
 {
     const double position = FPlayer->Position();
     lblVideoPos->setText(PositionText(position));
+    // A player slow to start may tell the length only after the open stopped waiting for it.
+    if (FVideoLength <= 0)
+        FVideoLength = FPlayer->GetLength();
     if (FVideoLength > 0) {
         TrackBarUpdating = true;
         tbVideo->setValue(static_cast<int>(std::nearbyint(position / FVideoLength * 100)));

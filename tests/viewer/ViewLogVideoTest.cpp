@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <filesystem>
 #include <vector>
 
 #include "ChartOf.h"
@@ -296,6 +297,26 @@ TEST_F(ViewLogVideoTest, AFileThePlayerCannotPlayIsShownAsAFailedOpen)
     EXPECT_EQ(Find<QSlider>(window, "tbVideo")->value(), 0);
     EXPECT_TRUE(Prompts.Messages().empty());
     Screenshot(window, "ViewLogVideoNotAVideo");
+}
+
+// A player slow to start tells the clip's length only after the open has stopped waiting for its
+// picture (here: after its size); the track bar follows the position all the same.
+TEST_F(ViewLogVideoTest, ALengthToldAfterTheOpenStillMovesTheTrackBar)
+{
+    const std::string folder = Dir.File("player");
+    std::filesystem::create_directory(folder);
+    test::WriteFakePlayer(folder,
+                          "printf 'VO: [x11] 320x240 => 320x240 Planar YV12\\nStarting playback...\\n'\n"
+                          "sleep 0.3\n"
+                          "printf 'ID_LENGTH=3.00\\nANS_TIME_POSITION=2.5\\n'\n"
+                          "while read -r line; do case \"$line\" in *quit*) exit 0 ;; esac; done");
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.Video().Player().SetMPlayerPath(QString::fromStdString(folder));
+    window.show();
+    Prompts.AnswerFile(QString::fromStdString(Clip));
+    Action(window, "actAttachVideo")->trigger();
+    ASSERT_TRUE(PlayerAt(window, 2.5)) << test::PlayerLog(window.Video().Player()).toStdString();
+    EXPECT_EQ(Find<QSlider>(window, "tbVideo")->value(), 83);
 }
 
 // The video's place in the video area, whatever size the area takes: its aspect kept, one side
