@@ -439,14 +439,20 @@ TEST_F(ViewLogScreenTest, TheFloatingVideoComesBackWhereItWasClosed)
         ASSERT_NE(FloatingVideo(), nullptr);
         ASSERT_TRUE(Framed(*FloatingVideo()));
         const auto expectPlaced = [&] {
-            ServeUntil([&] { return ScreenRect(FloatingVideo()->winId()) == placed; });
+            ServeUntil([&] {
+                return ScreenRect(FloatingVideo()->winId()) == placed && FloatingVideo()->geometry() == placed;
+            });
             EXPECT_EQ(ScreenRect(FloatingVideo()->winId()), placed);
             EXPECT_EQ(FloatingVideo()->geometry(), placed);
         };
-        if (start == 0)
+        if (start == 0) {
+            // Taken once Qt has heard of it too: on a loaded machine the window manager's word on
+            // where the window went may come a little after the window is framed.
+            ServeUntil([&] { return ScreenRect(FloatingVideo()->winId()) == FloatingVideo()->geometry(); });
             placed = ScreenRect(FloatingVideo()->winId());
-        else
+        } else {
             expectPlaced();
+        }
         const auto closeAndBringBack = [&](const char* way, const std::function<void()>& bringBack) {
             SCOPED_TRACE(way);
             CloseByTitleBar(*FloatingVideo());
