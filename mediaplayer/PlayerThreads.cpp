@@ -1,6 +1,6 @@
 #include "PlayerThreads.h"
 
-#include "Diagnostics.h"
+#include "AppErrorBox.h"
 #include "mplayer_lib.h"
 
 namespace zkt {
@@ -31,12 +31,8 @@ void TProcessor::Execute()
 void TProcessor::SyncLines()
 {
     // The lines run the control's event handlers; what they raise stops here, never in the
-    // event loop.
-    try {
-        Owner.DrainLines();
-    } catch (const std::exception& e) {
-        ShowException(e);
-    }
+    // event loop, and is shown once this handler of the process has returned.
+    GuardedLater([this] { Owner.DrainLines(); });
 }
 
 bool TProcessor::GetLine(QString& Line)
@@ -83,12 +79,10 @@ void TClientWaitThread::ProcessEnded()
     Owner.FProcessHandle = 0;
     Owner.WaitThread = nullptr;
     Owner.Reader = nullptr;
-    try {
+    GuardedLater([this] {
         Owner.FDialogue.EndRun(Killed);
         Owner.DoPlayEnd();
-    } catch (const std::exception& e) {
-        ShowException(e);
-    }
+    });
 }
 
 }  // namespace zkt

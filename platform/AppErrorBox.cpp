@@ -8,6 +8,9 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <stdexcept>
+#include <string>
+
 namespace zkt {
 
 namespace {
@@ -34,18 +37,38 @@ bool Guarded(const std::function<void()>& body)
     return false;
 }
 
+void ShowExceptionLater(const std::exception& e)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        ShowException(e);  // no event loop to come back to
+        return;
+    }
+    // The message travels by value: the exception object ends with the handler that caught it.
+    const std::string text = e.what();
+    QMetaObject::invokeMethod(
+        app, [text] { ShowException(std::runtime_error(text)); }, Qt::QueuedConnection);
+}
+
+void GuardedLater(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        ShowExceptionLater(e);
+    } catch (...) {
+        ShowExceptionLater(std::runtime_error("Unknown error"));
+    }
+}
+
 TAppErrorBox::TAppErrorBox()
 {
     SetExceptionHandler([](const std::exception& e) {
         QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() == app->thread()) {
+        if (!app || QThread::currentThread() == app->thread())
             ShowErrorBox(e);
-            return;
-        }
-        // The message travels by value: the exception object ends with the worker's handler.
-        const QString text = QString::fromUtf8(e.what());
-        QMetaObject::invokeMethod(
-            app, [text] { ShowErrorText(text); }, Qt::QueuedConnection);
+        else
+            ShowExceptionLater(e);
     });
 }
 

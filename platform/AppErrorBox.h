@@ -15,6 +15,13 @@ void ShowErrorBox(const std::exception& e);
 // Runs body; an exception it raises ends in the error box. Returns whether body ended normally.
 bool Guarded(const std::function<void()>& body);
 
+// For the handlers of sockets and processes: e is shown (ShowException) once the event loop runs
+// again, after the handler has returned. A modal box under such a handler would run events, the
+// end of that very socket or process among them, which frees it while its handler still runs.
+void ShowExceptionLater(const std::exception& e);
+// Guarded for such handlers: runs body; an exception it raises is shown by ShowExceptionLater.
+void GuardedLater(const std::function<void()>& body);
+
 namespace detail {
 
 // Calls body with the signal's arguments when it takes them, else without. A function template of

@@ -4,7 +4,6 @@
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -19,7 +18,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "Diagnostics.h"
+#include "AppErrorBox.h"
 
 namespace zkt {
 
@@ -184,71 +183,101 @@ TViewerEndpoint::~TViewerEndpoint() = default;
 
 bool TViewerEndpoint::IsListening() const { return server_->isListening(); }
 
-void TViewerEndpoint::Accept()
-{
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QLocalSocket::readyRead, socket,
-                         [this, socket, buffer] { ReadFrames(socket, buffer); });
+// One sender's connection. Its frames are handled in order and each is answered; the socket is
+// freed only once it has closed and no handler of it runs any more.
+class TViewerEndpoint::TConnection : public QObject {
+public:
+    TConnection(TViewerEndpoint& endpoint, QLocalSocket* socket) : QObject(endpoint.server_.get()), endpoint_(endpoint)
+    {
+        socket_ = socket;
+        socket_->setParent(this);
+        connect(socket_, &QLocalSocket::readyRead, this, [this] { ReadFrames(); });
+        connect(socket_, &QLocalSocket::disconnected, this, [this] { Closed(); });
     }
-}
 
-void TViewerEndpoint::ReadFrames(QLocalSocket* socket, std::shared_ptr<QByteArray> buffer)
-{
-    buffer->append(socket->readAll());
-    while (buffer->size() >= kHeaderBytes) {
-        const uint32_t message = LoadU32(buffer->constData());
-        const uint32_t dwData = LoadU32(buffer->constData() + 4);
-        const uint32_t count = LoadU32(buffer->constData() + 8);
-        if (count > kMaxFrameBytes) {
-            socket->abort();
+private:
+    void ReadFrames()
+    {
+        // A handler that runs events may bring this socket's data in again: the reading under way
+        // takes it.
+        if (reading_)
             return;
+        reading_ = true;
+        // Bytes that came in while a handler ran raise no readyRead of their own.
+        do
+            buffer_.append(socket_->readAll());
+        while (HandleWholeFrames() && socket_->bytesAvailable() > 0);
+        reading_ = false;
+        if (closed_)
+            deleteLater();
+    }
+
+    // Handles every whole frame in the buffer; false when a frame above the cap ended the
+    // connection.
+    bool HandleWholeFrames()
+    {
+        while (buffer_.size() >= kHeaderBytes) {
+            const uint32_t message = LoadU32(buffer_.constData());
+            const uint32_t dwData = LoadU32(buffer_.constData() + 4);
+            const uint32_t count = LoadU32(buffer_.constData() + 8);
+            if (count > kMaxFrameBytes) {
+                socket_->abort();
+                return false;
+            }
+            if (buffer_.size() < kHeaderBytes + static_cast<qsizetype>(count))
+                return true;
+            const QByteArray frame = buffer_.mid(kHeaderBytes, count);
+            buffer_.remove(0, kHeaderBytes + count);
+            Answer(endpoint_.HandleFrame(message, dwData, frame));
         }
-        if (buffer->size() < kHeaderBytes + static_cast<qsizetype>(count))
-            return;
-        // Take the frame out first: a handler that shows a message box runs events meanwhile.
-        const QByteArray frame = buffer->mid(kHeaderBytes, count);
-        buffer->remove(0, kHeaderBytes + count);
-        if (!HandleFrame(socket, message, dwData, frame))
-            return;
+        return true;
     }
-}
 
-bool TViewerEndpoint::HandleFrame(QLocalSocket* socket, uint32_t message, uint32_t dwData, const QByteArray& frame)
-{
-    QPointer<QLocalSocket> alive(socket);
-    uint32_t result = 0;
-    std::exception_ptr error;
-    try {
-        if (message == kCopyDataMessage)
-            result = onCopyData_(
-                dwData, {reinterpret_cast<const uint8_t*>(frame.constData()), static_cast<size_t>(frame.size())});
-        else if (message == kShowWindowMessage)
-            onShow_();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!alive)
-        return false;
-    // Answer before any error is shown, so the sender does not wait for the user. A sender that
-    // gave up waiting has gone: nobody to answer.
-    if (socket->state() == QLocalSocket::ConnectedState) {
+    void Answer(uint32_t result)
+    {
+        // A sender that gave up waiting has gone: nobody to answer.
+        if (socket_->state() != QLocalSocket::ConnectedState)
+            return;
         QByteArray answer;
         AppendU32(answer, result);
-        socket->write(answer);
-        socket->flush();
+        socket_->write(answer);
+        socket_->flush();
     }
-    if (error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            ShowException(e);
-        } catch (...) {
-            ShowException(std::runtime_error("Unknown error"));
-        }
+
+    void Closed()
+    {
+        closed_ = true;
+        if (!reading_)
+            deleteLater();
     }
-    return !alive.isNull();
+
+    TViewerEndpoint& endpoint_;
+    QLocalSocket* socket_;
+    QByteArray buffer_;     // bytes of frames not whole yet
+    bool reading_ = false;  // a handler of this connection runs
+    bool closed_ = false;   // the sender has gone
+};
+
+void TViewerEndpoint::Accept()
+{
+    while (QLocalSocket* socket = server_->nextPendingConnection())
+        new TConnection(*this, socket);
+}
+
+uint32_t TViewerEndpoint::HandleFrame(uint32_t message, uint32_t dwData, const QByteArray& frame)
+{
+    try {
+        if (message == kCopyDataMessage)
+            return onCopyData_(
+                dwData, {reinterpret_cast<const uint8_t*>(frame.constData()), static_cast<size_t>(frame.size())});
+        if (message == kShowWindowMessage)
+            onShow_();
+    } catch (const std::exception& e) {
+        ShowExceptionLater(e);
+    } catch (...) {
+        ShowExceptionLater(std::runtime_error("Unknown error"));
+    }
+    return 0;
 }
 
 // ---- senders ----

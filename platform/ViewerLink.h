@@ -90,13 +90,13 @@ public:
     uint32_t Id() const { return id_; }
 
 private:
+    class TConnection;
+
     void Accept();
-    // Handles every whole frame that has come in on socket; a frame above the cap ends the
-    // connection.
-    void ReadFrames(QLocalSocket* socket, std::shared_ptr<QByteArray> buffer);
-    // Runs the frame's handler, answers the sender, then shows what the handler raised. False
-    // when the connection went away meanwhile.
-    bool HandleFrame(QLocalSocket* socket, uint32_t message, uint32_t dwData, const QByteArray& frame);
+    // Runs the frame's handler and returns its answer. What the handler raised is shown once the
+    // socket's handler has returned: a modal box under it would run events meanwhile, among them
+    // the close of the very connection being read.
+    uint32_t HandleFrame(uint32_t message, uint32_t dwData, const QByteArray& frame);
 
     uint32_t id_;
     TCopyDataHandler onCopyData_;

@@ -238,8 +238,9 @@ void TVideoArea::ConnectHandlers()
     on(timVideoPlaying, &QTimer::timeout, &TVideoArea::timVideoPlayingTimer);
     for (QToolButton* button : {btnPlay, btnPause, btnForward, btnBackward})
         connect(button, &QToolButton::clicked, this, GuardedSlot([this, button] { btnVCRClick(button); }));
-    FPlayer->SetOnProgress([this](TMPlayer&) { Guarded([this] { PlayerProgress(); }); });
-    FPlayer->SetOnFailedOpen([this](TMPlayer&) { Guarded([this] { PlayerFailedOpen(); }); });
+    // The player's events come from the handlers of its process: what they raise is shown after.
+    FPlayer->SetOnProgress([this](TMPlayer&) { GuardedLater([this] { PlayerProgress(); }); });
+    FPlayer->SetOnFailedOpen([this](TMPlayer&) { GuardedLater([this] { PlayerFailedOpen(); }); });
     new TEventHook(panTop, QEvent::Resize, [this](QEvent*) {
         Guarded([this] { panTopResize(); });
         return false;

@@ -9,7 +9,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalSocket>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -29,6 +30,7 @@
 
 #include "Diagnostics.h"
 #include "EndedProcess.h"
+#include "LinkFrames.h"
 
 namespace zkt {
 namespace {
@@ -200,36 +202,9 @@ TEST(EndpointAlive, OnlyARunningProcessIsAlive)
         EXPECT_EQ(EndpointAlive(id), alive) << id;
 }
 
-// Writes raw bytes to the endpoint in one write and reads answers until answerBytes came; the
-// connection's fate in closed.
-struct TRawResult {
-    std::string Answer;
-    bool Closed = false;
-};
-TRawResult SendRaw(uint32_t window, const std::string& bytes, qint64 answerBytes = 4)
-{
-    TRawResult result;
-    QLocalSocket socket;
-    socket.connectToServer(EndpointName(window));
-    if (!socket.waitForConnected(5000))
-        return result;
-    socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    const QDeadlineTimer deadline(20000);
-    while (socket.bytesAvailable() < answerBytes && socket.state() == QLocalSocket::ConnectedState
-           && !deadline.hasExpired())
-        socket.waitForReadyRead(100);
-    result.Answer = socket.readAll().toStdString();
-    result.Closed = socket.state() != QLocalSocket::ConnectedState;
-    return result;
-}
-
-std::string Frame(uint32_t message, uint32_t dwData, uint32_t count, const std::string& bytes = {})
-{
-    std::string frame;
-    for (uint32_t word : {message, dwData, count})
-        frame.append(reinterpret_cast<const char*>(&word), 4);
-    return frame + bytes;
-}
+using test::Frame;
+using test::SendRaw;
+using test::TRawResult;
 
 TEST_F(ViewerLink, OversizedFrameIsRefusedAndTheConnectionClosed)
 {
@@ -271,7 +246,8 @@ TEST_F(ViewerLink, TwoFramesInOneReadAreEachHandledAndAnswered)
 }
 
 // The viewer's handler fails (a definition that does not load): the tool gets its answer, and the
-// error goes to the program's error display instead of through the event loop.
+// error goes to the program's error display, once the socket's handler has returned, instead of
+// through the event loop.
 TEST(ViewerLinkErrors, HandlerFailureIsAnsweredThenShown)
 {
     std::vector<std::string> shown;
@@ -280,8 +256,46 @@ TEST(ViewerLinkErrors, HandlerFailureIsAnsweredThenShown)
         [](uint32_t, std::span<const uint8_t>) -> uint32_t { throw std::runtime_error("Invalid stream format"); },
         [] {});
     EXPECT_TRUE(WhileServing([&] { return SendCopyData(endpoint.Id(), 27190, Bytes("bad")); }));
+    const QDeadlineTimer deadline(20000);
+    while (shown.empty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     SetExceptionHandler(nullptr);
     EXPECT_EQ(shown, std::vector<std::string>{"Invalid stream format"});
+}
+
+// Regression: a handler that ran events (as a modal box does) while its sender closed had the
+// socket freed under it, and the viewer crashed once the handler returned.
+TEST(ViewerLinkErrors, ASenderThatClosesWhileItsFrameIsHandledLeavesTheEndpointServing)
+{
+    std::atomic<bool> senderGone = false;
+    std::vector<uint32_t> handled;
+    TViewerEndpoint endpoint(
+        [&](uint32_t dwData, std::span<const uint8_t>) -> uint32_t {
+            handled.push_back(dwData);
+            if (dwData == 27190) {
+                // Events until the sender has gone and its close has had time to come in.
+                QEventLoop loop;
+                QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+                QTimer poll;
+                QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                    if (senderGone) {
+                        poll.stop();
+                        QTimer::singleShot(500, &loop, &QEventLoop::quit);
+                    }
+                });
+                poll.start(10);
+                loop.exec();
+            }
+            return 1u;
+        },
+        [] {});
+    EXPECT_TRUE(WhileServing([&] {
+        SendRaw(endpoint.Id(), Frame(kCopyDataMessage, 27190, 3, "bad"), 0);
+        senderGone = true;
+        return true;
+    }));
+    EXPECT_TRUE(WhileServing([&] { return SendCopyData(endpoint.Id(), 31316, Bytes("x")); }));
+    EXPECT_EQ(handled, (std::vector<uint32_t>{27190, 31316}));
 }
 
 }  // namespace

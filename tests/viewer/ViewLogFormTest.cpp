@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -10,6 +12,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,7 @@
 #include "EndedProcess.h"
 #include "FormsTestSupport.h"
 #include "KvGlobals.h"
+#include "LinkFrames.h"
 #include "LogFileBuilder.h"
 #include "Prompter.h"
 #include "RunDisplay.h"
@@ -575,52 +579,136 @@ TEST_F(ViewLogFormTest, LiveHandOverThroughTheViewerLink)
     EXPECT_EQ(block->ViewerWindow(), 0u);
 }
 
-// Notes whether the tool had its answer when an error box came up. The answer crosses a socket to
-// the tool's thread, so that thread is given a few seconds to report it.
-class TAnswerWatch : public TScriptedPrompter {
+// A message box that stays open as a real one does, serving events, until a condition holds (at
+// most 20 s); notes per box whether the condition held while it was open. The tool's answers
+// cross a socket to a thread of the test's, so a condition on them takes its time.
+class TOpenBox : public TScriptedPrompter {
 public:
-    explicit TAnswerWatch(const std::atomic<bool>& answered) : Answered(answered) {}
+    explicit TOpenBox(std::function<bool()> closeWhen) : CloseWhen(std::move(closeWhen)) {}
 
     QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
                                         const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!Answered && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        AnsweredFirst.push_back(Answered);
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (CloseWhen())
+                loop.quit();
+        });
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        poll.start(10);
+        loop.exec();
+        HeldWhileOpen.push_back(CloseWhen());
         return TScriptedPrompter::Message(parent, icon, caption, text, buttons, defaultButton);
     }
 
-    std::vector<bool> AnsweredFirst;  // per message box
+    std::vector<bool> HeldWhileOpen;  // per message box
 
 private:
-    const std::atomic<bool>& Answered;
+    std::function<bool()> CloseWhen;
+};
+
+// A live viewer on a link block of the test's own, as the program has it with its error box.
+class LiveViewerTest : public ViewLogFormTest {
+protected:
+    void StartViewer(const std::string& what)
+    {
+        Block = ToolsBlock(LinkName(what));
+        ASSERT_NE(Block, nullptr);
+        Window = std::make_unique<TfrmViewLog>(QStringList{"-ls"}, LinkName(what));
+        ASSERT_TRUE(Window->LiveMode());
+    }
+
+    std::unique_ptr<TViewerLinkBlock> Block;
+    std::unique_ptr<TfrmViewLog> Window;
+    TAppErrorBox ErrorBox;
 };
 
 // Regression: a damaged definition from the tool was answered only after the viewer's error box
 // had been closed, so the tool waited on the user, up to 30 s.
-TEST_F(ViewLogFormTest, ADamagedDefinitionIsAnsweredBeforeItsErrorIsShown)
+TEST_F(LiveViewerTest, ADamagedDefinitionIsAnsweredBeforeItsErrorIsShown)
 {
-    const std::string name = LinkName("damaged");
-    const std::unique_ptr<TViewerLinkBlock> block = ToolsBlock(name);
-    ASSERT_NE(block, nullptr);
-    TfrmViewLog window({"-ls"}, name);
-    ASSERT_TRUE(window.LiveMode());
-    TAppErrorBox errorBox;  // as the program has it
+    StartViewer("damaged");
     std::atomic<bool> answered = false;
-    TAnswerWatch watch(answered);
-    TPrompterOverride use(watch);
-    std::thread tool([&, viewer = block->ViewerWindow()] {
+    TOpenBox box([&] { return answered.load(); });
+    TPrompterOverride use(box);
+    std::thread tool([&, viewer = Block->ViewerWindow()] {
         if (SendCopyData(viewer, 27190, TBytes().Raw(std::string("nonsense")).Vector()))
             answered = true;
     });
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !watch.Messages().empty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !box.Messages().empty(); }));
     tool.join();
-    EXPECT_EQ(watch.Messages(), std::vector<QString>{"Invalid stream format"});
-    EXPECT_EQ(watch.AnsweredFirst, std::vector<bool>{true});
-    EXPECT_TRUE(answered);
-    EXPECT_FALSE(window.Model().LiveReady);
+    EXPECT_EQ(box.Messages(), std::vector<QString>{"Invalid stream format"});
+    EXPECT_EQ(box.HeldWhileOpen, std::vector<bool>{true});
+    EXPECT_FALSE(Window->Model().LiveReady);
+}
+
+// Regression: the error box of a damaged definition opened inside the link's socket handler. The
+// tool closes its connection after each answer; the box's events freed that socket under its
+// handler, and the viewer crashed when the box was closed.
+TEST_F(LiveViewerTest, AfterTheBoxOfADamagedDefinitionTheViewerTakesAFreshHandOver)
+{
+    StartViewer("closed");
+    std::atomic<bool> toolGone = false;
+    QDeadlineTimer keepOpen(QDeadlineTimer::Forever);
+    // The box stays open until the tool has gone and its close has had time to come in.
+    TOpenBox box([&] {
+        if (toolGone && keepOpen.isForever())
+            keepOpen.setRemainingTime(500);
+        return toolGone && keepOpen.hasExpired();
+    });
+    TPrompterOverride use(box);
+    const std::vector<uint8_t> cut = test::Model7ConfigStream().Vector();
+    std::thread tool([&, viewer = Block->ViewerWindow()] {
+        SendCopyData(viewer, 27190, std::span(cut).first(cut.size() / 2));
+        toolGone = true;
+    });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !box.Messages().empty(); }));
+    tool.join();
+    EXPECT_EQ(box.Messages(), std::vector<QString>{"Invalid stream format"});
+
+    std::vector<TLogSample> samples = test::RidingSamples(0, 300, 20);
+    const std::vector<uint8_t> definition = test::Model7ConfigStream().Vector();
+    std::atomic<int> sent = 0;
+    std::thread again([&, viewer = Block->ViewerWindow()] {
+        sent += SendCopyData(viewer, 27190, definition);
+        sent += SendCopyData(viewer, 31316, {reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 22});
+        sent += 10;
+    });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return sent >= 10; }));
+    again.join();
+    EXPECT_EQ(sent, 12);
+    ASSERT_NE(Window->Model().Store, nullptr);
+    EXPECT_EQ(Window->Model().Store->SampleCount(), 300);
+    EXPECT_EQ(Window->View().RunCode, 0);
+}
+
+// Regression: a frame that came on the same connection right after a damaged definition waited
+// until the error box was closed, and then was never answered: its bytes had come while the
+// socket's handler ran, which raises no second readyRead.
+TEST_F(LiveViewerTest, ASampleBlockRightAfterADamagedDefinitionIsAnsweredWhileTheBoxIsOpen)
+{
+    StartViewer("after");
+    std::atomic<bool> bothAnswered = false;
+    TOpenBox box([&] { return bothAnswered.load(); });
+    TPrompterOverride use(box);
+    const std::string damaged = "ZKT2cr0\x02";  // a configuration record without its length
+    const std::string sample(22, '\0');
+    std::thread tool([&, viewer = Block->ViewerWindow()] {
+        const test::TRawResult result =
+            test::SendRaw(viewer,
+                          test::Frame(kCopyDataMessage, 27190, static_cast<uint32_t>(damaged.size()), damaged)
+                              + test::Frame(kCopyDataMessage, 31316, 22, sample),
+                          8);
+        bothAnswered = result.Answer.size() == 8;
+    });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !box.Messages().empty(); }));
+    tool.join();
+    EXPECT_EQ(box.Messages(), std::vector<QString>{"Invalid stream format"});
+    EXPECT_EQ(box.HeldWhileOpen, std::vector<bool>{true});
+    EXPECT_TRUE(bothAnswered);
+    EXPECT_EQ(Window->Model().Store, nullptr);  // no definition: the samples are ignored
 }
 
 // Regression: with "Show all runs" ticked a hand-over showed the whole first session, where the
