@@ -139,27 +139,35 @@ TWalkedCache Contents(const TPixelCache& Cache)
     return contents;
 }
 
-// Whether a cache's contents are those wanted; the first difference when not.
+// Whether a cache's contents are those wanted; the first difference and how many columns differ
+// when not.
 ::testing::AssertionResult SameColumns(const TWalkedCache& Got, const TWalkedCache& Want)
 {
     if (Got.ColumnX.size() != Want.ColumnX.size())
         return ::testing::AssertionFailure() << Got.ColumnX.size() << " columns, not " << Want.ColumnX.size();
     if (Got.YPix.size() != Want.YPix.size())
         return ::testing::AssertionFailure() << Got.YPix.size() << " channels, not " << Want.YPix.size();
+    ::testing::Message first;
+    size_t differing = 0;
     for (size_t c = 0; c < Want.ColumnX.size(); ++c) {
+        size_t ch = 0;  // the first channel whose rows differ
+        while (ch < Want.YPix.size() && Got.YPix[ch][c].Top == Want.YPix[ch][c].Top
+               && Got.YPix[ch][c].Bottom == Want.YPix[ch][c].Bottom)
+            ++ch;
+        if (Got.ColumnX[c] == Want.ColumnX[c] && ch == Want.YPix.size())
+            continue;
+        if (differing++ > 0)
+            continue;
         if (Got.ColumnX[c] != Want.ColumnX[c])
-            return ::testing::AssertionFailure()
-                   << "column " << c << " at " << Got.ColumnX[c] << ", not " << Want.ColumnX[c];
-        for (size_t ch = 0; ch < Want.YPix.size(); ++ch) {
-            const TYPixPair got = Got.YPix[ch][c];
-            const TYPixPair want = Want.YPix[ch][c];
-            if (got.Top != want.Top || got.Bottom != want.Bottom)
-                return ::testing::AssertionFailure()
-                       << "column " << c << " channel " << ch << " rows " << got.Top << ".." << got.Bottom << ", not "
-                       << want.Top << ".." << want.Bottom;
-        }
+            first << "column " << c << " at " << Got.ColumnX[c] << ", not " << Want.ColumnX[c];
+        else
+            first << "column " << c << " channel " << ch << " rows " << Got.YPix[ch][c].Top << ".."
+                  << Got.YPix[ch][c].Bottom << ", not " << Want.YPix[ch][c].Top << ".." << Want.YPix[ch][c].Bottom;
     }
-    return ::testing::AssertionSuccess();
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << first << " (" << differing << " of " << Want.ColumnX.size()
+                                         << " columns differ)";
 }
 
 // The one-pass rebuild gives exactly the walk's columns and rows, at every scale from several
@@ -205,6 +213,35 @@ TEST(PixelCache, RebuildEqualsAPlainWalkAtEveryScale)
             cache.Rebuild(*x, scales[i], channels);
             ASSERT_TRUE(SameColumns(Contents(cache), walked[i]))
                 << "scale " << scales[i] << (x == &backwards ? ", samples going back" : "");
+        }
+    }
+}
+
+// Where every column of a chunk of samples holds one or two, the rebuild flags each sample that
+// shares its column with the next, and clears the flag of the chunk's last sample: left as an
+// earlier chunk set it, a column of one sample just before the column carried into the next chunk
+// (or at the record's end) takes in a row past the chunk's rows and draws a line to the channel's
+// top edge that is not in the data. Evenly spaced samples at scales between one and two samples a
+// column, mixed unevenly, with the first sample ahead of the rest by a fraction of a step, put
+// chunk ends now inside and now outside shared columns; one cache serves every scale in turn.
+TEST(PixelCache, ChunkEndsAmongColumnsOfOneAndTwoSamplesGiveTheColumnsOfAWalk)
+{
+    constexpr double kStep = 0.01;   // seconds between samples
+    constexpr int kScales = 60;      // from 0.5 up to 1 pixel a sample
+    std::vector<float> wave(17000);  // two chunks of 8192 and part of a third
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>(50 + 45 * std::sin(static_cast<double>(i) * 0.013));
+    const std::vector<TCacheChannel> channels = {{wave, {100, 2, 200}}};
+    TPixelCache cache;
+    for (const double lead : {0.0, 0.25}) {  // in steps
+        std::vector<double> x(wave.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = i == 0 ? -lead * kStep : static_cast<double>(i) * kStep;
+        for (int s = 0; s < kScales; ++s) {
+            const float k = static_cast<float>((0.5 + 0.5 * s / kScales) / kStep);
+            cache.Rebuild(x, k, channels);
+            EXPECT_TRUE(SameColumns(Contents(cache), WalkSamples(x, k, channels)))
+                << k << " pixels a second, first sample " << lead << " steps ahead";
         }
     }
 }
