@@ -228,12 +228,16 @@ private:
 
 }  // namespace
 
-void LoadConfigurationStream(TStream& stream, TController& controller)
+void LoadConfigurationStream(TStream& stream, TController& controller, TStreamEnd end)
 {
-    TStreamEndCheck config(stream);
-    controller.LoadFromStream(config);
-    if (!config.Complete())
-        throw Exception("Invalid stream format");
+    if (end == TStreamEnd::MustBeWhole) {
+        TStreamEndCheck config(stream);
+        controller.LoadFromStream(config);
+        if (!config.Complete())
+            throw Exception("Invalid stream format");
+    } else {
+        controller.LoadFromStream(stream);
+    }
     controller.MarkConfigValid();
 }
 
@@ -242,7 +246,10 @@ void ReadLogFile(TStream& stream, TLogFileHeader& header, TDataLogStore& store, 
     header = TLogFileHeader{};
     ReadHeader(stream, header);
     store.LoadFromStream(stream);
-    LoadConfigurationStream(stream, controller);
+    // The stream ends at its tag 0, or, in a file cut inside it, at the end of the file: its
+    // reader then stops there (a skip may even leave the position past the end), and nothing
+    // remains to be read as notes or trailer.
+    LoadConfigurationStream(stream, controller, TStreamEnd::MayBeCut);
     if (stream.Remaining() > 0)
         store.LoadNotes(stream);
     ReadTrailer(stream, header);

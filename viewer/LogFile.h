@@ -49,14 +49,25 @@ struct TLogFileHeader {
     std::vector<std::string> RunVideos;  // from the video list block
 };
 
-// Loads a configuration stream into the controller and marks its configuration valid. A stream
-// that ends before its closing tag raises "Invalid stream format", like a wrong one.
-void LoadConfigurationStream(TStream& stream, TController& controller);
+// What a configuration stream that ends before its closing tag 0 stands for.
+enum class TStreamEnd {
+    // The end of a log file cut inside the stream: what the bytes give is loaded, as the stream's
+    // reader takes it (fields cut short keep what they held).
+    MayBeCut,
+    // A definition sent whole, which the sender can send again: one cut short raises "Invalid
+    // stream format", like a wrong one, so that no recording is decoded with half a definition.
+    MustBeWhole,
+};
+
+// Loads a configuration stream into the controller and marks its configuration valid. A wrong
+// magic, or a sensor slot above 7, raises "Invalid stream format" whatever the end.
+void LoadConfigurationStream(TStream& stream, TController& controller, TStreamEnd end);
 
 // Reads a whole log file from a stream into the header, a store and a controller. Every count is
 // checked against the bytes that remain; a damaged file raises its error ("Invalid data",
 // "Invalid stream format", "Range check error", "Stream read error") and nothing outside the
-// stream is read.
+// stream is read. A file that ends inside its configuration stream is read as far as it goes:
+// it has neither run notes nor a trailer.
 void ReadLogFile(TStream& stream, TLogFileHeader& header, TDataLogStore& store, TController& controller);
 
 // What the viewer writes: version 13 with these layouts, video name and one sync record per

@@ -103,7 +103,7 @@ bool TViewLogModel::LoadDefinition(std::span<const uint8_t> bytes)
     ApplyDefaultLayouts(false);
     TMemoryStream stream(bytes.data(), bytes.size());
     try {
-        LoadConfigurationStream(stream, Controller);
+        LoadConfigurationStream(stream, Controller, TStreamEnd::MustBeWhole);
     } catch (...) {
         LiveReady = false;
         throw;

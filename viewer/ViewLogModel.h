@@ -44,8 +44,8 @@ public:
     void SaveLogFile(const std::string& mediaName);
 
     // The tool's controller definition. Raises the stream's error (and clears LiveReady) when it
-    // is not a valid configuration stream. True when the chart layout was empty and got its
-    // default, so the chart channels must be rebuilt.
+    // is not a valid configuration stream or is cut short. True when the chart layout was empty
+    // and got its default, so the chart channels must be rebuilt.
     bool LoadDefinition(std::span<const uint8_t> bytes);
     // The tool's recording: whole 22-byte records, ticks in tenths of a second. Ignored (false)
     // until a definition is loaded. The data no longer belong to an opened file: its name,

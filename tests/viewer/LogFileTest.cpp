@@ -141,9 +141,11 @@ TEST(LogFile, NegativeNameLengthGivesAnEmptyName)
     EXPECT_EQ(read->Store.RunCount(), 2);
 }
 
-// Every prefix of a version-13 file is either one of the two shorter files that end where a
-// block ends (no run notes, no trailer), or an error; never a crash or a read outside.
-TEST(LogFile, EveryTruncationOfAVersion13FileGivesAnError)
+// Every prefix of a version-13 file is either read or an error, never a crash or a read outside.
+// Read are the files that end where the configuration stream or the run notes end, and those cut
+// inside the configuration stream after its magic: the stream gives what it holds, and no run
+// notes or trailer follow it.
+TEST(LogFile, EveryTruncationOfAVersion13FileIsReadOrGivesAnError)
 {
     const TBytes head = TBytes()
                             .U16(13)
@@ -158,17 +160,20 @@ TEST(LogFile, EveryTruncationOfAVersion13FileGivesAnError)
     const TBytes config = test::Model7ConfigStream();
     const TBytes notes = test::RunNotesBlock(5, 1, {{0, "n"}});
     const TBytes file = TBytes().Raw(head).Raw(data).Raw(config).Raw(notes).Raw(test::VideoListBlock({"a", "b"}));
+    const size_t afterMagic = head.Size() + data.Size() + 7;
     const size_t afterConfig = head.Size() + data.Size() + config.Size();
     const size_t afterNotes = afterConfig + notes.Size();
 
     for (size_t length = 0; length < file.Size(); ++length) {
         SCOPED_TRACE(length);
-        const bool whole = length == afterConfig || length == afterNotes;
+        const bool readable = (length >= afterMagic && length <= afterConfig) || length == afterNotes;
         try {
-            Read(TBytes().Raw(file.Str().substr(0, length)));
-            EXPECT_TRUE(whole);
+            const auto read = Read(TBytes().Raw(file.Str().substr(0, length)));
+            EXPECT_TRUE(readable);
+            EXPECT_EQ(read->Store.SampleCount(), 40);
+            EXPECT_FALSE(read->Header.HasVideoList);
         } catch (const Exception& e) {
-            EXPECT_FALSE(whole) << e.what();
+            EXPECT_FALSE(readable) << e.what();
         }
     }
 }

@@ -242,6 +242,56 @@ TEST_F(RunDisplayTest, ValuesSpeedsAndVelocities)
     EXPECT_NEAR(view.FrontVelocity[2], 0, 1e-6);
 }
 
+// The first velocity computed is that of sample 2, from samples 1 and 3; those of samples 0 and
+// 1 and of the last sample stay 0. The travels differ at every sample, so a velocity computed
+// for sample 1 (from samples 0 and 2) would not be 0.
+TEST_F(RunDisplayTest, VelocitiesStartAtSampleTwoAsCentralDifferences)
+{
+    // Each sample 7 raw counts deeper in front and 9 at the rear, starting again every 90 and
+    // 60 samples.
+    constexpr int32_t kCount = 6000;  // the first run
+    for (int32_t i = 0; i < kCount; ++i) {
+        Store.Samples[i].Analog[0] = static_cast<uint16_t>(880 - (i % 90) * 7);
+        Store.Samples[i].Analog[1] = static_cast<uint16_t>(890 - (i % 60) * 9);
+    }
+    const TRunView view = ComputeRun(Store, Controller, DefaultChartLayout(), Config, 0);
+    ASSERT_EQ(view.ShownCount, kCount);
+
+    // The travels in metres, as the controller gives them sample by sample.
+    std::vector<float> frontTravel(kCount);
+    std::vector<float> rearTravel(kCount);
+    Controller.ResetDecoder();
+    for (int32_t i = 0; i < kCount; ++i) {
+        Controller.DecodeSample(Store.Samples[i]);
+        frontTravel[i] = Controller.GetParamValue(epFrontTravel);
+        rearTravel[i] = Controller.GetParamValue(epRearTravel);
+    }
+    struct TWheel {
+        const char* Name;
+        const TSingleDynArray& Velocity;
+        const std::vector<float>& Travel;
+    };
+    for (const TWheel& wheel :
+         {TWheel{"front", view.FrontVelocity, frontTravel}, TWheel{"rear", view.RearVelocity, rearTravel}}) {
+        SCOPED_TRACE(wheel.Name);
+        ASSERT_NE(wheel.Travel[2], wheel.Travel[0]);
+        EXPECT_EQ(wheel.Velocity[0], 0);
+        EXPECT_EQ(wheel.Velocity[1], 0);
+        EXPECT_EQ(wheel.Velocity[kCount - 1], 0);
+        // Over two sample periods in milliseconds, to m/s.
+        int32_t wrong = -1;
+        for (int32_t i = 2; i < kCount - 1 && wrong < 0; ++i) {
+            const double expected = (double{wheel.Travel[i + 1]} - wheel.Travel[i - 1]) * 500 / kPeriodMs;
+            if (std::abs(wheel.Velocity[i] - expected) > 1e-6 * std::max(1.0, std::abs(expected)))
+                wrong = i;
+        }
+        EXPECT_EQ(wrong, -1) << "velocity of sample " << wrong;
+    }
+    // Two steps of 7 (front) and 9 (rear) counts in two periods of 2 ms.
+    EXPECT_NEAR(view.FrontVelocity[2], 14 * test::kFrontMetresPerCount / 0.004, 1e-4);
+    EXPECT_NEAR(view.RearVelocity[2], 18 * test::kRearMetresPerCount / 0.004, 1e-4);
+}
+
 TEST_F(RunDisplayTest, DeepTravelGivesABottomingOnTheTravelChannel)
 {
     for (int32_t i = 2000; i < 2100; ++i)

@@ -387,6 +387,56 @@ TEST_F(ViewLogFormTest, AFailedOpenShowsWhatAFreshWindowShowsAndNamesTheFile)
     EXPECT_TRUE(test::ChartOf(window)->grab().toImage() == test::ChartOf(fresh)->grab().toImage());
 }
 
+// Regression: a log file that ended inside its configuration stream was refused with "Invalid
+// stream format", so the ride it holds could not be seen at all. It opens with what the stream
+// holds (the file has no run notes then) and shows its first run, decoded as far as the stream
+// goes as the whole file decodes it.
+TEST_F(ViewLogFormTest, AFileCutInsideItsConfigurationStreamShowsItsRuns)
+{
+    const TBytes head = TBytes().U16(10).U16(0).Raw(test::LogDataBlock(2, RidingLog(), test::kDownloadTime));
+    const std::string config = test::Model7ConfigStream().Str();
+    TfrmViewLog whole;
+    whole.OpenLogFile(QString::fromStdString(WriteLog("whole.ZKTog", TBytes().Raw(head).Raw(config))));
+    ASSERT_EQ(whole.Model().ChartLayout, DefaultChartLayout());
+
+    // The speed channel (3) is not compared: its sample period comes with the logging set-up,
+    // which neither cut file holds.
+    struct TCase {
+        const char* Name;
+        size_t Kept;               // bytes of the configuration stream the file still holds
+        std::vector<int> Decoded;  // chart channels that show what the whole file shows
+    };
+    const TCase cases[] = {
+        // Slot 5's entry ends the sensor block: no GUID, channel parameters or logging set-up.
+        {"after the sensor block", config.find("BAT") + 3 + 12, {0, 1, 2}},
+        // Slot 3's front travel sensor, and slot 4's rear one after it, are lost; the
+        // accelerometers of slots 0 to 2 are there.
+        {"in the middle of a sensor's name", config.find("Potentiometer") + 6, {2}},
+    };
+    ASSERT_EQ(config[cases[0].Kept], 6);  // the GUID block's tag follows the sensor block
+    // Each case on its own, so that a refused file fails its case alone.
+    auto show = [&](const TCase& c) {
+        const std::string path = WriteLog("cut.ZKTog", TBytes().Raw(head).Raw(config.substr(0, c.Kept)));
+        TfrmViewLog window;
+        ASSERT_NO_THROW(window.OpenLogFile(QString::fromStdString(path)));
+        EXPECT_EQ(window.windowTitle(), "ZKTView 1.2 - cut.ZKTog");
+        EXPECT_EQ(window.Model().Controller.Model, 7u);
+        EXPECT_EQ(window.Model().Store->RunCount(), 4);
+        EXPECT_EQ(Text(window, "lblRunNb"), "Run\n1/3");
+        EXPECT_EQ(window.View().RunCode, 0);
+        EXPECT_EQ(test::ChartOf(window)->XCount(), 6000);
+        ASSERT_EQ(window.Model().ChartLayout, DefaultChartLayout());
+        ASSERT_EQ(test::ChartOf(window)->ChannelCount(), 4);
+        for (int k : c.Decoded)
+            EXPECT_EQ(test::ChartOf(window)->Channels(k)->Values(), test::ChartOf(whole)->Channels(k)->Values())
+                << "channel " << k;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        show(c);
+    }
+}
+
 TEST_F(ViewLogFormTest, CloseAsksAboutUnsavedChangesAndCancelKeepsTheWindow)
 {
     const std::string path = WriteLog("ride.ZKTog");

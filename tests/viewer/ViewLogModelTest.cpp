@@ -227,8 +227,9 @@ TEST_F(ViewLogModelTest, DefinitionDefaultsAnEmptyChartLayout)
     EXPECT_EQ(Model.ChartLayout.size(), 1u);
 }
 
-// A definition cut short is as damaged as one cut short in a file: its message, and the
-// recording that follows is not decoded with half a definition.
+// A definition cut short is refused, unlike a log file cut inside its stream: the tool can send
+// it again, so it gets its message, and the recording that follows is not decoded with half a
+// definition.
 TEST_F(ViewLogModelTest, DefinitionCutShortIsRefused)
 {
     const std::vector<uint8_t> whole = test::Model7ConfigStream().Vector();
