@@ -110,6 +110,19 @@ xcb_window_t FrameOf(WId Window)
     }
 }
 
+// The window manager holds Window in a frame of its own, and the frame is on the screen.
+bool InShownFrame(WId Window)
+{
+    const auto id = static_cast<xcb_window_t>(Window);
+    if (FrameOf(Window) == id)
+        return false;
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(XConnection(), xcb_get_window_attributes(XConnection(), id), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(attributes);
+    return viewable;
+}
+
 // What the window manager does when the user drags Window by its title bar: it moves the frame so
 // that the client area's corner lands on ClientTopLeft, and the window hears of it afterwards.
 void MoveByWindowManager(QWidget& Window, QPoint ClientTopLeft)
@@ -163,12 +176,13 @@ protected:
         ClipDir = nullptr;
     }
 
-    // Shown, exposed and framed by the window manager.
+    // Shown, exposed and framed by the window manager, which has done with taking it in: Qt may
+    // take a window shown again for framed while the window manager is still framing it anew.
     static bool Framed(QWidget& window)
     {
         return ServeUntil([&] {
             return window.windowHandle() && window.windowHandle()->isExposed()
-                   && window.windowHandle()->frameMargins().top() > 0;
+                   && window.windowHandle()->frameMargins().top() > 0 && InShownFrame(window.winId());
         });
     }
 
@@ -272,8 +286,10 @@ protected:
             .save(QString(ZKT_SCREENSHOTS) + "/" + name + ".png");
     }
 
-    // What the window manager does when the title bar's close button is clicked.
-    static void CloseByTitleBar(QWidget& window)
+    // What the window manager does when the title bar's close button is clicked. True once the
+    // window is hidden and the window manager has let go of it (taken it out of its frame): a
+    // window shown again before that may meet the window manager half way through letting go.
+    static bool CloseByTitleBar(QWidget& window)
     {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
@@ -284,6 +300,7 @@ protected:
         event.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(XConnection(), 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
         xcb_flush(XConnection());
+        return ServeUntil([&] { return !window.isVisible() && FrameOf(window.winId()) == event.window; });
     }
 
     // A player button, in whichever window the video area is.
@@ -364,8 +381,7 @@ TEST_F(ViewLogScreenTest, TheFloatingVideoClosedByItsTitleBarKeepsItsPicture)
     ASSERT_TRUE(PictureFills(window));
     const WId drawnInto = VideoWindow(window)->winId();
 
-    CloseByTitleBar(*FloatingVideo());
-    ASSERT_TRUE(ServeUntil([&] { return !FloatingVideo()->isVisible(); }));
+    ASSERT_TRUE(CloseByTitleBar(*FloatingVideo()));
     Action(window, "actShowVideo")->trigger();
     ASSERT_TRUE(Framed(*FloatingVideo()));
     Click(window, "btnPlay");
@@ -373,8 +389,7 @@ TEST_F(ViewLogScreenTest, TheFloatingVideoClosedByItsTitleBarKeepsItsPicture)
     EXPECT_TRUE(PictureFills(window));
     ScreenShot(*FloatingVideo(), "FloatingVideoShownAgain");
 
-    CloseByTitleBar(*FloatingVideo());
-    ASSERT_TRUE(ServeUntil([&] { return !FloatingVideo()->isVisible(); }));
+    ASSERT_TRUE(CloseByTitleBar(*FloatingVideo()));
     Action(window, "actDockVideo")->trigger();
     Click(window, "btnPlay");
     EXPECT_EQ(VideoWindow(window)->winId(), drawnInto);
@@ -530,8 +545,7 @@ TEST_F(ViewLogScreenTest, TheFloatingVideoComesBackWhereItWasClosed)
             ShownAt(*FloatingVideo(), placed);
         const auto closeAndBringBack = [&](const char* way, const std::function<void()>& bringBack) {
             SCOPED_TRACE(way);
-            CloseByTitleBar(*FloatingVideo());
-            ASSERT_TRUE(ServeUntil([&] { return !FloatingVideo()->isVisible(); }));
+            ASSERT_TRUE(CloseByTitleBar(*FloatingVideo()));
             bringBack();
             ASSERT_TRUE(Framed(*FloatingVideo()));
             ShownAt(*FloatingVideo(), placed);
@@ -544,8 +558,7 @@ TEST_F(ViewLogScreenTest, TheFloatingVideoComesBackWhereItWasClosed)
                 Action(window, "actFloatVideo")->trigger();
             });
         }
-        CloseByTitleBar(*FloatingVideo());
-        ASSERT_TRUE(ServeUntil([&] { return !FloatingVideo()->isVisible(); }));
+        ASSERT_TRUE(CloseByTitleBar(*FloatingVideo()));
         window.close();
     }
 }
@@ -565,8 +578,7 @@ TEST_F(ViewLogScreenTest, TheFloatingVideoMovedAfterComingBackIsKeptWhereItWasMo
         Action(window, "actFloatVideo")->trigger();
         ASSERT_TRUE(Framed(*FloatingVideo()));
         const QRect closedAt = SettledPlace(*FloatingVideo());
-        CloseByTitleBar(*FloatingVideo());
-        ASSERT_TRUE(ServeUntil([&] { return !FloatingVideo()->isVisible(); }));
+        ASSERT_TRUE(CloseByTitleBar(*FloatingVideo()));
         Action(window, "actShowVideo")->trigger();
         ASSERT_TRUE(Framed(*FloatingVideo()));
         ASSERT_TRUE(ShownAt(*FloatingVideo(), closedAt));
