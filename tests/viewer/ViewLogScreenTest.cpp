@@ -600,9 +600,9 @@ TEST_F(ViewLogScreenTest, TheFloatingVideoMovedAfterComingBackIsKeptWhereItWasMo
 }
 
 // The end of a run takes the player's picture off the panel, which shows its own colour again,
-// whether the player is killed (and leaves its last picture drawn) or quits: a last picture left
-// standing would stay over the panel, also when the next video fails to open. The next run draws
-// its picture again.
+// whether the player is killed or quits: a last picture left standing would stay over the panel,
+// also when the next video fails to open. A player that quits clears its window itself; a killed
+// one leaves its last picture drawn. The next run draws its picture again.
 TEST_F(ViewLogScreenTest, TheEndOfARunLeavesThePanelInItsOwnColour)
 {
     TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
