@@ -12,10 +12,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <span>
+#include <utility>
 
 #include "PlayerFixture.h"
 #include "ViewLogWindowFixture.h"
@@ -107,6 +110,40 @@ xcb_window_t FrameOf(WId Window)
     }
 }
 
+// The window manager holds Window in a frame of its own, and the frame is on the screen.
+bool InShownFrame(WId Window)
+{
+    const auto id = static_cast<xcb_window_t>(Window);
+    if (FrameOf(Window) == id)
+        return false;
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(XConnection(), xcb_get_window_attributes(XConnection(), id), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(attributes);
+    return viewable;
+}
+
+// What the window manager does when the user drags Window by its title bar: it moves the frame so
+// that the client area's corner lands on ClientTopLeft, and the window hears of it afterwards.
+void MoveByWindowManager(QWidget& Window, QPoint ClientTopLeft)
+{
+    constexpr uint32_t kStaticGravity = 10;  // the position is the client area's, not the frame's
+    constexpr uint32_t kXGiven = 1 << 8, kYGiven = 1 << 9;
+    constexpr uint32_t kFromUser = 2 << 12;  // a direct action of the user, which is always obeyed
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(XConnection())).data->root;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(Window.winId());
+    event.type = Atom("_NET_MOVERESIZE_WINDOW");
+    event.data.data32[0] = kStaticGravity | kXGiven | kYGiven | kFromUser;
+    event.data.data32[1] = static_cast<uint32_t>(ClientTopLeft.x());
+    event.data.data32[2] = static_cast<uint32_t>(ClientTopLeft.y());
+    xcb_send_event(XConnection(), 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(XConnection());
+}
+
 // Upper is stacked above Lower on the screen.
 bool StackedAbove(const QWidget& Upper, const QWidget& Lower)
 {
@@ -139,12 +176,13 @@ protected:
         ClipDir = nullptr;
     }
 
-    // Shown, exposed and framed by the window manager.
+    // Shown, exposed and framed by the window manager, which has done with taking it in: Qt may
+    // take a window shown again for framed while the window manager is still framing it anew.
     static bool Framed(QWidget& window)
     {
         return ServeUntil([&] {
             return window.windowHandle() && window.windowHandle()->isExposed()
-                   && window.windowHandle()->frameMargins().top() > 0;
+                   && window.windowHandle()->frameMargins().top() > 0 && InShownFrame(window.winId());
         });
     }
 
@@ -176,6 +214,68 @@ protected:
         return filled;
     }
 
+    // What the screen shows where the player's panel is, in whatever window the panel is.
+    static QImage PanelOnScreen(TfrmViewLog& window)
+    {
+        const QWidget& player = window.Video().Player();
+        const QPoint at = player.mapTo(player.window(), QPoint(0, 0));
+        return player.screen()
+            ->grabWindow(player.window()->winId(), at.x(), at.y(), player.width(), player.height())
+            .toImage();
+    }
+
+    // The panel shows its own colour all over: no picture of the player's is left on it. Loosely
+    // compared, as the colour may come back a shade off; the test picture is nowhere near it.
+    static bool ShowsPanelColour(TfrmViewLog& window)
+    {
+        const auto panelShare = [](const QImage& image) {
+            qsizetype panel = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb c = image.pixel(x, y);
+                    panel += std::max({std::abs(qRed(c) - qRed(kColourKey)), std::abs(qGreen(c) - qGreen(kColourKey)),
+                                       std::abs(qBlue(c) - qBlue(kColourKey))})
+                             <= 16;
+                }
+            }
+            return image.isNull() ? 0.0 : double(panel) / (image.width() * image.height());
+        };
+        QImage shot;
+        const bool shown = ServeUntil([&] {
+            shot = PanelOnScreen(window);
+            return panelShare(shot) > 0.99;
+        });
+        EXPECT_TRUE(shown) << "share of the panel's colour " << panelShare(shot) << ", quarters of picture "
+                           << Describe(ColouredQuarters(shot)) << " of " << shot.width() << "x" << shot.height();
+        return shown;
+    }
+
+    // Where Window is once Qt has heard where the window manager put it: on a loaded machine the
+    // window manager's word may come a little after the window is framed.
+    static QRect SettledPlace(QWidget& Window)
+    {
+        ServeUntil([&] { return ScreenRect(Window.winId()) == Window.geometry(); });
+        return ScreenRect(Window.winId());
+    }
+
+    // Window is at Placed, as the X server shows it and as Qt knows it. The window manager may
+    // still be placing a window just framed or moved; a wrong place stays wrong.
+    static bool ShownAt(QWidget& Window, const QRect& Placed)
+    {
+        const bool shown =
+            ServeUntil([&] { return ScreenRect(Window.winId()) == Placed && Window.geometry() == Placed; });
+        EXPECT_EQ(ScreenRect(Window.winId()), Placed);
+        EXPECT_EQ(Window.geometry(), Placed);
+        return shown;
+    }
+
+    // The client rectangle stored in a placement section of the settings.
+    static QRect SavedPlacement(const std::string& Section)
+    {
+        return QRect(SettingsIni->ReadInteger(Section, "Left", 0), SettingsIni->ReadInteger(Section, "Top", 0),
+                     SettingsIni->ReadInteger(Section, "Width", 0), SettingsIni->ReadInteger(Section, "Height", 0));
+    }
+
     // The window as the screen shows it, frame included.
     static void ScreenShot(QWidget& window, const QString& name)
     {
@@ -186,8 +286,10 @@ protected:
             .save(QString(ZKT_SCREENSHOTS) + "/" + name + ".png");
     }
 
-    // What the window manager does when the title bar's close button is clicked.
-    static void CloseByTitleBar(QWidget& window)
+    // What the window manager does when the title bar's close button is clicked. True once the
+    // window is hidden and the window manager has let go of it (taken it out of its frame): a
+    // window shown again before that may meet the window manager half way through letting go.
+    static bool CloseByTitleBar(QWidget& window)
     {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
@@ -198,6 +300,7 @@ protected:
         event.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(XConnection(), 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
         xcb_flush(XConnection());
+        return ServeUntil([&] { return !window.isVisible() && FrameOf(window.winId()) == event.window; });
     }
 
     // A player button, in whichever window the video area is.
@@ -278,8 +381,7 @@ TEST_F(ViewLogScreenTest, TheFloatingVideoClosedByItsTitleBarKeepsItsPicture)
     ASSERT_TRUE(PictureFills(window));
     const WId drawnInto = VideoWindow(window)->winId();
 
-    CloseByTitleBar(*FloatingVideo());
-    ASSERT_TRUE(ServeUntil([&] { return !FloatingVideo()->isVisible(); }));
+    ASSERT_TRUE(CloseByTitleBar(*FloatingVideo()));
     Action(window, "actShowVideo")->trigger();
     ASSERT_TRUE(Framed(*FloatingVideo()));
     Click(window, "btnPlay");
@@ -287,8 +389,7 @@ TEST_F(ViewLogScreenTest, TheFloatingVideoClosedByItsTitleBarKeepsItsPicture)
     EXPECT_TRUE(PictureFills(window));
     ScreenShot(*FloatingVideo(), "FloatingVideoShownAgain");
 
-    CloseByTitleBar(*FloatingVideo());
-    ASSERT_TRUE(ServeUntil([&] { return !FloatingVideo()->isVisible(); }));
+    ASSERT_TRUE(CloseByTitleBar(*FloatingVideo()));
     Action(window, "actDockVideo")->trigger();
     Click(window, "btnPlay");
     EXPECT_EQ(VideoWindow(window)->winId(), drawnInto);
@@ -438,28 +539,16 @@ TEST_F(ViewLogScreenTest, TheFloatingVideoComesBackWhereItWasClosed)
             Action(window, "actFloatVideo")->trigger();
         ASSERT_NE(FloatingVideo(), nullptr);
         ASSERT_TRUE(Framed(*FloatingVideo()));
-        const auto expectPlaced = [&] {
-            ServeUntil([&] {
-                return ScreenRect(FloatingVideo()->winId()) == placed && FloatingVideo()->geometry() == placed;
-            });
-            EXPECT_EQ(ScreenRect(FloatingVideo()->winId()), placed);
-            EXPECT_EQ(FloatingVideo()->geometry(), placed);
-        };
-        if (start == 0) {
-            // Taken once Qt has heard of it too: on a loaded machine the window manager's word on
-            // where the window went may come a little after the window is framed.
-            ServeUntil([&] { return ScreenRect(FloatingVideo()->winId()) == FloatingVideo()->geometry(); });
-            placed = ScreenRect(FloatingVideo()->winId());
-        } else {
-            expectPlaced();
-        }
+        if (start == 0)
+            placed = SettledPlace(*FloatingVideo());
+        else
+            ShownAt(*FloatingVideo(), placed);
         const auto closeAndBringBack = [&](const char* way, const std::function<void()>& bringBack) {
             SCOPED_TRACE(way);
-            CloseByTitleBar(*FloatingVideo());
-            ASSERT_TRUE(ServeUntil([&] { return !FloatingVideo()->isVisible(); }));
+            ASSERT_TRUE(CloseByTitleBar(*FloatingVideo()));
             bringBack();
             ASSERT_TRUE(Framed(*FloatingVideo()));
-            expectPlaced();
+            ShownAt(*FloatingVideo(), placed);
         };
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
@@ -469,9 +558,71 @@ TEST_F(ViewLogScreenTest, TheFloatingVideoComesBackWhereItWasClosed)
                 Action(window, "actFloatVideo")->trigger();
             });
         }
-        CloseByTitleBar(*FloatingVideo());
-        ASSERT_TRUE(ServeUntil([&] { return !FloatingVideo()->isVisible(); }));
+        ASSERT_TRUE(CloseByTitleBar(*FloatingVideo()));
         window.close();
+    }
+}
+
+// The floating window moved after it came back from being closed by its title bar is kept where it
+// was moved to, not where it was closed: the close of the viewer saves the new place, and the next
+// viewer shows it there. Guards against the place taken when the window was hidden outliving its
+// return.
+TEST_F(ViewLogScreenTest, TheFloatingVideoMovedAfterComingBackIsKeptWhereItWasMoved)
+{
+    const std::string ride = RideWithClip();
+    QRect moved;
+    {
+        TfrmViewLog window({QString::fromStdString(ride)});
+        window.show();
+        ASSERT_TRUE(Framed(window));
+        Action(window, "actFloatVideo")->trigger();
+        ASSERT_TRUE(Framed(*FloatingVideo()));
+        const QRect closedAt = SettledPlace(*FloatingVideo());
+        ASSERT_TRUE(CloseByTitleBar(*FloatingVideo()));
+        Action(window, "actShowVideo")->trigger();
+        ASSERT_TRUE(Framed(*FloatingVideo()));
+        ASSERT_TRUE(ShownAt(*FloatingVideo(), closedAt));
+
+        moved = closedAt.translated(-250, -200);
+        MoveByWindowManager(*FloatingVideo(), moved.topLeft());
+        ASSERT_TRUE(ShownAt(*FloatingVideo(), moved));
+        window.close();
+    }
+    EXPECT_EQ(SavedPlacement("VideoForm"), moved);
+
+    SCOPED_TRACE("the next viewer");
+    TfrmViewLog window({QString::fromStdString(ride)});
+    window.show();
+    ASSERT_TRUE(Framed(window));
+    ASSERT_NE(FloatingVideo(), nullptr);
+    ASSERT_TRUE(Framed(*FloatingVideo()));
+    ShownAt(*FloatingVideo(), moved);
+}
+
+// The end of a run takes the player's picture off the panel, which shows its own colour again,
+// whether the player is killed or quits: a last picture left standing would stay over the panel,
+// also when the next video fails to open. A player that quits clears its window itself; a killed
+// one leaves its last picture drawn. The next run draws its picture again.
+TEST_F(ViewLogScreenTest, TheEndOfARunLeavesThePanelInItsOwnColour)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    OpenWithClip(window);
+    TMPlayer& player = window.Video().Player();
+    int ended = 0;
+    player.SetOnPlayEnd([&](TMPlayer&) { ++ended; });
+    const std::pair<const char*, std::function<void()>> ends[] = {
+        {"killed", [&] { player.Kill(); }},
+        {"quit", [&] { player.Stop(); }},
+    };
+    for (const auto& [how, end] : ends) {
+        SCOPED_TRACE(how);
+        Click(window, "btnPlay");
+        ASSERT_TRUE(PictureFills(window));
+        const int before = ended;
+        end();
+        ASSERT_TRUE(ServeUntil([&] { return ended > before; })) << test::PlayerLog(player).toStdString();
+        EXPECT_TRUE(ShowsPanelColour(window));
+        ScreenShot(window, QString("ViewLogRunEnded-") + how);
     }
 }
 
