@@ -62,6 +62,8 @@ void TPlayerDialogue::BeginRun()
     ResetAnswers();
     FFailedOpen = false;
     MediaOpened = false;
+    ExitTold = false;
+    FEndedUnexpectedly = false;
     // Nothing to quit until the player has started.
     QuitPending = false;
 }
@@ -88,6 +90,8 @@ void TPlayerDialogue::EndRun(bool Killed)
     // another kind, say), though it never said "Failed to open".
     if (QuitPending && !Killed && !MediaOpened && !FFailedOpen)
         DoFailedOpen();
+    // The end of the media, a quit or an error, each is told; a crash is not.
+    FEndedUnexpectedly = QuitPending && !Killed && MediaOpened && !FFailedOpen && !ExitTold;
     ResetAnswers();
     FSpeedChanged = false;
     FMediaProps.Clear();
@@ -228,6 +232,7 @@ void TPlayerDialogue::ProcessLine(const QString& Line)
     } else if (Line.startsWith(QLatin1String("ID_START_TIME=")) && ParseNumber(Line.mid(14), u'.', n)) {
         FStartTime = n;
     } else {
+        ExitTold = ExitTold || Line.startsWith(QLatin1String("ID_EXIT="));
         FMediaProps.ParseLine(Line);
         Peer.PlayerEvent(TPlayerEvent::LogAdd);
         if (TrimText(Line).startsWith(QLatin1String("Failed to open")))

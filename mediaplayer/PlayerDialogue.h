@@ -99,6 +99,9 @@ public:
 
     const TMediaPropList& MediaProps() const { return FMediaProps; }
     bool FailedOpen() const { return FFailedOpen; }
+    // The last run ended of itself while its media was open, without telling why (as a player
+    // that crashed does); false while a run is active.
+    bool EndedUnexpectedly() const { return FEndedUnexpectedly; }
     double TimePosition() const { return FTimePosition; }  // on the media's own clock
     double StartTime() const { return FStartTime; }
     int32_t PercentPosition() const { return FPercentPosition; }
@@ -127,6 +130,8 @@ private:
     double FAudioDelay = 0;
     bool FFailedOpen = false;
     bool MediaOpened = false;  // the current run has started playing its media
+    bool ExitTold = false;     // the current run has told why it ends ("ID_EXIT=")
+    bool FEndedUnexpectedly = false;
     bool QuitPending = false;  // "quit" not yet sent to the current run
     uint8_t FFrameDrop = 0;
     TMediaPropList FMediaProps;

@@ -249,8 +249,7 @@ void TMPlayer::Open()
 
     FDialogue.BeginRun();
 
-    if (DrawsOnScreen())
-        VideoWindow->show();
+    PrepareVideoWindow();
     const TPlayerCommand command = BuildCommand();
     FLogForm->AddLine(QStringLiteral("command line:"));
     FLogForm->AddLine(command.Text());
@@ -278,6 +277,21 @@ void TMPlayer::Open()
     if (FFullScreen)
         SetFullScreenWindow(true);
     FDialogue.Started();
+}
+
+// The player takes its window as it finds it when it starts: shown where its panel is, at the
+// size the panels just shown around it give it, and known so to the X server, not a window still
+// waiting for its layout.
+void TMPlayer::PrepareVideoWindow()
+{
+    if (!DrawsOnScreen())
+        return;
+    VideoWindow->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    VideoWindow->winId();
+    // A request with a reply sends every request before it and waits until the server has done them.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
 }
 
 void TMPlayer::Stop()

@@ -83,6 +83,7 @@ public:
 
     const TMediaPropList& MediaProps() const { return FDialogue.MediaProps(); }
     bool FailedOpen() const { return FDialogue.FailedOpen(); }
+    bool EndedUnexpectedly() const { return FDialogue.EndedUnexpectedly(); }
     double TimePosition() const { return FDialogue.TimePosition(); }  // on the media's own clock
     double StartTime() const { return FDialogue.StartTime(); }
     int32_t PercentPosition() const { return FDialogue.PercentPosition(); }
@@ -171,6 +172,7 @@ private:
     template <typename T>
     void SetGuarded(T& Field, const T& Value);
     void CheckMPlayerExists() const;
+    void PrepareVideoWindow();
     QString MPlayerProgram() const;
     void TimerTick();
     void RedrawPaused();

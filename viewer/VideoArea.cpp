@@ -241,6 +241,7 @@ void TVideoArea::ConnectHandlers()
     // The player's events come from the handlers of its process: what they raise is shown after.
     FPlayer->SetOnProgress([this](TMPlayer&) { GuardedLater([this] { PlayerProgress(); }); });
     FPlayer->SetOnFailedOpen([this](TMPlayer&) { GuardedLater([this] { PlayerFailedOpen(); }); });
+    FPlayer->SetOnPlayEnd([this](TMPlayer&) { GuardedLater([this] { PlayerEnded(); }); });
     new TEventHook(panTop, QEvent::Resize, [this](QEvent*) {
         Guarded([this] { panTopResize(); });
         return false;
@@ -480,8 +481,22 @@ void TVideoArea::PlayerFailedOpen()
     UpdateVideoActions();
 }
 
+// A player that ended of itself leaves no picture: the panel says so, where the picture was,
+// until the player is started again.
+void TVideoArea::PlayerEnded()
+{
+    if (!FPlayer->EndedUnexpectedly())
+        return;
+    panTopCaption->setText("The video player ended unexpectedly \n" + FPlayer->MediaAddr());
+    panVideo->hide();
+}
+
 void TVideoArea::btnVCRClick(QWidget* Sender)
 {
+    if (!FPlayer->Active() && FPlayer->EndedUnexpectedly()) {
+        panTopCaption->clear();
+        panVideo->show();
+    }
     FPlayer->SetActive(true);
     if (Sender == btnPlay)
         FPlayer->SetPaused(false);

@@ -94,6 +94,7 @@ private:
     void actResyncExecute();
     void PlayerProgress();
     void PlayerFailedOpen();
+    void PlayerEnded();
     void btnVCRClick(QWidget* Sender);
     void rgVideoSpeedClick();
     void btnSoundClick();

@@ -390,6 +390,45 @@ TEST(PlayerDialogue, TheEndOfARunBeforePlaybackIsAFailedOpen)
     }
 }
 
+// A player tells why it ends ("ID_EXIT=": the end of its media, a quit, an error); one that ends
+// of itself while playing without telling it, as a crash does, ended unexpectedly. The next run
+// starts without that mark.
+TEST(PlayerDialogue, OnlyAnUntoldEndOfItselfWhilePlayingIsUnexpected)
+{
+    const struct {
+        const char* name;
+        std::initializer_list<const char*> lines;
+        bool quit;
+        bool killed;
+        bool unexpected;
+    } cases[] = {
+        {"crashed",
+         {"Starting playback...", "MPlayer interrupted by signal 11 in module: decode_video"},
+         false,
+         false,
+         true},
+        {"ended without a word", {"Starting playback..."}, false, false, true},
+        {"end of the media", {"Starting playback...", "ID_EXIT=EOF"}, false, false, false},
+        {"quit", {"Starting playback..."}, true, false, false},
+        {"killed", {"Starting playback..."}, false, true, false},
+        {"before playback", {}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerRun r;
+        for (const char* line : c.lines)
+            r.Dialogue.ProcessLine(line);
+        if (c.quit)
+            r.Dialogue.Quit();
+        EXPECT_FALSE(r.Dialogue.EndedUnexpectedly());
+        r.Peer.Running = false;
+        r.Dialogue.EndRun(c.killed);
+        EXPECT_EQ(r.Dialogue.EndedUnexpectedly(), c.unexpected);
+        r.Dialogue.BeginRun();
+        EXPECT_FALSE(r.Dialogue.EndedUnexpectedly());
+    }
+}
+
 TEST(PlayerDialogue, TheEndOfARunEmptiesThePropertiesOnce)
 {
     PlayerRun r;

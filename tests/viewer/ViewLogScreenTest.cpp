@@ -626,5 +626,36 @@ TEST_F(ViewLogScreenTest, TheEndOfARunLeavesThePanelInItsOwnColour)
     }
 }
 
+// The first picture, without Play: a first attach with fresh settings, and a start with the video
+// floating, each show the clip's paused picture, and the player still runs a few seconds later
+// (a player that died at its start left a black panel). Several starts of each.
+TEST_F(ViewLogScreenTest, TheFirstPictureShowsAtAnAttachAndAtAFloatingStart)
+{
+    const std::string ride = RideWithClip();
+    const std::string plain = WriteRides("plain.ZKTog");
+    for (const bool floating : {false, true}) {
+        for (int start = 0; start < 3; ++start) {
+            SCOPED_TRACE(std::string(floating ? "floating start " : "first attach ") + std::to_string(start));
+            SettingsIni.reset();
+            StartSettings("ZKTView");
+            SettingsIni->WriteBool("Main", "FloatVideo", floating);
+            TfrmViewLog window({QString::fromStdString(floating ? ride : plain)});
+            window.show();
+            ASSERT_TRUE(Framed(window));
+            if (!floating) {
+                Prompts.AnswerFile(QString::fromStdString(Clip));
+                Action(window, "actAttachVideo")->trigger();
+            }
+            TMPlayer& player = window.Video().Player();
+            EXPECT_TRUE(PictureFills(window));
+            test::ServeFor(3000);
+            EXPECT_TRUE(player.Active()) << test::PlayerLog(player).toStdString();
+            EXPECT_TRUE(player.Paused());
+            EXPECT_TRUE(PictureFills(window));
+            window.close();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zkt

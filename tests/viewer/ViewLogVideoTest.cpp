@@ -319,6 +319,54 @@ TEST_F(ViewLogVideoTest, ALengthToldAfterTheOpenStillMovesTheTrackBar)
     EXPECT_EQ(Find<QSlider>(window, "tbVideo")->value(), 83);
 }
 
+// Regression: a player that crashed while its first picture was due (mplayer's own report of the
+// signal, and no "ID_EXIT=") left a black panel and an empty position label, and nothing said
+// why. The panel now says so until Play starts the player again. A player that tells the end of
+// its media is no surprise.
+TEST_F(ViewLogVideoTest, APlayerThatEndsOfItselfUntoldIsReportedInThePanel)
+{
+    const std::string folder = Dir.File("player");
+    std::filesystem::create_directory(folder);
+    const std::string started = "printf 'VO: [x11] 160x120 => 160x120 Planar YV12\\nStarting playback...\\n'\n";
+    const std::string waits = "while read -r line; do case \"$line\" in *quit*) exit 0 ;; esac; done";
+    const struct {
+        const char* What;
+        std::string Ends;
+        bool Reported;
+    } cases[] = {
+        {"crash", "printf 'MPlayer interrupted by signal 11 in module: decode_video\\n'\nexit 1", true},
+        {"end of the clip", "printf 'Exiting... (End of file)\\nID_EXIT=EOF\\n'\nexit 0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        test::WriteFakePlayer(folder, started + "sleep 0.3\n" + c.Ends);
+        TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+        TMPlayer& player = window.Video().Player();
+        player.SetMPlayerPath(QString::fromStdString(folder));
+        window.show();
+        Prompts.AnswerFile(QString::fromStdString(Clip));
+        Action(window, "actAttachVideo")->trigger();
+        ASSERT_TRUE(ServeUntil([&] { return !player.Active(); })) << test::PlayerLog(player).toStdString();
+        QLabel* caption = Find<QLabel>(window, "panTopCaption");
+        QWidget* video = Find<QWidget>(window, "panVideo");
+        if (!c.Reported) {
+            EXPECT_EQ(caption->text(), "");
+            EXPECT_TRUE(video->isVisible());
+            continue;
+        }
+        EXPECT_EQ(caption->text(), "The video player ended unexpectedly \n" + QString::fromStdString(Clip));
+        EXPECT_TRUE(caption->isVisible());
+        EXPECT_FALSE(video->isVisible());
+        Screenshot(window, "ViewLogPlayerEndedUnexpectedly");
+
+        test::WriteFakePlayer(folder, started + waits);
+        Find<QToolButton>(window, "btnPlay")->click();
+        EXPECT_TRUE(player.Active());
+        EXPECT_EQ(caption->text(), "");
+        EXPECT_TRUE(video->isVisible());
+    }
+}
+
 // The video's place in the video area, whatever size the area takes: its aspect kept, one side
 // filled, centred above the player buttons and never under them.
 TEST_F(ViewLogVideoTest, TheVideoKeepsItsAspectAndStaysAboveThePlayerButtons)
