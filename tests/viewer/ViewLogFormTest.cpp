@@ -102,6 +102,26 @@ protected:
     {
         return "/zkt-viewer-test-" + what + "-" + std::to_string(::getpid());
     }
+    // Sends the messages (dwData, bytes) to the viewer one by one as the tool does, on a thread of
+    // their own while this thread serves the viewer; how many of them were answered.
+    static int ToolSends(uint32_t viewer, const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& messages)
+    {
+        std::atomic<int> answered = 0;
+        std::atomic<bool> done = false;
+        std::thread tool([&] {
+            for (const auto& [dwData, bytes] : messages)
+                answered += SendCopyData(viewer, dwData, bytes);
+            done = true;
+        });
+        EXPECT_TRUE(ProcessEventsUntil([&] { return done.load(); }));
+        tool.join();
+        return answered;
+    }
+    static std::vector<uint8_t> SampleBytes(const std::vector<TLogSample>& samples)
+    {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(samples.data());
+        return {bytes, bytes + samples.size() * sizeof(TLogSample)};
+    }
     // The link block as the tool makes it, with this test as the tool.
     static std::unique_ptr<TViewerLinkBlock> ToolsBlock(const std::string& name)
     {
@@ -604,19 +624,11 @@ TEST_F(ViewLogFormTest, LiveHandOverThroughTheViewerLink)
     ASSERT_NE(block->ViewerWindow(), 0u);
 
     // A recording at ten samples per second: 30 s of riding is one run.
-    std::vector<TLogSample> samples = test::RidingSamples(0, 300, 20);
-    const std::vector<uint8_t> definition = test::Model7ConfigStream().Vector();
-    std::atomic<int> sent = 0;
-    std::thread tool([&] {
-        const uint32_t viewer = block->ViewerWindow();
-        sent += SendCopyData(viewer, 31316, {reinterpret_cast<const uint8_t*>(samples.data()), 22});  // ignored
-        sent += SendCopyData(viewer, 27190, definition);
-        sent += SendCopyData(viewer, 31316, {reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 22});
-        sent += 10;
-    });
-    ASSERT_TRUE(ProcessEventsUntil([&] { return sent >= 10; }));
-    tool.join();
-    EXPECT_EQ(sent, 13);
+    const std::vector<uint8_t> samples = SampleBytes(test::RidingSamples(0, 300, 20));
+    const std::vector<uint8_t> first(samples.begin(), samples.begin() + 22);
+    EXPECT_EQ(ToolSends(block->ViewerWindow(),
+                        {{31316, first} /* ignored */, {27190, test::Model7ConfigStream().Vector()}, {31316, samples}}),
+              3);
     ASSERT_NE(window.Model().Store, nullptr);
     EXPECT_EQ(window.Model().Store->SampleCount(), 300);
     EXPECT_EQ(window.View().RunCode, 0);
@@ -718,17 +730,9 @@ TEST_F(LiveViewerTest, AfterTheBoxOfADamagedDefinitionTheViewerTakesAFreshHandOv
     tool.join();
     EXPECT_EQ(box.Messages(), std::vector<QString>{"Invalid stream format"});
 
-    std::vector<TLogSample> samples = test::RidingSamples(0, 300, 20);
-    const std::vector<uint8_t> definition = test::Model7ConfigStream().Vector();
-    std::atomic<int> sent = 0;
-    std::thread again([&, viewer = Block->ViewerWindow()] {
-        sent += SendCopyData(viewer, 27190, definition);
-        sent += SendCopyData(viewer, 31316, {reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 22});
-        sent += 10;
-    });
-    ASSERT_TRUE(ProcessEventsUntil([&] { return sent >= 10; }));
-    again.join();
-    EXPECT_EQ(sent, 12);
+    EXPECT_EQ(ToolSends(Block->ViewerWindow(), {{27190, test::Model7ConfigStream().Vector()},
+                                                {31316, SampleBytes(test::RidingSamples(0, 300, 20))}}),
+              2);
     ASSERT_NE(Window->Model().Store, nullptr);
     EXPECT_EQ(Window->Model().Store->SampleCount(), 300);
     EXPECT_EQ(Window->View().RunCode, 0);
