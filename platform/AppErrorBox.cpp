@@ -20,22 +20,25 @@ void ShowErrorText(const QString& text)
     Prompter().Message(nullptr, QMessageBox::Critical, ApplicationTitle(), text);
 }
 
-}  // namespace
-
-void ShowErrorBox(const std::exception& e) { ShowErrorText(QString::fromUtf8(e.what())); }
-
-bool Guarded(const std::function<void()>& body)
+// Runs body; what it raises goes to show. Whether body ended normally.
+bool RunShowing(const std::function<void()>& body, void (*show)(const std::exception&))
 {
     try {
         body();
         return true;
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        show(e);
     } catch (...) {
-        ShowErrorText(QStringLiteral("Unknown error"));
+        show(std::runtime_error("Unknown error"));
     }
     return false;
 }
+
+}  // namespace
+
+void ShowErrorBox(const std::exception& e) { ShowErrorText(QString::fromUtf8(e.what())); }
+
+bool Guarded(const std::function<void()>& body) { return RunShowing(body, ShowErrorBox); }
 
 void ShowExceptionLater(const std::exception& e)
 {
@@ -50,16 +53,7 @@ void ShowExceptionLater(const std::exception& e)
         app, [text] { ShowException(std::runtime_error(text)); }, Qt::QueuedConnection);
 }
 
-void GuardedLater(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const std::exception& e) {
-        ShowExceptionLater(e);
-    } catch (...) {
-        ShowExceptionLater(std::runtime_error("Unknown error"));
-    }
-}
+void GuardedLater(const std::function<void()>& body) { RunShowing(body, ShowExceptionLater); }
 
 TAppErrorBox::TAppErrorBox()
 {

@@ -187,9 +187,9 @@ bool TViewerEndpoint::IsListening() const { return server_->isListening(); }
 // freed only once it has closed and no handler of it runs any more.
 class TViewerEndpoint::TConnection : public QObject {
 public:
-    TConnection(TViewerEndpoint& endpoint, QLocalSocket* socket) : QObject(endpoint.server_.get()), endpoint_(endpoint)
+    TConnection(TViewerEndpoint& endpoint, QLocalSocket* socket)
+        : QObject(endpoint.server_.get()), endpoint_(endpoint), socket_(socket)
     {
-        socket_ = socket;
         socket_->setParent(this);
         connect(socket_, &QLocalSocket::readyRead, this, [this] { ReadFrames(); });
         connect(socket_, &QLocalSocket::disconnected, this, [this] { Closed(); });

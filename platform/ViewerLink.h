@@ -21,7 +21,6 @@
 
 class QByteArray;
 class QLocalServer;
-class QLocalSocket;
 
 namespace zkt {
 

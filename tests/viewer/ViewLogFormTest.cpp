@@ -703,6 +703,7 @@ TEST_F(LiveViewerTest, ADamagedDefinitionIsAnsweredBeforeItsErrorIsShown)
     tool.join();
     EXPECT_EQ(box.Messages(), std::vector<QString>{"Invalid stream format"});
     EXPECT_EQ(box.HeldWhileOpen, std::vector<bool>{true});
+    EXPECT_TRUE(answered);
     EXPECT_FALSE(Window->Model().LiveReady);
 }
 

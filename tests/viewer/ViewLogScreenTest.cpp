@@ -608,8 +608,6 @@ TEST_F(ViewLogScreenTest, TheEndOfARunLeavesThePanelInItsOwnColour)
     TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
     OpenWithClip(window);
     TMPlayer& player = window.Video().Player();
-    int ended = 0;
-    player.SetOnPlayEnd([&](TMPlayer&) { ++ended; });
     const std::pair<const char*, std::function<void()>> ends[] = {
         {"killed", [&] { player.Kill(); }},
         {"quit", [&] { player.Stop(); }},
@@ -618,9 +616,11 @@ TEST_F(ViewLogScreenTest, TheEndOfARunLeavesThePanelInItsOwnColour)
         SCOPED_TRACE(how);
         Click(window, "btnPlay");
         ASSERT_TRUE(PictureFills(window));
-        const int before = ended;
+        ASSERT_GT(player.MediaProps().Count(), 0);
         end();
-        ASSERT_TRUE(ServeUntil([&] { return ended > before; })) << test::PlayerLog(player).toStdString();
+        // The end report empties the property list the running player filled.
+        ASSERT_TRUE(ServeUntil([&] { return player.MediaProps().Count() == 0; }))
+            << test::PlayerLog(player).toStdString();
         EXPECT_TRUE(ShowsPanelColour(window));
         ScreenShot(window, QString("ViewLogRunEnded-") + how);
     }
