@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -279,15 +280,27 @@ void TMPlayer::Open()
     FDialogue.Started();
 }
 
-// The player takes its window as it finds it when it starts: shown where its panel is, at the
-// size the panels just shown around it give it, and known so to the X server, not a window still
-// waiting for its layout.
+bool TMPlayer::WindowReady() const
+{
+    if (!DrawsOnScreen())
+        return true;
+    const QWidget* top = window();
+    if (top->isHidden() && top->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        return true;
+    return isVisible() && top->windowHandle() && top->windowHandle()->isExposed();
+}
+
+// The player takes its window as it finds it when it starts: at the size of the panel, where its
+// panel is, and known so to the X server. A hidden window (a floating one closed by its user)
+// hears of no resize: its size is given here.
 void TMPlayer::PrepareVideoWindow()
 {
     if (!DrawsOnScreen())
         return;
     VideoWindow->show();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    FollowParent();
+    VideoWindow->setGeometry(rect());
     VideoWindow->winId();
     // A request with a reply sends every request before it and waits until the server has done them.
     if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())

@@ -27,6 +27,7 @@
 #include "IniFiles.h"
 #include "KvGlobals.h"
 #include "PlayerLink.h"
+#include "PlayerWindowWait.h"
 #include "Prompter.h"
 #include "ViewLogText.h"
 #include "ViewerIcons.h"
@@ -119,6 +120,7 @@ void TVideoArea::CreatePanels(QSplitter& Splitter)
     FPlayer->SetPaused(false);
     video->addWidget(FPlayer);
     PlayerLink = std::make_unique<TPlayerLink>(*FPlayer);
+    PlayerStart = new TPlayerWindowWait(*FPlayer, this);
 
     panTopCaption = new QLabel(panTop);
     panTopCaption->setObjectName("panTopCaption");
@@ -299,6 +301,7 @@ void TVideoArea::NewLog(bool HasRunVideos)
 // A new log starts without the previous one's video, so that saving it never names that video.
 void TVideoArea::ForgetVideo()
 {
+    PlayerStart->Cancel();
     if (FPlayer->Active())
         FPlayer->Close();
     FPlayer->SetMediaAddr("");
@@ -329,6 +332,7 @@ void TVideoArea::ShowVideoArea(bool Visible)
 
 void TVideoArea::StopPlayer()
 {
+    PlayerStart->Cancel();
     FPlayer->SetActive(false);
     QDeadlineTimer deadline(TMPlayer::PlayerWaitMs);
     while (FPlayer->Active() && !deadline.hasExpired())
@@ -337,9 +341,12 @@ void TVideoArea::StopPlayer()
 
 void TVideoArea::ReadVideoSize()
 {
+    // A player that tells no size (one that has ended) leaves the size known of its file.
     const QPoint size = FPlayer->GetVideoNativeSize();
-    FVideoWidth = size.x();
-    FVideoHeight = size.y();
+    if (size.x() > 0 && size.y() > 0) {
+        FVideoWidth = size.x();
+        FVideoHeight = size.y();
+    }
     panTopResize();
 }
 
@@ -365,9 +372,13 @@ void TVideoArea::LoadVideoForRun()
         return;
     const QString name = FromCp1252(Doc.RunVideos[static_cast<size_t>(*run)]);
     if (FPlayer->MediaAddr() != name) {
+        PlayerStart->Cancel();
         if (FPlayer->Active())
             FPlayer->Close();
         FPlayer->SetMediaAddr(name);
+        // The new file's size and length are the player's to tell.
+        FVideoWidth = FVideoHeight = 0;
+        FVideoLength = 0;
         ClearVideoPosition();
         panTop->setToolTip(name);
         rgVideoSpeed->setToolTip(name);
@@ -385,15 +396,25 @@ void TVideoArea::LoadVideoForRun()
         if (!name.isEmpty()) {
             panTopCaption->clear();
             panVideo->show();
-            FPlayer->Open();
-            FPlayer->SetPaused(true);
-            ReadVideoSize();
-            FVideoLength = FPlayer->GetLength();
+            panTopResize();
+            PlayerStart->Run([this] { OpenVideo(); });
         } else {
             panVideo->hide();
             panTopCaption->setText("No video attached to this run");
         }
     }
+    UpdateVideoActions();
+}
+
+// The player starts on the panel's room as the window has it now: the whole area's while the
+// clip's size is not known.
+void TVideoArea::OpenVideo()
+{
+    panTopResize();
+    FPlayer->Open();
+    FPlayer->SetPaused(true);
+    ReadVideoSize();
+    FVideoLength = FPlayer->GetLength();
     UpdateVideoActions();
 }
 
@@ -493,6 +514,7 @@ void TVideoArea::PlayerEnded()
 
 void TVideoArea::btnVCRClick(QWidget* Sender)
 {
+    PlayerStart->RunNow();
     if (!FPlayer->Active() && FPlayer->EndedUnexpectedly()) {
         panTopCaption->clear();
         panVideo->show();
@@ -549,8 +571,13 @@ void TVideoArea::panTopResize()
     const int h = panVCR->y() - 2;
     const int w = clientWidth;
     panTopCaption->setGeometry(0, 0, w, std::max(h, 0));
-    if (FVideoHeight <= 0 || h <= 0)
+    if (h <= 0)
         return;
+    // Until the player tells the clip's size, the picture has the whole room.
+    if (FVideoHeight <= 0) {
+        panVideo->setGeometry(0, 0, w, h);
+        return;
+    }
     const float aspect = static_cast<float>(FVideoWidth) / static_cast<float>(FVideoHeight);
     const float room = static_cast<float>(w) / static_cast<float>(h);
     int width = w;

@@ -30,6 +30,7 @@ class TECMStripChart;
 class TMemIniFile;
 class TMPlayer;
 class TPlayerLink;
+class TPlayerWindowWait;
 class TfrmFloatingVideo;
 
 class TVideoArea : public QObject {
@@ -83,6 +84,8 @@ private:
     void CreateButtonColumn();
     void CreateVCRPanel();
     void ConnectHandlers();
+    // Starts the player on the loaded file, paused, and takes the clip's size and length.
+    void OpenVideo();
 
     std::optional<int32_t> CurrentRun() const;
     void ForgetVideo();
@@ -119,11 +122,12 @@ private:
     TfrmFloatingVideo* FFloatingVideo = nullptr;  // the area's own window while it floats
     int32_t FVideoWidth = 0;                      // native size of the loaded video; 0 when unknown
     int32_t FVideoHeight = 0;
-    double FVideoLength = 0;                  // seconds; 0 when unknown
-    bool TrackBarUpdating = false;            // the program moves the track bar
-    bool MovingCursor = false;                // the video moves the cursor: no seek back
-    TVideoFollow Follow;                      // cursor and video in step
-    std::unique_ptr<TPlayerLink> PlayerLink;  // the player as the sync arithmetic sees it
+    double FVideoLength = 0;                   // seconds; 0 when unknown
+    bool TrackBarUpdating = false;             // the program moves the track bar
+    bool MovingCursor = false;                 // the video moves the cursor: no seek back
+    TVideoFollow Follow;                       // cursor and video in step
+    std::unique_ptr<TPlayerLink> PlayerLink;   // the player as the sync arithmetic sees it
+    TPlayerWindowWait* PlayerStart = nullptr;  // a start that waits for the player's window
 
     QAction* actAttachVideo = nullptr;
     QAction* actSync = nullptr;

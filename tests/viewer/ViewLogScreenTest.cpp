@@ -18,9 +18,11 @@
 #include <functional>
 #include <ostream>
 #include <span>
+#include <sstream>
 #include <utility>
 
 #include "PlayerFixture.h"
+#include "TempDir.h"
 #include "ViewLogWindowFixture.h"
 #include "logfrm.h"
 #include "mplayer_lib.h"
@@ -161,6 +163,44 @@ bool StackedAbove(const QWidget& Upper, const QWidget& Lower)
     free(tree);
     return above;
 }
+
+// The stand-in player that reports the window it is given, as "mplayer" on PATH before the real
+// one, so that a viewer also finds it when it starts its player while it is being made. Each start
+// of the player adds one report: the window's size and map state when the player started.
+class TReportingPlayer {
+public:
+    explicit TReportingPlayer(const test::TempDir& Dir) : ReportFile(Dir.File("windows.txt")), OldPath(qgetenv("PATH"))
+    {
+        const std::string folder = Dir.File("standin");
+        std::filesystem::create_directory(folder);
+        std::filesystem::create_symlink(ZKT_WINDOW_REPORTING_PLAYER, folder + "/mplayer");
+        qputenv("PATH", QByteArray::fromStdString(folder) + ":" + OldPath);
+        qputenv("ZKT_WINDOW_REPORT", QByteArray::fromStdString(ReportFile));
+    }
+    ~TReportingPlayer()
+    {
+        qputenv("PATH", OldPath);
+        qunsetenv("ZKT_WINDOW_REPORT");
+    }
+    TReportingPlayer(const TReportingPlayer&) = delete;
+    TReportingPlayer& operator=(const TReportingPlayer&) = delete;
+
+    // The windows reported so far, one a start: "<width>x<height> <map state>".
+    std::vector<std::string> Windows() const
+    {
+        std::vector<std::string> lines;
+        if (!std::filesystem::exists(ReportFile))
+            return lines;
+        std::istringstream text(test::ReadFileBytes(ReportFile));
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+private:
+    std::string ReportFile;
+    QByteArray OldPath;
+};
 
 class ViewLogScreenTest : public test::ViewLogWindowTest {
 protected:
@@ -329,6 +369,14 @@ protected:
         Prompts.AnswerFile(QString::fromStdString(Clip));
         Action(window, "actAttachVideo")->trigger();
         ASSERT_TRUE(window.Video().Player().Active()) << test::PlayerLog(window.Video().Player()).toStdString();
+    }
+
+    // The settings of a first start, but for the video floating or not.
+    static void FreshSettings(bool Floating)
+    {
+        SettingsIni.reset();
+        StartSettings("ZKTView");
+        SettingsIni->WriteBool("Main", "FloatVideo", Floating);
     }
 
     static inline test::TempDir* ClipDir = nullptr;
@@ -636,9 +684,7 @@ TEST_F(ViewLogScreenTest, TheFirstPictureShowsAtAnAttachAndAtAFloatingStart)
     for (const bool floating : {false, true}) {
         for (int start = 0; start < 3; ++start) {
             SCOPED_TRACE(std::string(floating ? "floating start " : "first attach ") + std::to_string(start));
-            SettingsIni.reset();
-            StartSettings("ZKTView");
-            SettingsIni->WriteBool("Main", "FloatVideo", floating);
+            FreshSettings(floating);
             TfrmViewLog window({QString::fromStdString(floating ? ride : plain)});
             window.show();
             ASSERT_TRUE(Framed(window));
@@ -652,6 +698,88 @@ TEST_F(ViewLogScreenTest, TheFirstPictureShowsAtAnAttachAndAtAFloatingStart)
             EXPECT_TRUE(player.Active()) << test::PlayerLog(player).toStdString();
             EXPECT_TRUE(player.Paused());
             EXPECT_TRUE(PictureFills(window));
+            window.close();
+        }
+    }
+}
+
+// The player is started only on a window that is on the screen where its panel is, with the
+// panel's room for the picture: the area's whole room while the clip's size is not known yet,
+// never a window still waiting for its layout or its window manager (mplayer set up for such a
+// window dies at its first picture once the window grows). On every road to a start, docked and
+// floating: a start from the command line, which opens the log before any window is shown, the
+// next run's video, Play after the player has ended, the first "Attach video", and Play while the
+// floating window is closed by its user, whose window keeps its room though it is not shown.
+TEST_F(ViewLogScreenTest, ThePlayerStartsOnAWindowOnTheScreenWithThePanelsRoom)
+{
+    const TReportingPlayer standIn(Dir);
+    const std::string ride = WriteRides("ride.ZKTog");
+    {
+        TViewLogModel log;
+        log.OpenLogFile(ride);
+        log.RunVideos = {Clip, ClipDir->File("second.avi")};
+        log.HasRunVideos = true;
+        log.SaveLogFile(Clip);
+    }
+
+    for (const bool floating : {false, true}) {
+        SCOPED_TRACE(floating ? "floating" : "docked");
+        // The room of the video area above the player's buttons, and the player's panel.
+        const auto room = [](TfrmViewLog& window) {
+            QWidget& area = *window.Video().Player().window();
+            return QSize(Find<QWidget>(area, "panTop")->width(), Find<QWidget>(area, "panVCR")->y() - 2);
+        };
+        const auto panel = [](TfrmViewLog& window) { return window.Video().Player().size(); };
+        const auto size = [](const QSize& s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); };
+        // Waits for start Count and returns the window it reported.
+        const auto started = [&](size_t Count) {
+            EXPECT_TRUE(ServeUntil([&] { return standIn.Windows().size() >= Count; }));
+            const std::vector<std::string> windows = standIn.Windows();
+            return windows.size() >= Count ? windows[Count - 1] : std::string("no start");
+        };
+        const auto ended = [](TfrmViewLog& window) {
+            TMPlayer& player = window.Video().Player();
+            player.Kill();
+            ASSERT_TRUE(ServeUntil([&] { return !player.Active() && player.MediaProps().Count() == 0; }));
+        };
+        const size_t before = standIn.Windows().size();
+        {
+            FreshSettings(floating);
+            TfrmViewLog window({QString::fromStdString(ride)});
+            window.show();
+            EXPECT_EQ(started(before + 1), size(room(window)) + " viewable") << "start from the command line";
+            ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoHeight() > 0; }));
+
+            Action(window, "actNextRun")->trigger();
+            EXPECT_EQ(started(before + 2), size(room(window)) + " viewable") << "the next run's video";
+            ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoHeight() > 0; }));
+
+            ended(window);
+            Click(window, "btnPlay");
+            EXPECT_EQ(started(before + 3), size(panel(window)) + " viewable") << "Play after the player ended";
+
+            if (floating) {
+                ASSERT_TRUE(Framed(*FloatingVideo()));
+                ASSERT_TRUE(CloseByTitleBar(*FloatingVideo()));
+                ended(window);
+                Click(window, "btnPlay");
+                const std::string hidden = started(before + 4);
+                EXPECT_TRUE(hidden == size(panel(window)) + " unviewable"
+                            || hidden == size(panel(window)) + " unmapped")
+                    << "Play with the floating window closed: " << hidden;
+            }
+            window.close();
+        }
+        {
+            FreshSettings(floating);
+            // A log without a video; closing the window saves the attached one into it.
+            TfrmViewLog window({QString::fromStdString(WriteRides("plain.ZKTog"))});
+            window.show();
+            ASSERT_TRUE(Framed(window));
+            const size_t attached = standIn.Windows().size() + 1;
+            Prompts.AnswerFile(QString::fromStdString(Clip));
+            Action(window, "actAttachVideo")->trigger();
+            EXPECT_EQ(started(attached), size(room(window)) + " viewable") << "the first attach";
             window.close();
         }
     }

@@ -403,6 +403,17 @@ TEST_F(ViewLogVideoTest, TheVideoKeepsItsAspectAndStaysAboveThePlayerButtons)
         check("floating, " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
     }
     Screenshot(*FloatingVideo(), "FloatingVideoSmallest");
+
+    // A player that has ended tells no size: the size asked again (a right-click on the status
+    // bar) keeps the one known, and the next start its aspect.
+    TMPlayer& player = window.Video().Player();
+    player.Kill();
+    ASSERT_TRUE(ServeUntil([&] { return !player.Active() && player.MediaProps().Count() == 0; }));
+    QMouseEvent rightClick(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
+                           Qt::NoModifier);
+    QApplication::sendEvent(window.statusBar(), &rightClick);
+    EXPECT_EQ(window.Video().VideoHeight(), 120);
+    check("the size asked again of a player that has ended");
 }
 
 // The floating window at the smallest size it allows: the sync column, the speed choice and the
