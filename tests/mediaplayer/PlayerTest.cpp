@@ -9,11 +9,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QScreen>
 
 #include <gtest/gtest.h>
 
+#include "AppErrorBox.h"
 #include "PlayerFixture.h"
+#include "Prompter.h"
 #include "TempDir.h"
 #include "logfrm.h"
 #include "mplayer_lib.h"
@@ -390,6 +393,57 @@ TEST_F(FakePlayer, WritingToAPlayerThatClosedItsInputEndsItQuietly)
         ServeFor(50);
     }
     ASSERT_TRUE(ServeUntil([&] { return !Player->Active() && PlayEnds == 1; }));
+}
+
+// An error raised by a handler of the player's output or of its end is shown once that handler of
+// the process has returned, never inside it: a modal box there would run events, the end of that
+// very process among them. A slot of the test's own, run right after the control's handler of the
+// same signal, finds nothing shown yet; the message comes when events run again.
+TEST_F(FakePlayer, AnErrorOfAHandlerOfThePlayerIsShownAfterTheHandler)
+{
+    const struct {
+        const char* name;
+        const char* script;
+        bool end;  // the handler is the end report's, else the output reader's
+    } cases[] = {
+        {"output", "echo 'Starting playback...'\nexec sleep 60", false},
+        {"end", "exit 0", true},
+    };
+    const TAppErrorBox errorBox;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedPrompter prompts;
+        const TPrompterOverride prompter(prompts);
+        const auto fail = [](TMPlayer&) { throw EMPlayerExeption("the handler failed"); };
+        if (c.end)
+            Player->SetOnPlayEnd(fail);
+        else
+            Player->SetOnStartPlay(fail);
+        OpenFake(c.script);
+        // The process of this run, the newest.
+        const QList<QProcess*> processes = Player->findChildren<QProcess*>();
+        ASSERT_FALSE(processes.empty());
+        QProcess* process = processes.back();
+        bool handled = false;
+        size_t shownMeanwhile = 0;
+        const auto afterHandler = [&] {
+            handled = true;
+            shownMeanwhile = prompts.Messages().size();
+        };
+        // The end report is queued: the test's queued slot runs right after it.
+        if (c.end)
+            QObject::connect(process, &QProcess::finished, process, afterHandler, Qt::QueuedConnection);
+        else
+            QObject::connect(process, &QProcess::readyReadStandardOutput, process, afterHandler);
+        ASSERT_TRUE(ServeUntil([&] { return handled; }));
+        EXPECT_EQ(shownMeanwhile, 0u);
+        ASSERT_TRUE(ServeUntil([&] { return !prompts.Messages().empty(); }));
+        EXPECT_EQ(prompts.Messages(), std::vector<QString>{"the handler failed"});
+        Player->Kill();
+        ASSERT_TRUE(ServeUntil([&] { return !Player->Active(); }));
+        Player->SetOnPlayEnd(nullptr);
+        Player->SetOnStartPlay(nullptr);
+    }
 }
 
 TEST_F(FakePlayer, DestroyingTheControlEndsThePlayerFirst)
