@@ -396,7 +396,6 @@ void TVideoArea::LoadVideoForRun()
         if (!name.isEmpty()) {
             panTopCaption->clear();
             panVideo->show();
-            panTopResize();
             PlayerStart->Run([this] { OpenVideo(); });
         } else {
             panVideo->hide();
