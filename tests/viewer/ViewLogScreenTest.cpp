@@ -550,6 +550,7 @@ TEST_F(ViewLogScreenTest, TheFloatingVideoStartsInFrontTitledWithItsFile)
     const std::string title = "ZKTView - " + Clip;
     EXPECT_TRUE(ServeUntil([&] { return StackedAbove(*FloatingVideo(), window); }));
     EXPECT_EQ(FloatingVideo()->windowTitle().toStdString(), title);
+    EXPECT_TRUE(PictureFills(window));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QGuiApplication::primaryScreen()
         ->grabWindow(0, 0, 0, screen.width(), screen.height())
