@@ -16,7 +16,6 @@
 #include <csignal>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
 
 #include "AppErrorBox.h"
 
@@ -266,18 +265,15 @@ void TViewerEndpoint::Accept()
 
 uint32_t TViewerEndpoint::HandleFrame(uint32_t message, uint32_t dwData, const QByteArray& frame)
 {
-    try {
+    uint32_t result = 0;
+    GuardedLater([&] {
         if (message == kCopyDataMessage)
-            return onCopyData_(
+            result = onCopyData_(
                 dwData, {reinterpret_cast<const uint8_t*>(frame.constData()), static_cast<size_t>(frame.size())});
-        if (message == kShowWindowMessage)
+        else if (message == kShowWindowMessage)
             onShow_();
-    } catch (const std::exception& e) {
-        ShowExceptionLater(e);
-    } catch (...) {
-        ShowExceptionLater(std::runtime_error("Unknown error"));
-    }
-    return 0;
+    });
+    return result;
 }
 
 // ---- senders ----

@@ -392,7 +392,7 @@ TEST(PlayerDialogue, TheEndOfARunBeforePlaybackIsAFailedOpen)
 
 // A player tells why it ends ("ID_EXIT=": the end of its media, a quit, an error); one that ends
 // of itself while playing without telling it, as a crash does, ended unexpectedly. The next run
-// starts without that mark.
+// starts without that mark, and without what this one told: dying untold, it is reported.
 TEST(PlayerDialogue, OnlyAnUntoldEndOfItselfWhilePlayingIsUnexpected)
 {
     const struct {
@@ -426,32 +426,6 @@ TEST(PlayerDialogue, OnlyAnUntoldEndOfItselfWhilePlayingIsUnexpected)
         EXPECT_EQ(r.Dialogue.EndedUnexpectedly(), c.unexpected);
         r.Dialogue.BeginRun();
         EXPECT_FALSE(r.Dialogue.EndedUnexpectedly());
-    }
-}
-
-// Why one run ended is that run's own: after a run that told its end (the end of its media, or a
-// quit) the next run that dies untold while playing is reported all the same.
-TEST(PlayerDialogue, AToldEndIsNotCarriedIntoTheNextRun)
-{
-    const struct {
-        const char* name;
-        std::initializer_list<const char*> lines;
-        bool quit;
-    } told[] = {
-        {"end of the media", {"Starting playback...", "ID_EXIT=EOF"}, false},
-        {"quit", {"Starting playback...", "ID_EXIT=QUIT"}, true},
-    };
-    for (const auto& c : told) {
-        SCOPED_TRACE(c.name);
-        PlayerRun r;
-        r.Feed(c.lines);
-        if (c.quit)
-            r.Dialogue.Quit();
-        r.Peer.Running = false;
-        r.Dialogue.EndRun(false);
-        ASSERT_FALSE(r.Dialogue.EndedUnexpectedly());
-
-        r.Dialogue.BeginRun();
         r.Peer.Running = true;
         r.Dialogue.Started();
         r.Feed({"Starting playback...", "MPlayer interrupted by signal 11 in module: decode_video"});
