@@ -10,12 +10,13 @@
 
 namespace zkt {
 
-TPlayerWindowWait::TPlayerWindowWait(const TMPlayer& Player, QObject* Parent) : QObject(Parent), Player(Player)
+TPlayerWindowWait::TPlayerWindowWait(std::function<bool()> Ready, QObject* Parent)
+    : QObject(Parent), Ready(std::move(Ready))
 {
+    Bound.setObjectName("Bound");
     Bound.setSingleShot(true);
     Bound.setInterval(TMPlayer::PlayerWaitMs);
-    // What a start that waited raises is shown: it runs from the event loop.
-    connect(&Bound, &QTimer::timeout, this, [this] { Guarded([this] { RunNow(); }); });
+    connect(&Bound, &QTimer::timeout, this, &TPlayerWindowWait::RunWaited);
 }
 
 TPlayerWindowWait::~TPlayerWindowWait() { Cancel(); }
@@ -23,7 +24,7 @@ TPlayerWindowWait::~TPlayerWindowWait() { Cancel(); }
 void TPlayerWindowWait::Run(std::function<void()> Start)
 {
     Cancel();
-    if (Player.WindowReady()) {
+    if (Ready()) {
         Start();
         return;
     }
@@ -45,10 +46,17 @@ void TPlayerWindowWait::Cancel()
 
 void TPlayerWindowWait::RunNow()
 {
+    // Dropped before it runs: a start runs once.
     const std::function<void()> start = Pending;
     Cancel();
     if (start)
         start();
+}
+
+// A start that waited runs from the event loop: nobody above it would catch what it raises.
+void TPlayerWindowWait::RunWaited()
+{
+    GuardedLater([this] { RunNow(); });
 }
 
 bool TPlayerWindowWait::eventFilter(QObject*, QEvent* e)
@@ -64,8 +72,8 @@ bool TPlayerWindowWait::eventFilter(QObject*, QEvent* e)
 void TPlayerWindowWait::Due()
 {
     DueQueued = false;
-    if (Pending && Player.WindowReady())
-        Guarded([this] { RunNow(); });
+    if (Pending && Ready())
+        RunWaited();
 }
 
 }  // namespace zkt

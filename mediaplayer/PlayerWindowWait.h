@@ -14,16 +14,16 @@
 
 namespace zkt {
 
-class TMPlayer;
-
 class TPlayerWindowWait : public QObject {
 public:
-    explicit TPlayerWindowWait(const TMPlayer& Player, QObject* Parent = nullptr);
+    // Ready tells whether a start now meets the window as the screen shows it
+    // (TMPlayer::WindowReady). The bound is the child timer "Bound", running while a start waits.
+    explicit TPlayerWindowWait(std::function<bool()> Ready, QObject* Parent = nullptr);
     ~TPlayerWindowWait() override;
 
-    // Runs Start now when the player's window is ready (TMPlayer::WindowReady), else once it is;
-    // it replaces a start still waiting. Start runs from the event loop then, never inside the
-    // handler of the event that made the window ready, and what it raises goes to the error box.
+    // Runs Start now when the window is ready, else once it is; it replaces a start still waiting.
+    // Start runs once, from the event loop then, never inside the handler of the event that made
+    // the window ready, and what it raises goes to the error box after that handler.
     void Run(std::function<void()> Start);
     // Drops a start still waiting.
     void Cancel();
@@ -35,11 +35,12 @@ protected:
 
 private:
     void Due();
+    void RunWaited();
 
-    const TMPlayer& Player;
+    std::function<bool()> Ready;
     std::function<void()> Pending;
-    QTimer Bound;
-    bool DueQueued = false;
+    QTimer Bound{this};
+    bool DueQueued = false;  // a look at the window is queued: later shows and exposes wait for it
 };
 
 }  // namespace zkt

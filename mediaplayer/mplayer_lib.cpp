@@ -284,10 +284,8 @@ bool TMPlayer::WindowReady() const
 {
     if (!DrawsOnScreen())
         return true;
-    const QWidget* top = window();
-    if (top->isHidden() && top->testAttribute(Qt::WA_WState_ExplicitShowHide))
-        return true;
-    return isVisible() && top->windowHandle() && top->windowHandle()->isExposed();
+    const QWindow* top = window()->windowHandle();
+    return isVisible() && top && top->isExposed();
 }
 
 // The player takes its window as it finds it when it starts: at the size of the panel, where its

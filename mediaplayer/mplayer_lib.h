@@ -114,9 +114,8 @@ public:
     QPoint GetVideoNativeSize();
 
     // Whether a start now meets the window the player draws into as the screen shows it: always
-    // where nothing is drawn on screen, and for a window hidden on purpose (a closed floating
-    // window keeps its room); otherwise once the panel is shown and its window exposed, not while
-    // its window is on its way to the screen (TPlayerWindowWait waits for that).
+    // where nothing is drawn on screen, otherwise once the panel is shown and its window exposed,
+    // not while its window is on its way to the screen (TPlayerWindowWait waits for that).
     bool WindowReady() const;
 
     // The command line Open runs; public so that its arguments can be checked.

@@ -120,7 +120,7 @@ void TVideoArea::CreatePanels(QSplitter& Splitter)
     FPlayer->SetPaused(false);
     video->addWidget(FPlayer);
     PlayerLink = std::make_unique<TPlayerLink>(*FPlayer);
-    PlayerStart = new TPlayerWindowWait(*FPlayer, this);
+    PlayerStart = new TPlayerWindowWait([this] { return FPlayer->WindowReady(); }, this);
 
     panTopCaption = new QLabel(panTop);
     panTopCaption->setObjectName("panTopCaption");
@@ -277,6 +277,9 @@ void TVideoArea::SaveSettings(TMemIniFile& Ini)
 {
     Ini.WriteInteger("Main", "Splitter", VideoAreaHeight);
     Ini.WriteBool("Main", "FloatVideo", FFloatingVideo != nullptr);
+    // The window closes: a start still waiting would run on a window about to go, on the show of
+    // the video docked back among others.
+    PlayerStart->Cancel();
     FreeFloatingVideo();
 }
 

@@ -55,7 +55,8 @@ public:
 
     // "Splitter" (the docked height) and "FloatVideo" of section "Main".
     void RestoreSettings(const TMemIniFile& Ini);
-    // Writes them and frees the floating window, which keeps its own placement.
+    // Writes them as the window closes: drops a start still waiting for the player's window and
+    // frees the floating window, which keeps its own placement.
     void SaveSettings(TMemIniFile& Ini);
 
     // The current run's video into the player (attach, a run shown, the cursor in another run).

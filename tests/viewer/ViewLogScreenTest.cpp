@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
+#include <QTimerEvent>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -21,6 +23,7 @@
 #include <sstream>
 #include <utility>
 
+#include "AppErrorBox.h"
 #include "PlayerFixture.h"
 #include "TempDir.h"
 #include "ViewLogWindowFixture.h"
@@ -164,24 +167,38 @@ bool StackedAbove(const QWidget& Upper, const QWidget& Lower)
     return above;
 }
 
+// PATH is Value while it lives.
+class TPathOverride {
+public:
+    explicit TPathOverride(const QByteArray& Value) : OldPath(qgetenv("PATH")) { qputenv("PATH", Value); }
+    ~TPathOverride() { qputenv("PATH", OldPath); }
+    TPathOverride(const TPathOverride&) = delete;
+    TPathOverride& operator=(const TPathOverride&) = delete;
+
+private:
+    QByteArray OldPath;
+};
+
+// A new folder of Dir's.
+std::string NewFolder(const test::TempDir& Dir, const std::string& Name)
+{
+    const std::string folder = Dir.File(Name);
+    std::filesystem::create_directory(folder);
+    return folder;
+}
+
 // The stand-in player that reports the window it is given, as "mplayer" on PATH before the real
 // one, so that a viewer also finds it when it starts its player while it is being made. Each start
 // of the player adds one report: the window's size and map state when the player started.
 class TReportingPlayer {
 public:
-    explicit TReportingPlayer(const test::TempDir& Dir) : ReportFile(Dir.File("windows.txt")), OldPath(qgetenv("PATH"))
+    explicit TReportingPlayer(const test::TempDir& Dir)
+        : ReportFile(Dir.File("windows.txt")),
+          Path(QByteArray::fromStdString(StandInFolder(Dir)) + ":" + qgetenv("PATH"))
     {
-        const std::string folder = Dir.File("standin");
-        std::filesystem::create_directory(folder);
-        std::filesystem::create_symlink(ZKT_WINDOW_REPORTING_PLAYER, folder + "/mplayer");
-        qputenv("PATH", QByteArray::fromStdString(folder) + ":" + OldPath);
         qputenv("ZKT_WINDOW_REPORT", QByteArray::fromStdString(ReportFile));
     }
-    ~TReportingPlayer()
-    {
-        qputenv("PATH", OldPath);
-        qunsetenv("ZKT_WINDOW_REPORT");
-    }
+    ~TReportingPlayer() { qunsetenv("ZKT_WINDOW_REPORT"); }
     TReportingPlayer(const TReportingPlayer&) = delete;
     TReportingPlayer& operator=(const TReportingPlayer&) = delete;
 
@@ -198,8 +215,15 @@ public:
     }
 
 private:
+    static std::string StandInFolder(const test::TempDir& Dir)
+    {
+        const std::string folder = NewFolder(Dir, "standin");
+        std::filesystem::create_symlink(ZKT_WINDOW_REPORTING_PLAYER, folder + "/mplayer");
+        return folder;
+    }
+
     std::string ReportFile;
-    QByteArray OldPath;
+    TPathOverride Path;
 };
 
 class ViewLogScreenTest : public test::ViewLogWindowTest {
@@ -357,6 +381,18 @@ protected:
         const std::string ride = WriteRides("ride.ZKTog");
         TViewLogModel log;
         log.OpenLogFile(ride);
+        log.SaveLogFile(Clip);
+        return ride;
+    }
+
+    // A log whose first run has the clip and whose second run another video.
+    std::string RidesWithTheirVideos()
+    {
+        const std::string ride = WriteRides("ride.ZKTog");
+        TViewLogModel log;
+        log.OpenLogFile(ride);
+        log.RunVideos = {Clip, ClipDir->File("second.avi")};
+        log.HasRunVideos = true;
         log.SaveLogFile(Clip);
         return ride;
     }
@@ -714,14 +750,7 @@ TEST_F(ViewLogScreenTest, TheFirstPictureShowsAtAnAttachAndAtAFloatingStart)
 TEST_F(ViewLogScreenTest, ThePlayerStartsOnAWindowOnTheScreenWithThePanelsRoom)
 {
     const TReportingPlayer standIn(Dir);
-    const std::string ride = WriteRides("ride.ZKTog");
-    {
-        TViewLogModel log;
-        log.OpenLogFile(ride);
-        log.RunVideos = {Clip, ClipDir->File("second.avi")};
-        log.HasRunVideos = true;
-        log.SaveLogFile(Clip);
-    }
+    const std::string ride = RidesWithTheirVideos();
 
     for (const bool floating : {false, true}) {
         SCOPED_TRACE(floating ? "floating" : "docked");
@@ -783,6 +812,59 @@ TEST_F(ViewLogScreenTest, ThePlayerStartsOnAWindowOnTheScreenWithThePanelsRoom)
             EXPECT_EQ(started(attached), size(room(window)) + " viewable") << "the first attach";
             window.close();
         }
+    }
+}
+
+// With no player program to be found, a start from the command line, which waits for the window
+// to be shown, says so in the error box, and the viewer goes on: the next run's video says so again.
+TEST_F(ViewLogScreenTest, ACommandLineStartWithNoPlayerToBeFoundSaysSoAndTheViewerGoesOn)
+{
+    const std::string ride = RidesWithTheirVideos();
+    const TPathOverride noPlayer(QByteArray::fromStdString(NewFolder(Dir, "empty")));
+    const TAppErrorBox errorBox;
+    for (const bool floating : {false, true}) {
+        SCOPED_TRACE(floating ? "floating" : "docked");
+        FreshSettings(floating);
+        // The Count-th message shown.
+        const auto said = [&](size_t Count) {
+            EXPECT_TRUE(ServeUntil([&] { return Prompts.Messages().size() >= Count; }));
+            const std::vector<QString> messages = Prompts.Messages();
+            return messages.size() >= Count ? messages[Count - 1].toStdString() : std::string("nothing");
+        };
+        const size_t before = Prompts.Messages().size();
+        TfrmViewLog window({QString::fromStdString(ride)});
+        window.show();
+        EXPECT_EQ(said(before + 1), "mplayer not found") << "start from the command line";
+        Action(window, "actNextRun")->trigger();
+        EXPECT_EQ(said(before + 2), "mplayer not found") << "the next run's video";
+        EXPECT_TRUE(window.isVisible());
+        window.close();
+    }
+}
+
+// A start still waiting for the player's window when the viewer's window closes is dropped: it
+// would start the player on a window about to go (closing docks the floating video, whose show
+// could run it), or on none at the bound.
+TEST_F(ViewLogScreenTest, AStartStillWaitingIsDroppedWhenTheWindowCloses)
+{
+    const std::string ride = RidesWithTheirVideos();
+    for (const bool floating : {false, true}) {
+        SCOPED_TRACE(floating ? "floating" : "docked");
+        FreshSettings(floating);
+        TfrmViewLog window({QString::fromStdString(ride)});
+        // Never shown: its start waits.
+        auto* bound = window.Video().findChild<QTimer*>("Bound");
+        ASSERT_NE(bound, nullptr);
+        ASSERT_TRUE(bound->isActive()) << "the start did not wait";
+        window.close();
+        EXPECT_FALSE(bound->isActive());
+        if (bound->isActive()) {
+            // What the bound does once its time is up.
+            QTimerEvent due(bound->timerId());
+            QCoreApplication::sendEvent(bound, &due);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window.Video().Player().Active()) << "the player started on a closed window";
     }
 }
 
