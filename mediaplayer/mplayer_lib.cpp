@@ -32,8 +32,10 @@ namespace {
 // The colour the panel shows where no video is drawn (the player's colour key).
 constexpr uint32_t ColourKey = 0x101010;
 const QColor PanelColor(ColourKey);
-// A resize of a paused picture is redrawn once the resizing has paused this long.
+// A resize of a paused picture is redrawn once the resizing has paused this long, and once more
+// this much later.
 constexpr int RedrawDelayMs = 100;
+constexpr int RedrawAgainMs = 500;
 
 // Serves the event loop for about Ms milliseconds.
 void ServeEvents(int Ms)
@@ -102,7 +104,6 @@ TMPlayer::TMPlayer(QWidget* Parent)
     VideoWindow->installEventFilter(this);
     RedrawTimer = new QTimer(this);
     RedrawTimer->setSingleShot(true);
-    RedrawTimer->setInterval(RedrawDelayMs);
     connect(RedrawTimer, &QTimer::timeout, this, &TMPlayer::RedrawPaused);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -362,18 +363,26 @@ bool TMPlayer::eventFilter(QObject* Watched, QEvent* e)
 {
     if (Watched == parentWidget() && e->type() == QEvent::Resize)
         FollowParent();
-    else if (Watched == VideoWindow && e->type() == QEvent::Resize)
-        RedrawTimer->start();
+    else if (Watched == VideoWindow && e->type() == QEvent::Resize) {
+        RedrawAgain = true;
+        RedrawTimer->start(RedrawDelayMs);
+    }
     return QWidget::eventFilter(Watched, e);
 }
 
 // A playing video draws its next frame at the window's new size; a paused one keeps the picture
 // at the size it was drawn (the X11 output scales only new frames), so the player is asked to
-// draw it again: a seek by nothing shows the picture anew and keeps it paused.
+// draw it again: a seek by nothing shows the picture anew and keeps it paused. The player looks
+// at its window's size between commands only while it idles: one busy when the resize came may
+// take the seek first and draw at the old size, so the picture is drawn once more later.
 void TMPlayer::RedrawPaused()
 {
     if (DrawsOnScreen())
         FDialogue.RedrawPaused();
+    if (RedrawAgain) {
+        RedrawAgain = false;
+        RedrawTimer->start(RedrawAgainMs);
+    }
 }
 
 void TMPlayer::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), PanelColor); }

@@ -205,6 +205,7 @@ private:
     QTimer* Timer = nullptr;
     QWidget* VideoWindow = nullptr;  // the native window the player draws into
     QTimer* RedrawTimer = nullptr;   // a paused picture is drawn again after a resize
+    bool RedrawAgain = false;        // the redraw due is the first after a resize: another follows
     TPlayerDialogue FDialogue{*this};
 };
 

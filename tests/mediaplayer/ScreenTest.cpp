@@ -73,5 +73,31 @@ TEST(PlayerScreen, TheVideoIsDrawnIntoTheControlsWindow)
     player.Close();
 }
 
+// The player looks at its window's size only while it idles: one busy when the window was resized
+// may take the first redraw before it has seen the new size, so a paused picture is drawn anew
+// once more.
+TEST(PlayerScreen, APausedPictureIsDrawnAnewTwiceAfterAResize)
+{
+    test::TempDir dir;
+    const std::string clip = test::MakeClip(dir.Path(), "clip.avi");
+    QWidget window;
+    window.resize(320, 240);
+    TMPlayer player(&window);
+    window.show();
+    ASSERT_TRUE(test::ServeUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    player.SetSound(false);
+    player.SetMediaAddr(QString::fromStdString(clip));
+    player.Open();
+    player.SetPaused(true);
+    ASSERT_EQ(player.GetVideoNativeSize(), QPoint(160, 120)) << test::PlayerLog(player).toStdString();
+
+    const auto redraws = [&] { return test::PlayerLog(player).count("pausing_keep seek 0 0"); };
+    const qsizetype before = redraws();
+    window.resize(480, 360);
+    EXPECT_TRUE(test::ServeUntil([&] { return redraws() >= before + 2; })) << "redraws " << redraws() << "\n"
+                                                                           << test::PlayerLog(player).toStdString();
+    player.Close();
+}
+
 }  // namespace
 }  // namespace zkt
