@@ -28,75 +28,73 @@ double ColouredShare(const QImage& Image)
     return double(coloured) / (Image.width() * Image.height());
 }
 
-TEST(PlayerScreen, TheVideoIsDrawnIntoTheControlsWindow)
+// A player in a shown window of 320x240, on the test clip.
+class PlayerScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Window.resize(320, 240);
+        Window.show();
+        ASSERT_TRUE(test::ServeUntil([&] { return Window.windowHandle() && Window.windowHandle()->isExposed(); }));
+        Player.SetSound(false);
+        Player.SetMediaAddr(QString::fromStdString(test::MakeClip(Dir.Path(), "clip.avi")));
+    }
+
+    test::TempDir Dir;
+    QWidget Window;
+    TMPlayer Player{&Window};
+};
+
+TEST_F(PlayerScreen, TheVideoIsDrawnIntoTheControlsWindow)
 {
-    test::TempDir dir;
-    const std::string clip = test::MakeClip(dir.Path(), "clip.avi");
-    QWidget window;
-    window.resize(320, 240);
-    TMPlayer player(&window);
-    window.show();
-    ASSERT_TRUE(test::ServeUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    Player.SetPaused(true);
+    Player.Open();
+    EXPECT_TRUE(test::PlayerLog(Player).contains("-vo xv,x11, "));
+    EXPECT_TRUE(test::PlayerLog(Player).contains("-wid "));
+    ASSERT_TRUE(test::ServeUntil([&] { return Player.MediaProps().IndexOf("VIDEONATIVE_HEIGHT") >= 0; }))
+        << test::PlayerLog(Player).toStdString();
+    EXPECT_EQ(Player.GetVideoNativeSize(), QPoint(160, 120));
+    Player.SetPosition(1.0);
 
-    player.SetSound(false);
-    player.SetPaused(true);
-    player.SetMediaAddr(QString::fromStdString(clip));
-    player.Open();
-    EXPECT_TRUE(test::PlayerLog(player).contains("-vo xv,x11, "));
-    EXPECT_TRUE(test::PlayerLog(player).contains("-wid "));
-    ASSERT_TRUE(test::ServeUntil([&] { return player.MediaProps().IndexOf("VIDEONATIVE_HEIGHT") >= 0; }))
-        << test::PlayerLog(player).toStdString();
-    EXPECT_EQ(player.GetVideoNativeSize(), QPoint(160, 120));
-    player.SetPosition(1.0);
-
-    const QWidget* video = player.findChild<QWidget*>("VideoWindow");
+    const QWidget* video = Player.findChild<QWidget*>("VideoWindow");
     ASSERT_NE(video, nullptr);
     QImage shot;
     const bool drawn = test::ServeUntil([&] {
-        shot = window.screen()->grabWindow(video->winId()).toImage();
+        shot = Window.screen()->grabWindow(video->winId()).toImage();
         return ColouredShare(shot) > 0.05;
     });
     QDir().mkpath(ZKT_SCREENSHOTS);
     shot.save(ZKT_SCREENSHOTS "/mediaplayer-video.png");
-    EXPECT_TRUE(drawn) << "coloured share " << ColouredShare(shot) << "\n" << test::PlayerLog(player).toStdString();
+    EXPECT_TRUE(drawn) << "coloured share " << ColouredShare(shot) << "\n" << test::PlayerLog(Player).toStdString();
 
     // A larger window keeps a picture (the X11 output without hardware scaling keeps its first
     // scale; a video overlay follows the window).
-    window.resize(480, 360);
-    player.FrameStep();
+    Window.resize(480, 360);
+    Player.FrameStep();
     const bool resized = test::ServeUntil([&] {
-        shot = window.screen()->grabWindow(video->winId()).toImage();
+        shot = Window.screen()->grabWindow(video->winId()).toImage();
         return shot.width() == 480 && ColouredShare(shot) > 0.05;
     });
     shot.save(ZKT_SCREENSHOTS "/mediaplayer-video-resized.png");
     EXPECT_TRUE(resized) << "coloured share " << ColouredShare(shot);
-    player.Close();
+    Player.Close();
 }
 
 // The player looks at its window's size only while it idles: one busy when the window was resized
 // may take the first redraw before it has seen the new size, so a paused picture is drawn anew
 // once more.
-TEST(PlayerScreen, APausedPictureIsDrawnAnewTwiceAfterAResize)
+TEST_F(PlayerScreen, APausedPictureIsDrawnAnewTwiceAfterAResize)
 {
-    test::TempDir dir;
-    const std::string clip = test::MakeClip(dir.Path(), "clip.avi");
-    QWidget window;
-    window.resize(320, 240);
-    TMPlayer player(&window);
-    window.show();
-    ASSERT_TRUE(test::ServeUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
-    player.SetSound(false);
-    player.SetMediaAddr(QString::fromStdString(clip));
-    player.Open();
-    player.SetPaused(true);
-    ASSERT_EQ(player.GetVideoNativeSize(), QPoint(160, 120)) << test::PlayerLog(player).toStdString();
+    Player.Open();
+    Player.SetPaused(true);
+    ASSERT_EQ(Player.GetVideoNativeSize(), QPoint(160, 120)) << test::PlayerLog(Player).toStdString();
 
-    const auto redraws = [&] { return test::PlayerLog(player).count("pausing_keep seek 0 0"); };
+    const auto redraws = [&] { return test::PlayerLog(Player).count("pausing_keep seek 0 0"); };
     const qsizetype before = redraws();
-    window.resize(480, 360);
+    Window.resize(480, 360);
     EXPECT_TRUE(test::ServeUntil([&] { return redraws() >= before + 2; })) << "redraws " << redraws() << "\n"
-                                                                           << test::PlayerLog(player).toStdString();
-    player.Close();
+                                                                           << test::PlayerLog(Player).toStdString();
+    Player.Close();
 }
 
 }  // namespace
