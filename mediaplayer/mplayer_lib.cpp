@@ -372,9 +372,9 @@ bool TMPlayer::eventFilter(QObject* Watched, QEvent* e)
 
 // A playing video draws its next frame at the window's new size; a paused one keeps the picture
 // at the size it was drawn (the X11 output scales only new frames), so the player is asked to
-// draw it again: a seek by nothing shows the picture anew and keeps it paused. The player looks
-// at its window's size between commands only while it idles: one busy when the resize came may
-// take the seek first and draw at the old size, so the picture is drawn once more later.
+// draw it again: a seek by nothing shows the picture anew and keeps it paused. A player still busy
+// when the window was resized may take that seek before it has seen the new size and draw at the
+// old one, so the picture is drawn once more later.
 void TMPlayer::RedrawPaused()
 {
     if (DrawsOnScreen())
