@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
-#include <QTimerEvent>
 
 #include <gtest/gtest.h>
 
@@ -44,15 +43,12 @@ protected:
         QCoreApplication::sendEvent(&Shown, &e);
     }
 
-    // The bound passes now, while it runs: what its timer does when its time is up.
+    // The bound passes now, while it runs.
     void PassBound()
     {
         QTimer* bound = Wait.findChild<QTimer*>("Bound");
         ASSERT_NE(bound, nullptr);
-        if (!bound->isActive())
-            return;
-        QTimerEvent e(bound->timerId());
-        QCoreApplication::sendEvent(bound, &e);
+        test::PassTimer(*bound);
     }
 
     bool Ready = false;

@@ -31,6 +31,7 @@
 #include "DataPanel.h"
 #include "ECMSChart.h"
 #include "EndedProcess.h"
+#include "EnvironmentOverride.h"
 #include "FormsTestSupport.h"
 #include "KvGlobals.h"
 #include "LinkFrames.h"
@@ -826,30 +827,6 @@ TEST_F(ViewLogFormTest, ABlockOfAToolThatEndedShowsTheChannelError)
     }
 }
 
-// Sets an environment variable while it lives.
-class TEnvironmentOverride {
-public:
-    TEnvironmentOverride(const char* name, const std::string& value) : Name(name)
-    {
-        if (const char* old = std::getenv(name))
-            Old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~TEnvironmentOverride()
-    {
-        if (Old)
-            setenv(Name, Old->c_str(), 1);
-        else
-            unsetenv(Name);
-    }
-    TEnvironmentOverride(const TEnvironmentOverride&) = delete;
-    TEnvironmentOverride& operator=(const TEnvironmentOverride&) = delete;
-
-private:
-    const char* Name;
-    std::optional<std::string> Old;
-};
-
 // The viewer's socket cannot listen (here its path is longer than a local socket's address
 // takes): the tool could never reach it, so the viewer says so and publishes nothing.
 TEST_F(ViewLogFormTest, AnEndpointThatCannotListenShowsTheChannelError)
@@ -859,7 +836,7 @@ TEST_F(ViewLogFormTest, AnEndpointThatCannotListenShowsTheChannelError)
     ASSERT_NE(block, nullptr);
     const std::string longFolder = Dir.File(std::string(60, 'a') + "/" + std::string(60, 'b'));
     std::filesystem::create_directories(longFolder);
-    TEnvironmentOverride tmp("TMPDIR", longFolder);
+    test::TEnvironmentOverride tmp("TMPDIR", longFolder);
     TfrmViewLog window({"-ls"}, name);
     ASSERT_EQ(Prompts.Messages().size(), 1u);
     EXPECT_EQ(Prompts.Messages()[0], "Error creating communication channel");

@@ -7,7 +7,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
-#include <QTimerEvent>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -24,6 +23,7 @@
 #include <utility>
 
 #include "AppErrorBox.h"
+#include "EnvironmentOverride.h"
 #include "PlayerFixture.h"
 #include "TempDir.h"
 #include "ViewLogWindowFixture.h"
@@ -167,18 +167,6 @@ bool StackedAbove(const QWidget& Upper, const QWidget& Lower)
     return above;
 }
 
-// PATH is Value while it lives.
-class TPathOverride {
-public:
-    explicit TPathOverride(const QByteArray& Value) : OldPath(qgetenv("PATH")) { qputenv("PATH", Value); }
-    ~TPathOverride() { qputenv("PATH", OldPath); }
-    TPathOverride(const TPathOverride&) = delete;
-    TPathOverride& operator=(const TPathOverride&) = delete;
-
-private:
-    QByteArray OldPath;
-};
-
 // A new folder of Dir's.
 std::string NewFolder(const test::TempDir& Dir, const std::string& Name)
 {
@@ -193,8 +181,7 @@ std::string NewFolder(const test::TempDir& Dir, const std::string& Name)
 class TReportingPlayer {
 public:
     explicit TReportingPlayer(const test::TempDir& Dir)
-        : ReportFile(Dir.File("windows.txt")),
-          Path(QByteArray::fromStdString(StandInFolder(Dir)) + ":" + qgetenv("PATH"))
+        : ReportFile(Dir.File("windows.txt")), Path("PATH", StandInFolder(Dir) + ":" + qgetenv("PATH").toStdString())
     {
         qputenv("ZKT_WINDOW_REPORT", QByteArray::fromStdString(ReportFile));
     }
@@ -223,7 +210,7 @@ private:
     }
 
     std::string ReportFile;
-    TPathOverride Path;
+    test::TEnvironmentOverride Path;
 };
 
 class ViewLogScreenTest : public test::ViewLogWindowTest {
@@ -820,7 +807,7 @@ TEST_F(ViewLogScreenTest, ThePlayerStartsOnAWindowOnTheScreenWithThePanelsRoom)
 TEST_F(ViewLogScreenTest, ACommandLineStartWithNoPlayerToBeFoundSaysSoAndTheViewerGoesOn)
 {
     const std::string ride = RidesWithTheirVideos();
-    const TPathOverride noPlayer(QByteArray::fromStdString(NewFolder(Dir, "empty")));
+    const test::TEnvironmentOverride noPlayer("PATH", NewFolder(Dir, "empty"));
     const TAppErrorBox errorBox;
     for (const bool floating : {false, true}) {
         SCOPED_TRACE(floating ? "floating" : "docked");
@@ -858,11 +845,7 @@ TEST_F(ViewLogScreenTest, AStartStillWaitingIsDroppedWhenTheWindowCloses)
         ASSERT_TRUE(bound->isActive()) << "the start did not wait";
         window.close();
         EXPECT_FALSE(bound->isActive());
-        if (bound->isActive()) {
-            // What the bound does once its time is up.
-            QTimerEvent due(bound->timerId());
-            QCoreApplication::sendEvent(bound, &due);
-        }
+        test::PassTimer(*bound);
         QCoreApplication::processEvents();
         EXPECT_FALSE(window.Video().Player().Active()) << "the player started on a closed window";
     }
