@@ -70,6 +70,16 @@ void TClientWaitThread::EndSilently()
     }
 }
 
+void TClientWaitThread::EndNow()
+{
+    if (FProcess->state() != QProcess::NotRunning) {
+        Kill();
+        FProcess->waitForFinished(TMPlayer::PlayerWaitMs);
+    }
+    // A report already queued comes to a run no longer current and only releases it.
+    ProcessEnded();
+}
+
 void TClientWaitThread::ProcessEnded()
 {
     FProcess->disconnect();

@@ -41,6 +41,9 @@ public:
     void Kill();
     // Kills the process and waits for it (bounded), with every signal of the run cut first.
     void EndSilently();
+    // For a run the control has given up (closed or killed): waits for its process, killing it
+    // when it still runs, and reports its end now rather than from the event loop.
+    void EndNow();
 
 private:
     void ProcessEnded();

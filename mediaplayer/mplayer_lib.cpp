@@ -1,8 +1,6 @@
 #include "mplayer_lib.h"
 
-#include <chrono>
 #include <csignal>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -103,6 +101,7 @@ TMPlayer::TMPlayer(QWidget* Parent)
     VideoWindow->hide();
     VideoWindow->installEventFilter(this);
     RedrawTimer = new QTimer(this);
+    RedrawTimer->setObjectName(QStringLiteral("Redraw"));
     RedrawTimer->setSingleShot(true);
     connect(RedrawTimer, &QTimer::timeout, this, &TMPlayer::RedrawPaused);
     auto* layout = new QVBoxLayout(this);
@@ -241,9 +240,7 @@ TPlayerCommand TMPlayer::BuildCommand() const
 
 void TMPlayer::Open()
 {
-    // Let the end report of a run that has just gone through.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    QCoreApplication::processEvents();
+    EndPreviousRun();
     CheckMPlayerExists();
     if (FMediaAddr.isEmpty())
         throw EMPlayerExeption("media data not found");
@@ -279,6 +276,15 @@ void TMPlayer::Open()
     if (FFullScreen)
         SetFullScreenWindow(true);
     FDialogue.Started();
+}
+
+// Nothing of the run before (its properties, its end) may reach the next. Its end is taken here
+// rather than by serving the event loop, which would let the user in half way through a start:
+// a second start inside this one, or a close of the window it is about to draw into.
+void TMPlayer::EndPreviousRun()
+{
+    if (WaitThread && !Active())
+        WaitThread->EndNow();
 }
 
 bool TMPlayer::WindowReady() const
@@ -442,26 +448,32 @@ void TMPlayer::DoTimer()
 
 QPoint TMPlayer::GetVideoNativeSize()
 {
-    QPoint Size(0, 0);
-    if (!Active())
-        return Size;
     const QDeadlineTimer deadline(PlayerWaitMs);
-    const auto waitFor = [&](const QString& Name, int& Out) {
-        for (;;) {
-            const int i = MediaProps().IndexOf(Name);
-            if (i >= 0) {
-                Out = MediaProps().Values(i).toInt();
-                return true;
-            }
-            if (FailedOpen() || !Active() || deadline.hasExpired())
-                return false;
-            ServeEvents(20);
-            DrainLines();
-        }
-    };
-    if (waitFor(QStringLiteral("VIDEONATIVE_WIDTH"), Size.rx()))
-        waitFor(QStringLiteral("VIDEONATIVE_HEIGHT"), Size.ry());
-    return Size;
+    for (;;) {
+        const TVideoSizeTold told = VideoNativeSizeTold();
+        if (told.Final || deadline.hasExpired())
+            return told.Size;
+        ServeEvents(20);
+        DrainLines();
+    }
+}
+
+TVideoSizeTold TMPlayer::VideoNativeSizeTold() const
+{
+    TVideoSizeTold told;
+    if (!Active()) {
+        told.Final = true;
+        return told;
+    }
+    // The height counts only once the width is told, as the player tells them.
+    const int width = MediaProps().IndexOf(QStringLiteral("VIDEONATIVE_WIDTH"));
+    const int height = MediaProps().IndexOf(QStringLiteral("VIDEONATIVE_HEIGHT"));
+    if (width >= 0)
+        told.Size.setX(MediaProps().Values(width).toInt());
+    if (width >= 0 && height >= 0)
+        told.Size.setY(MediaProps().Values(height).toInt());
+    told.Final = (width >= 0 && height >= 0) || FailedOpen();
+    return told;
 }
 
 void TMPlayer::DrainLines()

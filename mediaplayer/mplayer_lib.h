@@ -27,6 +27,13 @@ class TClientWaitThread;
 class TfrmLog;
 class TfrmProp;
 
+// The video's size as far as the player has told it (0 where not yet), and whether it is all
+// the player will tell: both told, the media failed to open, or the player has gone.
+struct TVideoSizeTold {
+    QPoint Size;
+    bool Final = false;
+};
+
 enum class TMPlayerAspect { mpaAutoDetect, mpa40_30, mpa160_90, mpa235_10 };
 // maoWin32 and maoDsSound both choose the system's sound servers here.
 enum class TMPlayerAudioOut { maoNoSound, maoNull, maoWin32, maoDsSound };
@@ -112,6 +119,8 @@ public:
     // Waits (at most PlayerWaitMs, serving events) for the size the player reports; what is not
     // known then stays 0.
     QPoint GetVideoNativeSize();
+    // The size told so far, without waiting (TPlayerSizeWait waits for it without serving events).
+    TVideoSizeTold VideoNativeSizeTold() const;
 
     // Whether a start now meets the window the player draws into as the screen shows it: always
     // where nothing is drawn on screen, otherwise once the panel is shown and its window exposed,
@@ -177,6 +186,8 @@ private:
     template <typename T>
     void SetGuarded(T& Field, const T& Value);
     void CheckMPlayerExists() const;
+    // Reports the end of the run before, which the control has given up, before the next starts.
+    void EndPreviousRun();
     void PrepareVideoWindow();
     QString MPlayerProgram() const;
     void TimerTick();
@@ -204,7 +215,7 @@ private:
     bool FReIndex = false;
     QTimer* Timer = nullptr;
     QWidget* VideoWindow = nullptr;  // the native window the player draws into
-    QTimer* RedrawTimer = nullptr;   // a paused picture is drawn again after a resize
+    QTimer* RedrawTimer = nullptr;   // "Redraw": a paused picture is drawn again after a resize
     bool RedrawAgain = false;        // the redraw due is the first after a resize: another follows
     TPlayerDialogue FDialogue{*this};
 };

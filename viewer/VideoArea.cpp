@@ -2,8 +2,6 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +25,7 @@
 #include "IniFiles.h"
 #include "KvGlobals.h"
 #include "PlayerLink.h"
+#include "PlayerSizeWait.h"
 #include "PlayerWindowWait.h"
 #include "Prompter.h"
 #include "ViewLogText.h"
@@ -121,6 +120,8 @@ void TVideoArea::CreatePanels(QSplitter& Splitter)
     video->addWidget(FPlayer);
     PlayerLink = std::make_unique<TPlayerLink>(*FPlayer);
     PlayerStart = new TPlayerWindowWait([this] { return FPlayer->WindowReady(); }, this);
+    PlayerStart->setObjectName("WindowWait");
+    SizeWait = new TPlayerSizeWait([this] { return FPlayer->VideoNativeSizeTold(); }, this);
 
     panTopCaption = new QLabel(panTop);
     panTopCaption->setObjectName("panTopCaption");
@@ -277,9 +278,6 @@ void TVideoArea::SaveSettings(TMemIniFile& Ini)
 {
     Ini.WriteInteger("Main", "Splitter", VideoAreaHeight);
     Ini.WriteBool("Main", "FloatVideo", FFloatingVideo != nullptr);
-    // The window closes: a start still waiting would run on a window about to go, on the show of
-    // the video docked back among others.
-    PlayerStart->Cancel();
     FreeFloatingVideo();
 }
 
@@ -304,9 +302,7 @@ void TVideoArea::NewLog(bool HasRunVideos)
 // A new log starts without the previous one's video, so that saving it never names that video.
 void TVideoArea::ForgetVideo()
 {
-    PlayerStart->Cancel();
-    if (FPlayer->Active())
-        FPlayer->Close();
+    StopPlayer();
     FPlayer->SetMediaAddr("");
     FVideoWidth = FVideoHeight = 0;
     FVideoLength = 0;
@@ -333,24 +329,23 @@ void TVideoArea::ShowVideoArea(bool Visible)
     actDockVideo->setVisible(Visible && FFloatingVideo);
 }
 
+// A start gives up wherever it is: one still waiting for the window never runs, and a player
+// that has not told its size yet cannot answer a quit yet either, so it is killed rather than
+// awaited. A player that runs is asked to quit (and killed when it does not within a second).
 void TVideoArea::StopPlayer()
 {
+    const bool starting = SizeWait->Waiting();
     PlayerStart->Cancel();
-    FPlayer->SetActive(false);
-    QDeadlineTimer deadline(TMPlayer::PlayerWaitMs);
-    while (FPlayer->Active() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    SizeWait->Cancel();
+    if (starting)
+        FPlayer->Kill();
+    else if (FPlayer->Active())
+        FPlayer->Close();
 }
 
 void TVideoArea::ReadVideoSize()
 {
-    // A player that tells no size (one that has ended) leaves the size known of its file.
-    const QPoint size = FPlayer->GetVideoNativeSize();
-    if (size.x() > 0 && size.y() > 0) {
-        FVideoWidth = size.x();
-        FVideoHeight = size.y();
-    }
-    panTopResize();
+    SizeWait->Run([this](QPoint Size) { VideoSizeTold(Size); });
 }
 
 void TVideoArea::actAttachVideoExecute()
@@ -375,9 +370,7 @@ void TVideoArea::LoadVideoForRun()
         return;
     const QString name = FromCp1252(Doc.RunVideos[static_cast<size_t>(*run)]);
     if (FPlayer->MediaAddr() != name) {
-        PlayerStart->Cancel();
-        if (FPlayer->Active())
-            FPlayer->Close();
+        StopPlayer();
         FPlayer->SetMediaAddr(name);
         // The new file's size and length are the player's to tell.
         FVideoWidth = FVideoHeight = 0;
@@ -416,7 +409,18 @@ void TVideoArea::OpenVideo()
     FPlayer->Open();
     FPlayer->SetPaused(true);
     ReadVideoSize();
-    FVideoLength = FPlayer->GetLength();
+}
+
+// A player that tells no size (a file without picture, one that has ended) leaves the size known.
+void TVideoArea::VideoSizeTold(QPoint Size)
+{
+    if (Size.x() > 0 && Size.y() > 0) {
+        FVideoWidth = Size.x();
+        FVideoHeight = Size.y();
+    }
+    panTopResize();
+    if (FVideoLength <= 0)
+        FVideoLength = FPlayer->GetLength();
     UpdateVideoActions();
 }
 
@@ -575,9 +579,12 @@ void TVideoArea::panTopResize()
     panTopCaption->setGeometry(0, 0, w, std::max(h, 0));
     if (h <= 0)
         return;
-    // Until the player tells the clip's size, the picture has the whole room.
+    // Until the player tells the clip's size, and for a file without picture, the player has the
+    // room beside the button column: its window, drawn by the X server above every sibling, would
+    // cover the buttons.
     if (FVideoHeight <= 0) {
-        panVideo->setGeometry(0, 0, w, h);
+        const int column = panVideoButtons->geometry().right() + 1;
+        panVideo->setGeometry(column, 0, std::max(w - column, 0), h);
         return;
     }
     const float aspect = static_cast<float>(FVideoWidth) / static_cast<float>(FVideoHeight);

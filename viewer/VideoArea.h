@@ -6,6 +6,7 @@
 // changes. The arithmetic of the synchronisation is VideoSync's.
 
 #include <QObject>
+#include <QPoint>
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,7 @@ class TECMStripChart;
 class TMemIniFile;
 class TMPlayer;
 class TPlayerLink;
+class TPlayerSizeWait;
 class TPlayerWindowWait;
 class TfrmFloatingVideo;
 
@@ -55,8 +57,8 @@ public:
 
     // "Splitter" (the docked height) and "FloatVideo" of section "Main".
     void RestoreSettings(const TMemIniFile& Ini);
-    // Writes them as the window closes: drops a start still waiting for the player's window and
-    // frees the floating window, which keeps its own placement.
+    // Writes them as the window closes, and frees the floating window, which keeps its own
+    // placement.
     void SaveSettings(TMemIniFile& Ini);
 
     // The current run's video into the player (attach, a run shown, the cursor in another run).
@@ -67,9 +69,10 @@ public:
     void UpdateVideoActions();
     // A new log: without the previous one's video, the area shown when the log has run videos.
     void NewLog(bool HasRunVideos);
-    // The player lets go of its video before another log comes; its end is awaited.
+    // The player lets go of its video before another log comes or the window closes: a start in
+    // progress gives up, and the player is inactive on return.
     void StopPlayer();
-    // The video's size asked of the player again, and the area laid out anew.
+    // The video's size asked of the player again, and the area laid out anew once it is told.
     void ReadVideoSize();
 
     TMPlayer& Player() const { return *FPlayer; }
@@ -85,8 +88,10 @@ private:
     void CreateButtonColumn();
     void CreateVCRPanel();
     void ConnectHandlers();
-    // Starts the player on the loaded file, paused, and takes the clip's size and length.
+    // Starts the player on the loaded file, paused, and takes the clip's size and length once the
+    // player tells them.
     void OpenVideo();
+    void VideoSizeTold(QPoint Size);
 
     std::optional<int32_t> CurrentRun() const;
     void ForgetVideo();
@@ -129,6 +134,7 @@ private:
     TVideoFollow Follow;                       // cursor and video in step
     std::unique_ptr<TPlayerLink> PlayerLink;   // the player as the sync arithmetic sees it
     TPlayerWindowWait* PlayerStart = nullptr;  // a start that waits for the player's window
+    TPlayerSizeWait* SizeWait = nullptr;       // a started player's size awaited
 
     QAction* actAttachVideo = nullptr;
     QAction* actSync = nullptr;

@@ -177,6 +177,9 @@ void TfrmViewLog::FormClose()
         LinkView.reset();
     }
     Endpoint.reset();
+    // A start in progress gives up here: it would show the player's window after the close, and a
+    // window shown then keeps the program from ending.
+    FVideo->StopPlayer();
     TMemIniFile& ini = *SettingsIni;
     SaveWindowPlacement(*this, ini, "Main");
     ini.WriteBool("Main", "DataPanel", panData->Docked());

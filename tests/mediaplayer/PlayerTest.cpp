@@ -439,8 +439,9 @@ TEST_F(FakePlayer, AnErrorOfAHandlerOfThePlayerIsShownAfterTheHandler)
         EXPECT_EQ(shownMeanwhile, 0u);
         ASSERT_TRUE(ServeUntil([&] { return !prompts.Messages().empty(); }));
         EXPECT_EQ(prompts.Messages(), std::vector<QString>{"the handler failed"});
+        // The killed run's end is reported before the handlers change: it belongs to this case.
         Player->Kill();
-        ASSERT_TRUE(ServeUntil([&] { return !Player->Active(); }));
+        ASSERT_TRUE(ServeUntil([&] { return Player->findChildren<QProcess*>().isEmpty(); }));
         Player->SetOnPlayEnd(nullptr);
         Player->SetOnStartPlay(nullptr);
     }

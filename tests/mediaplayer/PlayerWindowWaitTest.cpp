@@ -88,7 +88,8 @@ TEST_F(PlayerWindowWait, AStartRunsOnceAtTheFirstLookAtAReadyWindowOrAtTheBound)
 }
 
 // A start that waited runs from the event loop: what it raises is shown in the error box once the
-// handler that ran it has returned, and the next start runs as any other.
+// handler that ran it has returned; it never runs again (the error box's own show, a show of a
+// ready window, would run it again and again), and the next start runs as any other.
 TEST_F(PlayerWindowWait, AnErrorOfAStartThatWaitedIsShownAfterItsHandlerAndTheWaitGoesOn)
 {
     const TAppErrorBox errorBox;
@@ -97,7 +98,11 @@ TEST_F(PlayerWindowWait, AnErrorOfAStartThatWaitedIsShownAfterItsHandlerAndTheWa
         TScriptedPrompter prompts;
         const TPrompterOverride prompter(prompts);
         Ready = false;
-        Wait.Run([] { throw std::runtime_error("mplayer not found"); });
+        int raised = 0;
+        Wait.Run([&] {
+            ++raised;
+            throw std::runtime_error("mplayer not found");
+        });
         bool handled = false;
         size_t shownMeanwhile = 0;
         const auto afterHandler = [&] {
@@ -117,6 +122,10 @@ TEST_F(PlayerWindowWait, AnErrorOfAStartThatWaitedIsShownAfterItsHandlerAndTheWa
         EXPECT_EQ(shownMeanwhile, 0u);
         ASSERT_TRUE(ServeUntil([&] { return !prompts.Messages().empty(); }));
         EXPECT_EQ(prompts.Messages(), std::vector<QString>{"mplayer not found"});
+        Ready = true;
+        Step('s');
+        Step('b');
+        EXPECT_EQ(raised, 1);
 
         int runs = 0;
         Ready = true;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST_F(PlayerScreen, TheVideoIsDrawnIntoTheControlsWindow)
 
 // The player looks at its window's size only while it idles: one busy when the window was resized
 // may take the first redraw before it has seen the new size, so a paused picture is drawn anew
-// once more.
+// once more, and no more: a paused player is not kept busy drawing one picture.
 TEST_F(PlayerScreen, APausedPictureIsDrawnAnewTwiceAfterAResize)
 {
     Player.Open();
@@ -94,6 +95,12 @@ TEST_F(PlayerScreen, APausedPictureIsDrawnAnewTwiceAfterAResize)
     Window.resize(480, 360);
     EXPECT_TRUE(test::ServeUntil([&] { return redraws() >= before + 2; })) << "redraws " << redraws() << "\n"
                                                                            << test::PlayerLog(Player).toStdString();
+    auto* redraw = Player.findChild<QTimer*>("Redraw");
+    ASSERT_NE(redraw, nullptr);
+    EXPECT_FALSE(redraw->isActive()) << "a third redraw is due";
+    // Three times the time between the two: a redraw that kept coming would have come again.
+    test::ServeFor(1500);
+    EXPECT_EQ(redraws(), before + 2) << test::PlayerLog(Player).toStdString();
     Player.Close();
 }
 

@@ -2,10 +2,13 @@
 // started by the test's main): windows have frames, and the player draws a real picture.
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 
@@ -21,6 +24,7 @@
 #include <span>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "AppErrorBox.h"
 #include "EnvironmentOverride.h"
@@ -62,6 +66,22 @@ std::array<double, 4> ColouredQuarters(const QImage& Image)
     for (int q = 0; q < 4; ++q)
         shares[q] = all[q] ? double(coloured[q]) / all[q] : 0;
     return shares;
+}
+
+// Share of the pixels of Image in the panel's own colour (the player's colour key). Loosely
+// compared, as the colour may come back a shade off; the test picture is nowhere near it.
+double PanelColourShare(const QImage& Image)
+{
+    qsizetype panel = 0;
+    for (int y = 0; y < Image.height(); ++y) {
+        for (int x = 0; x < Image.width(); ++x) {
+            const QRgb c = Image.pixel(x, y);
+            panel += std::max({std::abs(qRed(c) - qRed(kColourKey)), std::abs(qGreen(c) - qGreen(kColourKey)),
+                               std::abs(qBlue(c) - qBlue(kColourKey))})
+                     <= 16;
+        }
+    }
+    return Image.isNull() ? 0.0 : double(panel) / (Image.width() * Image.height());
 }
 
 std::string Describe(const std::array<double, 4>& q)
@@ -149,6 +169,68 @@ void MoveByWindowManager(QWidget& Window, QPoint ClientTopLeft)
     xcb_flush(XConnection());
 }
 
+// What the window manager sends Window when the close button of its title bar is clicked.
+void SendClose(xcb_window_t Window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = Window;
+    event.type = Atom("WM_PROTOCOLS");
+    event.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(XConnection(), 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(XConnection());
+}
+
+// The windows of process Pid that the window manager holds, each with its title.
+std::vector<std::pair<xcb_window_t, std::string>> WindowsOf(qint64 Pid)
+{
+    const auto property = [](xcb_window_t window, const char* name, xcb_atom_t type) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            XConnection(), xcb_get_property(XConnection(), 0, window, Atom(name), type, 0, 4096), nullptr);
+        std::string bytes;
+        if (reply)
+            bytes.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                         static_cast<size_t>(xcb_get_property_value_length(reply)));
+        free(reply);
+        return bytes;
+    };
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(XConnection())).data->root;
+    const std::string clients = property(root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
+    std::vector<std::pair<xcb_window_t, std::string>> windows;
+    for (size_t at = 0; at + sizeof(xcb_window_t) <= clients.size(); at += sizeof(xcb_window_t)) {
+        xcb_window_t window = 0;
+        std::memcpy(&window, clients.data() + at, sizeof window);
+        const std::string pid = property(window, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+        uint32_t owner = 0;
+        if (pid.size() == sizeof owner)
+            std::memcpy(&owner, pid.data(), sizeof owner);
+        if (owner == Pid)
+            windows.emplace_back(window, property(window, "_NET_WM_NAME", Atom("UTF8_STRING")));
+    }
+    return windows;
+}
+
+// The deepest window the X server shows at Point of the screen: the one a click there goes to.
+xcb_window_t WindowAt(QPoint Point)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(XConnection())).data->root;
+    xcb_window_t at = root;
+    for (;;) {
+        xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+            XConnection(),
+            xcb_translate_coordinates(XConnection(), root, at, static_cast<int16_t>(Point.x()),
+                                      static_cast<int16_t>(Point.y())),
+            nullptr);
+        const xcb_window_t child = reply ? reply->child : xcb_window_t(XCB_WINDOW_NONE);
+        free(reply);
+        if (child == XCB_WINDOW_NONE)
+            return at;
+        at = child;
+    }
+}
+
 // Upper is stacked above Lower on the screen.
 bool StackedAbove(const QWidget& Upper, const QWidget& Lower)
 {
@@ -213,6 +295,72 @@ private:
     test::TEnvironmentOverride Path;
 };
 
+// A player slow to start, as on a busy machine or with a large file on a slow disk: "mplayer" on
+// PATH before the real one, which notes its process id and waits Seconds before it becomes the
+// real player.
+class TSlowPlayer {
+public:
+    TSlowPlayer(const test::TempDir& Dir, int Seconds)
+        : PidFile(Dir.File("players.txt")),
+          Path("PATH", StandInFolder(Dir, PidFile, Seconds) + ":" + qgetenv("PATH").toStdString())
+    {
+    }
+
+    // The process of each start so far, the first first.
+    std::vector<qint64> Started() const
+    {
+        std::vector<qint64> pids;
+        if (!std::filesystem::exists(PidFile))
+            return pids;
+        std::istringstream text(test::ReadFileBytes(PidFile));
+        for (qint64 pid = 0; text >> pid;)
+            pids.push_back(pid);
+        return pids;
+    }
+
+private:
+    static std::string StandInFolder(const test::TempDir& Dir, const std::string& PidFile, int Seconds)
+    {
+        const std::string real = QStandardPaths::findExecutable("mplayer").toStdString();
+        EXPECT_FALSE(real.empty()) << "no mplayer on PATH";
+        const std::string folder = NewFolder(Dir, "slow");
+        test::WriteFakePlayer(
+            folder, "echo $$ >> '" + PidFile + "'\nsleep " + std::to_string(Seconds) + "\nexec '" + real + "' \"$@\"");
+        return folder;
+    }
+
+    std::string PidFile;
+    test::TEnvironmentOverride Path;
+};
+
+// The process Pid runs (it is there and not a zombie).
+bool Running(qint64 Pid)
+{
+    const std::string stat = "/proc/" + std::to_string(Pid) + "/stat";
+    if (!std::filesystem::exists(stat))
+        return false;
+    const std::string text = test::ReadFileBytes(stat);
+    const size_t name = text.rfind(')');
+    return name != std::string::npos && name + 2 < text.size() && text[name + 2] != 'Z';
+}
+
+// The name of the program process Pid runs: the shell of a script, or the player it became.
+std::string ProgramOf(qint64 Pid)
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(Pid) + "/exe", error).filename().string();
+}
+
+// Process Pid holds File open.
+bool HoldsOpen(qint64 Pid, const std::string& File)
+{
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(Pid) + "/fd", error))
+        if (std::filesystem::read_symlink(fd.path(), error) == File)
+            return true;
+    return false;
+}
+
 class ViewLogScreenTest : public test::ViewLogWindowTest {
 protected:
     static void SetUpTestSuite()
@@ -275,28 +423,15 @@ protected:
             .toImage();
     }
 
-    // The panel shows its own colour all over: no picture of the player's is left on it. Loosely
-    // compared, as the colour may come back a shade off; the test picture is nowhere near it.
+    // The panel shows its own colour all over: no picture of the player's is left on it.
     static bool ShowsPanelColour(TfrmViewLog& window)
     {
-        const auto panelShare = [](const QImage& image) {
-            qsizetype panel = 0;
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x) {
-                    const QRgb c = image.pixel(x, y);
-                    panel += std::max({std::abs(qRed(c) - qRed(kColourKey)), std::abs(qGreen(c) - qGreen(kColourKey)),
-                                       std::abs(qBlue(c) - qBlue(kColourKey))})
-                             <= 16;
-                }
-            }
-            return image.isNull() ? 0.0 : double(panel) / (image.width() * image.height());
-        };
         QImage shot;
         const bool shown = ServeUntil([&] {
             shot = PanelOnScreen(window);
-            return panelShare(shot) > 0.99;
+            return PanelColourShare(shot) > 0.99;
         });
-        EXPECT_TRUE(shown) << "share of the panel's colour " << panelShare(shot) << ", quarters of picture "
+        EXPECT_TRUE(shown) << "share of the panel's colour " << PanelColourShare(shot) << ", quarters of picture "
                            << Describe(ColouredQuarters(shot)) << " of " << shot.width() << "x" << shot.height();
         return shown;
     }
@@ -342,16 +477,9 @@ protected:
     // window shown again before that may meet the window manager half way through letting go.
     static bool CloseByTitleBar(QWidget& window)
     {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = static_cast<xcb_window_t>(window.winId());
-        event.type = Atom("WM_PROTOCOLS");
-        event.data.data32[0] = Atom("WM_DELETE_WINDOW");
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(XConnection(), 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-        xcb_flush(XConnection());
-        return ServeUntil([&] { return !window.isVisible() && FrameOf(window.winId()) == event.window; });
+        const auto id = static_cast<xcb_window_t>(window.winId());
+        SendClose(id);
+        return ServeUntil([&] { return !window.isVisible() && FrameOf(window.winId()) == id; });
     }
 
     // A player button, in whichever window the video area is.
@@ -363,14 +491,7 @@ protected:
     }
 
     // A log whose runs all have the clip.
-    std::string RideWithClip()
-    {
-        const std::string ride = WriteRides("ride.ZKTog");
-        TViewLogModel log;
-        log.OpenLogFile(ride);
-        log.SaveLogFile(Clip);
-        return ride;
-    }
+    std::string RideWithClip() { return RideWith(Clip); }
 
     // A log whose first run has the clip and whose second run another video.
     std::string RidesWithTheirVideos()
@@ -384,6 +505,62 @@ protected:
         return ride;
     }
 
+    // A log of three runs, each with a video of its own (the clip under three names).
+    std::vector<std::string> ThreeRunsWithTheirVideos(std::string& Ride)
+    {
+        std::vector<TLogSample> samples = test::TwoRuns();
+        const std::vector<TLogSample> third = test::RidingSamples(15000, 6000, 30);
+        samples.insert(samples.end(), third.begin(), third.end());
+        Ride = Dir.File("three.ZKTog");
+        test::WriteFileBytes(Ride, test::ToolFile(samples).Str());
+        std::vector<std::string> videos;
+        for (const char* name : {"first.avi", "second.avi", "third.avi"}) {
+            videos.push_back(Dir.File(name));
+            std::filesystem::create_symlink(Clip, videos.back());
+        }
+        TViewLogModel log;
+        log.OpenLogFile(Ride);
+        EXPECT_EQ(log.Store->RunCount(), 3);
+        log.RunVideos = videos;
+        log.HasRunVideos = true;
+        log.SaveLogFile(videos[0]);
+        return videos;
+    }
+
+    // A log whose runs all have Video.
+    std::string RideWith(const std::string& Video)
+    {
+        const std::string ride = WriteRides("ride.ZKTog");
+        TViewLogModel log;
+        log.OpenLogFile(ride);
+        log.SaveLogFile(Video);
+        return ride;
+    }
+
+    // The buttons of the video area's left column that are shown, each at a place where a click
+    // reaches it: not covered by the player's window, which the X server draws above its siblings,
+    // and not painted over in the panel's colour.
+    static void ExpectTheColumnUsable(TfrmViewLog& window, const std::string& Shot)
+    {
+        QWidget& area = *window.Video().Player().window();
+        auto* column = Find<QWidget>(area, "panVideoButtons");
+        int shown = 0;
+        for (auto* button : column->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible())
+                continue;
+            ++shown;
+            const QPoint centre = button->mapToGlobal(button->rect().center());
+            EXPECT_EQ(WindowAt(centre), static_cast<xcb_window_t>(area.winId()))
+                << button->objectName().toStdString() << " is covered";
+        }
+        EXPECT_GE(shown, 4) << "Sync, Desync, Resync and float or dock";
+        const QPoint at = column->mapTo(&area, QPoint(0, 0));
+        const QImage strip =
+            area.screen()->grabWindow(area.winId(), at.x(), at.y(), column->width(), column->height()).toImage();
+        EXPECT_LT(PanelColourShare(strip), 0.1);
+        ScreenShot(area, QString::fromStdString(Shot));
+    }
+
     // A window with the clip attached to its first run, shown.
     void OpenWithClip(TfrmViewLog& window)
     {
@@ -392,6 +569,7 @@ protected:
         Prompts.AnswerFile(QString::fromStdString(Clip));
         Action(window, "actAttachVideo")->trigger();
         ASSERT_TRUE(window.Video().Player().Active()) << test::PlayerLog(window.Video().Player()).toStdString();
+        ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoHeight() > 0; }));
     }
 
     // The settings of a first start, but for the video floating or not.
@@ -728,7 +906,7 @@ TEST_F(ViewLogScreenTest, TheFirstPictureShowsAtAnAttachAndAtAFloatingStart)
 }
 
 // The player is started only on a window that is on the screen where its panel is, with the
-// panel's room for the picture: the area's whole room while the clip's size is not known yet,
+// panel's room for the picture: the room beside the button column while the clip's size is not known yet,
 // never a window still waiting for its layout or its window manager (mplayer set up for such a
 // window dies at its first picture once the window grows). On every road to a start, docked and
 // floating: a start from the command line, which opens the log before any window is shown, the
@@ -741,10 +919,12 @@ TEST_F(ViewLogScreenTest, ThePlayerStartsOnAWindowOnTheScreenWithThePanelsRoom)
 
     for (const bool floating : {false, true}) {
         SCOPED_TRACE(floating ? "floating" : "docked");
-        // The room of the video area above the player's buttons, and the player's panel.
+        // The room of the video area above the player's buttons and beside the button column,
+        // and the player's panel.
         const auto room = [](TfrmViewLog& window) {
             QWidget& area = *window.Video().Player().window();
-            return QSize(Find<QWidget>(area, "panTop")->width(), Find<QWidget>(area, "panVCR")->y() - 2);
+            const int column = Find<QWidget>(area, "panVideoButtons")->geometry().right() + 1;
+            return QSize(Find<QWidget>(area, "panTop")->width() - column, Find<QWidget>(area, "panVCR")->y() - 2);
         };
         const auto panel = [](TfrmViewLog& window) { return window.Video().Player().size(); };
         const auto size = [](const QSize& s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); };
@@ -840,7 +1020,9 @@ TEST_F(ViewLogScreenTest, AStartStillWaitingIsDroppedWhenTheWindowCloses)
         FreshSettings(floating);
         TfrmViewLog window({QString::fromStdString(ride)});
         // Never shown: its start waits.
-        auto* bound = window.Video().findChild<QTimer*>("Bound");
+        auto* windowWait = window.Video().findChild<QObject*>("WindowWait");
+        ASSERT_NE(windowWait, nullptr);
+        auto* bound = windowWait->findChild<QTimer*>("Bound");
         ASSERT_NE(bound, nullptr);
         ASSERT_TRUE(bound->isActive()) << "the start did not wait";
         window.close();
@@ -848,6 +1030,158 @@ TEST_F(ViewLogScreenTest, AStartStillWaitingIsDroppedWhenTheWindowCloses)
         test::PassTimer(*bound);
         QCoreApplication::processEvents();
         EXPECT_FALSE(window.Video().Player().Active()) << "the player started on a closed window";
+    }
+}
+
+// What the user does while the player starts, as on a busy machine or with a large file: the
+// viewer goes on meanwhile, and whatever the user does leaves it as if the start had been awaited.
+
+// Closing the viewer ends the program at once, the start given up wherever it is: before the
+// player runs (it is still starting) and while its video's size is awaited (a sound file tells
+// none). No player outlives the viewer, the settings are written, and the exit is a normal one.
+// The built program, as the user runs it, docked and floating.
+TEST_F(ViewLogScreenTest, ClosingTheViewerDuringAStartEndsItAtOnce)
+{
+    const std::string sound = test::MakeSound(ClipDir->Path(), "sound.wav");
+    const struct {
+        const char* name;
+        int wait;           // seconds the player takes to start
+        std::string video;  // of every run
+        bool running;       // closed once the real player runs (and holds the video open)
+    } cases[] = {
+        {"before the player runs", 30, Clip, false},
+        {"while the size is awaited", 0, sound, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool floating : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (floating ? ", floating" : ", docked"));
+            const test::TempDir home;
+            const TSlowPlayer player(home, c.wait);
+            const std::string ini = home.File("ZKTView.ini");
+            test::WriteFileBytes(ini, floating ? "[Main]\nFloatVideo=1\n" : "");
+            const std::string runtime = NewFolder(home, "runtime");
+            std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home.Path()));
+            environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+            QProcess viewer;
+            viewer.setProcessEnvironment(environment);
+            viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+            viewer.start(ZKT_VIEWER_PROGRAM, {QString::fromStdString(RideWith(c.video))});
+            ASSERT_TRUE(viewer.waitForStarted(test::PlayerTimeoutMs));
+
+            // The start is under way: the player's process runs, as the stand-in or as mplayer
+            // with the video open.
+            qint64 pid = 0;
+            ASSERT_TRUE(ServeUntil([&] {
+                const std::vector<qint64> started = player.Started();
+                pid = started.empty() ? 0 : started.front();
+                return pid && (!c.running || (ProgramOf(pid) == "mplayer" && HoldsOpen(pid, c.video)));
+            })) << "no start";
+            xcb_window_t main = XCB_WINDOW_NONE;
+            ASSERT_TRUE(ServeUntil([&] {
+                for (const auto& [window, title] : WindowsOf(viewer.processId()))
+                    if (title.ends_with(" - ride.ZKTog"))
+                        main = window;
+                return main != XCB_WINDOW_NONE;
+            })) << "no main window";
+            ASSERT_EQ(ProgramOf(pid) == "mplayer", c.running) << "the start is over: " << ProgramOf(pid);
+
+            QElapsedTimer closing;
+            closing.start();
+            SendClose(main);
+            const bool ended = viewer.waitForFinished(test::PlayerTimeoutMs);
+            const qint64 took = closing.elapsed();
+            if (!ended)
+                viewer.kill();
+            ASSERT_TRUE(ended) << "the viewer did not end";
+            // The player was given up at once: a start that went on would have waited for the
+            // player at least until it told its size, or for the 5 s bound.
+            EXPECT_LT(took, 3000);
+            EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(viewer.exitCode(), 0);
+            EXPECT_NE(test::ReadFileBytes(ini).find("DataPanel"), std::string::npos) << "settings not written";
+            EXPECT_FALSE(Running(pid)) << "the player outlived the viewer";
+        }
+    }
+}
+
+// "Next run" twice while the player starts: the second start replaces the first as the first
+// replaced the one under way, with no message, and the viewer ends on the last run's video. The
+// clicks come from the event loop, wherever the viewer is then.
+TEST_F(ViewLogScreenTest, ASecondStartDuringAStartReplacesItWithoutAMessage)
+{
+    std::string ride;
+    const std::vector<std::string> videos = ThreeRunsWithTheirVideos(ride);
+    const TAppErrorBox errorBox;
+    for (const bool floating : {false, true}) {
+        SCOPED_TRACE(floating ? "floating" : "docked");
+        const test::TempDir home;
+        const TSlowPlayer slow(home, 2);
+        FreshSettings(floating);
+        TfrmViewLog window({QString::fromStdString(ride)});
+        window.show();
+        TMPlayer& player = window.Video().Player();
+        ASSERT_TRUE(ServeUntil([&] { return !slow.Started().empty(); })) << "no start";
+        QAction* next = Action(window, "actNextRun");
+        QTimer::singleShot(0, next, &QAction::trigger);
+        QTimer::singleShot(200, next, &QAction::trigger);
+        EXPECT_TRUE(ServeUntil([&] {
+            return player.MediaAddr() == QString::fromStdString(videos[2]) && window.Video().VideoHeight() > 0;
+        })) << test::PlayerLog(player).toStdString();
+        EXPECT_TRUE(Prompts.Messages().empty()) << Prompts.Messages().front().toStdString();
+        EXPECT_TRUE(player.Active());
+        EXPECT_TRUE(player.Paused());
+        const std::vector<qint64> started = slow.Started();
+        ASSERT_EQ(started.size(), 3u);
+        for (size_t k = 0; k + 1 < started.size(); ++k)
+            EXPECT_FALSE(Running(started[k])) << "the start replaced still runs: " << k;
+        window.close();
+    }
+}
+
+// The left button column stays free and usable while the player has not told the video's size,
+// and for a file without picture, which never tells one: the player's window keeps to the room
+// beside it. Docked and floating.
+TEST_F(ViewLogScreenTest, TheButtonColumnStaysUsableWhileTheSizeIsUnknownAndWithoutPicture)
+{
+    const std::string sound = test::MakeSound(ClipDir->Path(), "column.wav");
+    for (const bool floating : {false, true}) {
+        const std::string how = floating ? "floating" : "docked";
+        SCOPED_TRACE(how);
+        {
+            const test::TempDir home;
+            const TSlowPlayer slow(home, 30);
+            FreshSettings(floating);
+            TfrmViewLog window({QString::fromStdString(RideWithClip())});
+            window.show();
+            ASSERT_TRUE(ServeUntil([&] { return !slow.Started().empty(); })) << "no start";
+            ASSERT_TRUE(Framed(*window.Video().Player().window()));
+            ExpectTheColumnUsable(window, "ViewLogColumnWhileStarting-" + how);
+            EXPECT_EQ(window.Video().VideoHeight(), 0);
+            window.close();
+        }
+        {
+            FreshSettings(floating);
+            TfrmViewLog window({QString::fromStdString(RideWith(sound))});
+            window.show();
+            TMPlayer& player = window.Video().Player();
+            ASSERT_TRUE(ServeUntil([&] { return player.MediaProps().IndexOf("LENGTH") >= 0; }))
+                << test::PlayerLog(player).toStdString();
+            ASSERT_TRUE(Framed(*player.window()));
+            ExpectTheColumnUsable(window, "ViewLogColumnSoundStarting-" + how);
+            // The size the player never tells is waited for no longer than the bound.
+            auto* sizeWait = window.Video().findChild<QObject*>("SizeWait");
+            ASSERT_NE(sizeWait, nullptr);
+            auto* bound = sizeWait->findChild<QTimer*>("Bound");
+            ASSERT_NE(bound, nullptr);
+            test::PassTimer(*bound);
+            EXPECT_FALSE(bound->isActive());
+            EXPECT_EQ(window.Video().VideoHeight(), 0);
+            EXPECT_TRUE(player.Active());
+            ExpectTheColumnUsable(window, "ViewLogColumnSound-" + how);
+            window.close();
+        }
     }
 }
 

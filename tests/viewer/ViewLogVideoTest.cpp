@@ -117,6 +117,8 @@ TEST_F(ViewLogVideoTest, AttachSyncAndFollowWithTheRealPlayer)
     ASSERT_TRUE(window.Video().Player().Active()) << test::PlayerLog(window.Video().Player()).toStdString();
     EXPECT_EQ(window.Video().Player().MediaAddr(), QString::fromStdString(Clip));
     EXPECT_EQ(window.Model().RunVideos, (std::vector<std::string>{Clip, ""}));
+    // The player tells the clip's size and length as it starts; the viewer goes on meanwhile.
+    ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoHeight() > 0; }));
     EXPECT_EQ(window.Video().VideoWidth(), 160);
     EXPECT_EQ(window.Video().VideoHeight(), 120);
     EXPECT_DOUBLE_EQ(window.Video().VideoLength(), 3.0);
@@ -375,6 +377,7 @@ TEST_F(ViewLogVideoTest, TheVideoKeepsItsAspectAndStaysAboveThePlayerButtons)
     window.show();
     Prompts.AnswerFile(QString::fromStdString(Clip));
     Action(window, "actAttachVideo")->trigger();
+    ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoHeight() > 0; }));
     ASSERT_EQ(window.Video().VideoHeight(), 120);
     QWidget* area = Find<QWidget>(window, "panTop");
     QWidget* video = Find<QWidget>(window, "panVideo");
