@@ -46,7 +46,7 @@ void TPlayerSizeWait::Look()
         Answer(told.Size);
 }
 
-// Dropped before it runs: an answer that raises is not given again at the next look.
+// Dropped before it runs: a wait that the answer itself asks for stands.
 void TPlayerSizeWait::Answer(QPoint Size)
 {
     const std::function<void(QPoint)> done = std::move(Pending);

@@ -2,6 +2,7 @@
 // started by the test's main): windows have frames, and the player draws a real picture.
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include <ostream>
 #include <span>
 #include <sstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1122,13 +1125,21 @@ TEST_F(ViewLogScreenTest, ASecondStartDuringAStartReplacesItWithoutAMessage)
         TfrmViewLog window({QString::fromStdString(ride)});
         window.show();
         TMPlayer& player = window.Video().Player();
-        ASSERT_TRUE(ServeUntil([&] { return !slow.Started().empty(); })) << "no start";
+        // The clicks come as the user's do, from outside, whatever the viewer is doing then: the
+        // first once the player's process runs, the second 200 ms after it.
         QAction* next = Action(window, "actNextRun");
-        QTimer::singleShot(0, next, &QAction::trigger);
-        QTimer::singleShot(200, next, &QAction::trigger);
+        std::thread user([&] {
+            const QDeadlineTimer deadline(test::PlayerTimeoutMs);
+            while (slow.Started().empty() && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            QMetaObject::invokeMethod(next, &QAction::trigger, Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            QMetaObject::invokeMethod(next, &QAction::trigger, Qt::QueuedConnection);
+        });
         EXPECT_TRUE(ServeUntil([&] {
             return player.MediaAddr() == QString::fromStdString(videos[2]) && window.Video().VideoHeight() > 0;
         })) << test::PlayerLog(player).toStdString();
+        user.join();
         EXPECT_TRUE(Prompts.Messages().empty()) << Prompts.Messages().front().toStdString();
         EXPECT_TRUE(player.Active());
         EXPECT_TRUE(player.Paused());
