@@ -372,6 +372,7 @@ protected:
         ClipDir = new test::TempDir();
         // Long enough to keep playing through a test that waits its longest on a loaded machine.
         Clip = test::MakeClip(ClipDir->Path(), "clip.avi", {"-t", "300"});
+        Sound = test::MakeSound(ClipDir->Path(), "sound.wav");
     }
     static void TearDownTestSuite()
     {
@@ -592,6 +593,7 @@ protected:
 
     static inline test::TempDir* ClipDir = nullptr;
     static inline std::string Clip;
+    static inline std::string Sound;  // a file without picture
 };
 
 // The placement is stored as the client rectangle and restored as one: the window does not
@@ -1052,7 +1054,6 @@ TEST_F(ViewLogScreenTest, AStartStillWaitingIsDroppedWhenTheWindowCloses)
 // The built program, as the user runs it, docked and floating.
 TEST_F(ViewLogScreenTest, ClosingTheViewerDuringAStartEndsItAtOnce)
 {
-    const std::string sound = test::MakeSound(ClipDir->Path(), "sound.wav");
     const struct {
         const char* name;
         int wait;           // seconds the player takes to start
@@ -1060,7 +1061,7 @@ TEST_F(ViewLogScreenTest, ClosingTheViewerDuringAStartEndsItAtOnce)
         bool running;       // closed once the real player runs (and holds the video open)
     } cases[] = {
         {"before the player runs", 30, Clip, false},
-        {"while the size is awaited", 0, sound, true},
+        {"while the size is awaited", 0, Sound, true},
     };
     for (const auto& c : cases) {
         for (const bool floating : {false, true}) {
@@ -1164,7 +1165,6 @@ TEST_F(ViewLogScreenTest, ASecondStartDuringAStartReplacesItWithoutAMessage)
 // beside it. Docked and floating.
 TEST_F(ViewLogScreenTest, TheButtonColumnStaysUsableWhileTheSizeIsUnknownAndWithoutPicture)
 {
-    const std::string sound = test::MakeSound(ClipDir->Path(), "column.wav");
     for (const bool floating : {false, true}) {
         const std::string how = floating ? "floating" : "docked";
         SCOPED_TRACE(how);
@@ -1182,7 +1182,7 @@ TEST_F(ViewLogScreenTest, TheButtonColumnStaysUsableWhileTheSizeIsUnknownAndWith
         }
         {
             FreshSettings(floating);
-            TfrmViewLog window({QString::fromStdString(RideWith(sound))});
+            TfrmViewLog window({QString::fromStdString(RideWith(Sound))});
             window.show();
             TMPlayer& player = window.Video().Player();
             ASSERT_TRUE(ServeUntil([&] { return player.MediaProps().IndexOf("LENGTH") >= 0; }))
