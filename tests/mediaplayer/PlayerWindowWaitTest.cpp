@@ -128,7 +128,6 @@ TEST_F(PlayerWindowWait, AnErrorOfAStartThatWaitedIsShownAfterItsHandlerAndTheWa
         EXPECT_EQ(raised, 1);
 
         int runs = 0;
-        Ready = true;
         Wait.Run([&] { ++runs; });
         EXPECT_EQ(runs, 1);
     }
