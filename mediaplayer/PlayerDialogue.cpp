@@ -84,14 +84,14 @@ bool TPlayerDialogue::Quit()
     return true;
 }
 
-void TPlayerDialogue::EndRun(bool Killed)
+void TPlayerDialogue::EndRun(bool LetGo)
 {
     // A player that ends of itself before it opened the media could not play it (a file of
     // another kind, say), though it never said "Failed to open".
-    if (QuitPending && !Killed && !MediaOpened && !FFailedOpen)
+    if (QuitPending && !LetGo && !MediaOpened && !FFailedOpen)
         DoFailedOpen();
     // The end of the media, a quit or an error, each is told; a crash is not.
-    FEndedUnexpectedly = QuitPending && !Killed && MediaOpened && !FFailedOpen && !ExitTold;
+    FEndedUnexpectedly = QuitPending && !LetGo && MediaOpened && !FFailedOpen && !ExitTold;
     ResetAnswers();
     FSpeedChanged = false;
     FMediaProps.Clear();

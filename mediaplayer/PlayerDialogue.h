@@ -62,10 +62,10 @@ public:
     void Started();
     // Sends "quit" unless this run was sent it already; false then (the caller kills).
     bool Quit();
-    // The process has ended (Killed: the control ended it). One that ended of itself before it
-    // started playing, without being told to quit, failed to open its media, and says so first;
-    // then the answered state returns to its defaults and the property list empties.
-    void EndRun(bool Killed);
+    // The process has ended (LetGo: the control ended it or gave it up). One that ended of itself
+    // before it started playing, without being told to quit, failed to open its media, and says so
+    // first; then the answered state returns to its defaults and the property list empties.
+    void EndRun(bool LetGo);
     // The control's timer: the time position is asked for while playing.
     void Tick();
     // Shows a paused picture anew (after the window it is drawn into was resized).

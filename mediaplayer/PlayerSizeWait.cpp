@@ -3,10 +3,11 @@
 #include <utility>
 
 #include "AppErrorBox.h"
+#include "mplayer_lib.h"
 
 namespace zkt {
 
-TPlayerSizeWait::TPlayerSizeWait(std::function<TVideoSizeTold()> Told, QObject* Parent)
+TPlayerSizeWait::TPlayerSizeWait(std::function<TToldSize()> Told, QObject* Parent)
     : QObject(Parent), Told(std::move(Told))
 {
     setObjectName("SizeWait");
@@ -16,13 +17,13 @@ TPlayerSizeWait::TPlayerSizeWait(std::function<TVideoSizeTold()> Told, QObject* 
     Bound.setObjectName("Bound");
     Bound.setSingleShot(true);
     Bound.setInterval(TMPlayer::PlayerWaitMs);
-    connect(&Bound, &QTimer::timeout, this, [this] { Answer(this->Told().Size); });
+    connect(&Bound, &QTimer::timeout, this, &TPlayerSizeWait::BoundPassed);
 }
 
 void TPlayerSizeWait::Run(std::function<void(QPoint)> Done)
 {
     Cancel();
-    const TVideoSizeTold told = Told();
+    const TToldSize told = Told();
     if (told.Final) {
         Done(told.Size);
         return;
@@ -41,9 +42,23 @@ void TPlayerSizeWait::Cancel()
 
 void TPlayerSizeWait::Look()
 {
-    const TVideoSizeTold told = Told();
+    const TToldSize told = Told();
     if (told.Final)
         Answer(told.Size);
+}
+
+// What is known so far; the looks go on for the rest. The answer is a copy: it may replace or drop
+// the wait.
+void TPlayerSizeWait::BoundPassed()
+{
+    const TToldSize told = Told();
+    if (told.Final) {
+        Answer(told.Size);
+        return;
+    }
+    const std::function<void(QPoint)> done = Pending;
+    if (done)
+        GuardedLater([&] { done(told.Size); });
 }
 
 // Dropped before it runs: a wait that the answer itself asks for stands.

@@ -1,9 +1,9 @@
 #pragma once
-// TPlayerSizeWait waits for the video size the player tells as it starts, without serving the
-// event loop itself: a start that waited inside the event loop ran whatever the user did
-// meanwhile (a close of the window, another start) inside itself. It looks at what the player has
-// told every LookMs; the answer comes once the player has told all it will (the size, a failed
-// open, its end), or at the bound with what is known then (a file without picture tells no size).
+// TPlayerSizeWait takes the video's size as a starting player tells it, from the event loop: it
+// looks at what the player has told every LookMs and answers once the player has told all it will
+// (both sizes, a failed open, its end), however late that is. A player slow to tell gets an answer
+// at the bound as well, with what is known then, so that the caller can lay out meanwhile; a file
+// without picture tells no size at all.
 
 #include <QObject>
 #include <QPoint>
@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "mplayer_lib.h"
+#include "ToldSize.h"
 
 namespace zkt {
 
@@ -19,13 +19,13 @@ class TPlayerSizeWait : public QObject {
 public:
     static constexpr int LookMs = 20;
 
-    // Told says what the player has told so far (TMPlayer::VideoNativeSizeTold). The looks are the
-    // child timer "Look", the bound the child timer "Bound"; both run while an answer is awaited.
-    explicit TPlayerSizeWait(std::function<TVideoSizeTold()> Told, QObject* Parent = nullptr);
+    // Told says what the player has told so far (TMPlayer::VideoSizeSoFar). The looks are the child
+    // timer "Look", the bound the child timer "Bound"; the looks run while an answer is awaited.
+    explicit TPlayerSizeWait(std::function<TToldSize()> Told, QObject* Parent = nullptr);
 
-    // Done gets the size now when the player has told all it will, else once it has or at the
-    // bound; it replaces an answer still awaited. Done runs once, and what it raises goes to the
-    // error box after the timer's handler.
+    // Done gets the size once the player has told all it will: now when it has, else at the first
+    // look after it has; at the bound it also gets what is known then. Run replaces an answer still
+    // awaited. What Done raises from a timer goes to the error box after the timer's handler.
     void Run(std::function<void(QPoint)> Done);
     // Drops an answer still awaited.
     void Cancel();
@@ -33,9 +33,10 @@ public:
 
 private:
     void Look();
+    void BoundPassed();
     void Answer(QPoint Size);
 
-    std::function<TVideoSizeTold()> Told;
+    std::function<TToldSize()> Told;
     std::function<void(QPoint)> Pending;
     QTimer LookTimer{this};
     QTimer Bound{this};

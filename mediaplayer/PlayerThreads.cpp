@@ -55,9 +55,20 @@ TClientWaitThread::TClientWaitThread(TMPlayer& AOwner) : QObject(&AOwner), Owner
     });
 }
 
+void TClientWaitThread::LetGo()
+{
+    LetGoByControl = true;
+    // What the player has still to say would otherwise be read as the answers of the control's
+    // present run, or (waited for inside the next start) as those of the next: its output is no
+    // longer read, and what its reader holds is no longer taken.
+    disconnect(FProcess, &QProcess::readyReadStandardOutput, nullptr, nullptr);
+    if (Owner.WaitThread == this)
+        Owner.Reader = nullptr;
+}
+
 void TClientWaitThread::Kill()
 {
-    Killed = true;
+    LetGo();
     FProcess->kill();
 }
 
@@ -72,8 +83,9 @@ void TClientWaitThread::EndSilently()
 
 void TClientWaitThread::EndNow()
 {
+    LetGo();
     if (FProcess->state() != QProcess::NotRunning) {
-        Kill();
+        FProcess->kill();
         FProcess->waitForFinished(TMPlayer::PlayerWaitMs);
     }
     // A report already queued comes to a run no longer current and only releases it.
@@ -90,7 +102,7 @@ void TClientWaitThread::ProcessEnded()
     Owner.WaitThread = nullptr;
     Owner.Reader = nullptr;
     GuardedLater([this] {
-        Owner.FDialogue.EndRun(Killed);
+        Owner.FDialogue.EndRun(LetGoByControl);
         Owner.DoPlayEnd();
     });
 }

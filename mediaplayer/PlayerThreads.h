@@ -37,12 +37,16 @@ public:
     explicit TClientWaitThread(TMPlayer& AOwner);
 
     QProcess& Process() { return *FProcess; }
-    // Ends the player on the control's behalf.
+    // The control lets the run go: its output is no longer read, and its end counts as one the
+    // control asked for, whatever the player does meanwhile.
+    void LetGo();
+    // Ends the player on the control's behalf, letting the run go.
     void Kill();
     // Kills the process and waits for it (bounded), with every signal of the run cut first.
     void EndSilently();
-    // For a run the control has given up (closed or killed): waits for its process, killing it
-    // when it still runs, and reports its end now rather than from the event loop.
+    // For a run the control has given up (closed, killed or replaced): lets it go, waits for its
+    // process, killing it when it still runs, and reports its end now rather than from the event
+    // loop.
     void EndNow();
 
 private:
@@ -50,7 +54,7 @@ private:
 
     TMPlayer& Owner;
     QProcess* FProcess;
-    bool Killed = false;  // the control ended the player
+    bool LetGoByControl = false;  // the control has let the run go (closed, killed or replaced it)
 };
 
 }  // namespace zkt

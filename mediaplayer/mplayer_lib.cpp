@@ -320,6 +320,8 @@ void TMPlayer::Stop()
 
 void TMPlayer::Close()
 {
+    // Cut before the wait, which would otherwise deliver what the player says as it goes.
+    LetRunGo();
     if (!FDialogue.Quit()) {
         Kill();
         return;
@@ -332,9 +334,16 @@ void TMPlayer::Close()
 
 void TMPlayer::Kill()
 {
+    LetRunGo();
     if (Active() && WaitThread)
         WaitThread->Kill();
     FProcessHandle = 0;
+}
+
+void TMPlayer::LetRunGo()
+{
+    if (WaitThread)
+        WaitThread->LetGo();
 }
 
 // The player has gone or stopped reading: an end the control did not ask for.
@@ -450,7 +459,7 @@ QPoint TMPlayer::GetVideoNativeSize()
 {
     const QDeadlineTimer deadline(PlayerWaitMs);
     for (;;) {
-        const TVideoSizeTold told = VideoNativeSizeTold();
+        const TToldSize told = VideoSizeSoFar();
         if (told.Final || deadline.hasExpired())
             return told.Size;
         ServeEvents(20);
@@ -458,9 +467,9 @@ QPoint TMPlayer::GetVideoNativeSize()
     }
 }
 
-TVideoSizeTold TMPlayer::VideoNativeSizeTold() const
+TToldSize TMPlayer::VideoSizeSoFar() const
 {
-    TVideoSizeTold told;
+    TToldSize told;
     if (!Active()) {
         told.Final = true;
         return told;

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "PlayerDialogue.h"
+#include "ToldSize.h"
 
 class QTimer;
 
@@ -26,13 +27,6 @@ class TProcessor;
 class TClientWaitThread;
 class TfrmLog;
 class TfrmProp;
-
-// The video's size as far as the player has told it (0 where not yet), and whether it is all
-// the player will tell: both told, the media failed to open, or the player has gone.
-struct TVideoSizeTold {
-    QPoint Size;
-    bool Final = false;
-};
 
 enum class TMPlayerAspect { mpaAutoDetect, mpa40_30, mpa160_90, mpa235_10 };
 // maoWin32 and maoDsSound both choose the system's sound servers here.
@@ -56,7 +50,9 @@ public:
     void Open();
     // Asks the player to quit (the end report follows), or kills it when quit was sent already.
     void Stop();
-    // Asks the player to quit and waits up to 1000 ms, then kills it; inactive on return.
+    // Close and Kill let the run go: nothing it says from then on (its answers, a failure) reaches
+    // the control, and its end counts as one the control asked for. The end report still follows.
+    // Close asks the player to quit and waits up to 1000 ms, then kills it; inactive on return.
     void Close();
     void Kill();
     bool MPlayerExists() const;
@@ -120,7 +116,7 @@ public:
     // known then stays 0.
     QPoint GetVideoNativeSize();
     // The size told so far, without waiting (TPlayerSizeWait waits for it without serving events).
-    TVideoSizeTold VideoNativeSizeTold() const;
+    TToldSize VideoSizeSoFar() const;
 
     // Whether a start now meets the window the player draws into as the screen shows it: always
     // where nothing is drawn on screen, otherwise once the panel is shown and its window exposed,
@@ -188,6 +184,8 @@ private:
     void CheckMPlayerExists() const;
     // Reports the end of the run before, which the control has given up, before the next starts.
     void EndPreviousRun();
+    // Nothing more of the current run reaches the control but its end.
+    void LetRunGo();
     void PrepareVideoWindow();
     QString MPlayerProgram() const;
     void TimerTick();

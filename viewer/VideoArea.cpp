@@ -121,7 +121,7 @@ void TVideoArea::CreatePanels(QSplitter& Splitter)
     PlayerLink = std::make_unique<TPlayerLink>(*FPlayer);
     PlayerStart = new TPlayerWindowWait([this] { return FPlayer->WindowReady(); }, this);
     PlayerStart->setObjectName("WindowWait");
-    SizeWait = new TPlayerSizeWait([this] { return FPlayer->VideoNativeSizeTold(); }, this);
+    SizeWait = new TPlayerSizeWait([this] { return FPlayer->VideoSizeSoFar(); }, this);
 
     panTopCaption = new QLabel(panTop);
     panTopCaption->setObjectName("panTopCaption");
@@ -332,6 +332,7 @@ void TVideoArea::ShowVideoArea(bool Visible)
 // A start gives up wherever it is: one still waiting for the window never runs, and a player
 // that has not told its size yet cannot answer a quit yet either, so it is killed rather than
 // awaited. A player that runs is asked to quit (and killed when it does not within a second).
+// Either way the run is let go: nothing it says or how it ends reaches the area any more.
 void TVideoArea::StopPlayer()
 {
     const bool starting = SizeWait->Waiting();
@@ -345,7 +346,7 @@ void TVideoArea::StopPlayer()
 
 void TVideoArea::ReadVideoSize()
 {
-    SizeWait->Run([this](QPoint Size) { VideoSizeTold(Size); });
+    SizeWait->Run([this](QPoint Size) { TakeVideoSize(Size); });
 }
 
 void TVideoArea::actAttachVideoExecute()
@@ -401,8 +402,8 @@ void TVideoArea::LoadVideoForRun()
     UpdateVideoActions();
 }
 
-// The player starts on the panel's room as the window has it now: the whole area's while the
-// clip's size is not known.
+// The player starts on the panel's room as the window has it now: the room beside the button
+// column while the clip's size is not known.
 void TVideoArea::OpenVideo()
 {
     panTopResize();
@@ -411,8 +412,16 @@ void TVideoArea::OpenVideo()
     ReadVideoSize();
 }
 
-// A player that tells no size (a file without picture, one that has ended) leaves the size known.
-void TVideoArea::VideoSizeTold(QPoint Size)
+// A start on the file loaded, in the pause state the player has, with a size wait of its own.
+void TVideoArea::StartPlayer()
+{
+    FPlayer->Open();
+    ReadVideoSize();
+}
+
+// The size as far as the player has told it, whenever it tells it; one that tells none (a file
+// without picture, a player that has ended) leaves the size known.
+void TVideoArea::TakeVideoSize(QPoint Size)
 {
     if (Size.x() > 0 && Size.y() > 0) {
         FVideoWidth = Size.x();
@@ -521,11 +530,13 @@ void TVideoArea::PlayerEnded()
 void TVideoArea::btnVCRClick(QWidget* Sender)
 {
     PlayerStart->RunNow();
-    if (!FPlayer->Active() && FPlayer->EndedUnexpectedly()) {
-        panTopCaption->clear();
-        panVideo->show();
+    if (!FPlayer->Active()) {
+        if (FPlayer->EndedUnexpectedly()) {
+            panTopCaption->clear();
+            panVideo->show();
+        }
+        StartPlayer();
     }
-    FPlayer->SetActive(true);
     if (Sender == btnPlay)
         FPlayer->SetPaused(false);
     else if (Sender == btnPause)
@@ -544,13 +555,13 @@ void TVideoArea::rgVideoSpeedClick()
     FPlayer->SetSpeed(kSpeeds[item]);
 }
 
-// The sound option takes effect when the player starts.
+// The sound option takes effect when the player starts: a running one starts again.
 void TVideoArea::btnSoundClick()
 {
     FPlayer->SetSound(btnSound->isChecked());
     if (FPlayer->Active()) {
-        FPlayer->Close();
-        FPlayer->SetActive(true);
+        StopPlayer();
+        StartPlayer();
     }
 }
 

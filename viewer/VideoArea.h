@@ -91,7 +91,8 @@ private:
     // Starts the player on the loaded file, paused, and takes the clip's size and length once the
     // player tells them.
     void OpenVideo();
-    void VideoSizeTold(QPoint Size);
+    void StartPlayer();
+    void TakeVideoSize(QPoint Size);
 
     std::optional<int32_t> CurrentRun() const;
     void ForgetVideo();

@@ -65,21 +65,23 @@ TEST_P(CommContract, ReadStringStopsAtTheNulOrAfter1025Bytes)
 
 TEST_P(CommContract, TimeOutStartsAgainWithEachByte)
 {
-    // Gaps of 300 ms stay within a 500 ms time-out.
+    // Gaps of 300 ms stay within a 1500 ms time-out, which the six of them exceed together. The
+    // margins on either side hold on a machine whose threads wake late under load.
+    channel_.SetReadTimeout(1500);
     std::jthread slowPeer([&] {
-        for (char c : std::string("abcd")) {
+        for (char c : std::string("abcdef")) {
             std::this_thread::sleep_for(300ms);
             link_->Send(std::string(1, c));
         }
     });
-    EXPECT_EQ(ReadBytes(4), "abcd");
+    EXPECT_EQ(ReadBytes(6), "abcdef");
     slowPeer.join();
     EXPECT_EQ(channel_.GetLastError(), "");
 
-    // One gap of 700 ms does not.
+    // One gap of 3 s does not.
     std::jthread stallingPeer([&] {
         link_->Send("e");
-        std::this_thread::sleep_for(700ms);
+        std::this_thread::sleep_for(3s);
         link_->Send("f");
     });
     try {

@@ -22,7 +22,8 @@ using test::ServeUntil;
 class PlayerSizeWait : public ::testing::Test {
 protected:
     // One step of a case: w the width is told, h the height, f the player fails to open or
-    // ends, l a look passes, b the bound passes, c the answer is dropped.
+    // ends, l a look passes, b the bound passes, c the answer is dropped, r another answer is
+    // asked for (the next number).
     void Step(char What)
     {
         switch (What) {
@@ -32,67 +33,118 @@ protected:
         case 'l': Pass("Look"); break;
         case 'b': Pass("Bound"); break;
         case 'c': Wait.Cancel(); break;
+        case 'r': Ask(); break;
         default: FAIL() << "no step " << What;
         }
     }
 
-    void Pass(const char* Timer)
+    void Pass(const char* Name)
     {
-        auto* timer = Wait.findChild<QTimer*>(Timer);
-        ASSERT_NE(timer, nullptr) << Timer;
-        test::PassTimer(*timer);
+        ASSERT_NE(TimerOf(Name), nullptr) << Name;
+        test::PassTimer(*TimerOf(Name));
+    }
+    QTimer* TimerOf(const char* Name) { return Wait.findChild<QTimer*>(Name); }
+
+    // Asks for an answer; each is noted as "<number of the asking>:<width>x<height>".
+    void Ask()
+    {
+        const int asking = ++Askings;
+        Wait.Run([this, asking](QPoint Size) {
+            Answers.push_back(std::to_string(asking) + ":" + std::to_string(Size.x()) + "x" + std::to_string(Size.y()));
+        });
     }
 
     // The player's word: final once both are told, or when the test says so.
-    TVideoSizeTold Said() const
+    TToldSize Said() const
     {
-        TVideoSizeTold said = Told;
+        TToldSize said = Told;
         said.Final = Told.Final || (Told.Size.x() > 0 && Told.Size.y() > 0);
         return said;
     }
 
-    TVideoSizeTold Told;
+    TToldSize Told;
+    int Askings = 0;
+    std::vector<std::string> Answers;
     TPlayerSizeWait Wait{[this] { return Said(); }};
 };
 
-TEST_F(PlayerSizeWait, TheAnswerComesOnceAtTheFirstLookAfterAllIsToldOrAtTheBound)
+TEST_F(PlayerSizeWait, TheAnswerComesOnceAllIsToldHoweverLateAndWhatIsKnownAtTheBound)
 {
     const struct {
         const char* name;
-        const char* before;   // steps before the answer is asked for
+        const char* before;   // steps before the first answer is asked for
         const char* steps;    // see Step
-        const char* answers;  // the answers so far: after Run, then after each step ("-" none)
+        const char* answers;  // the answers given: after the first asking, then after each step
+        bool waiting;         // an answer is still awaited at the end
     } cases[] = {
-        {"all told before: at once, and never again", "wh", "llb", "160x120 160x120 160x120 160x120"},
-        {"told while waiting: at the next look", "", "lwlhlb", "- - - - - 160x120 160x120"},
-        {"a failed open or an end: at the next look, with nothing", "", "flb", "- - 0x0 0x0"},
-        {"the width only: at the bound, with the width", "", "wllbl", "- - - - 160x0 160x0"},
-        {"nothing ever: at the bound, with nothing", "", "lb", "- - 0x0"},
-        {"dropped: never", "", "cwhlb", "- - - - - -"},
+        {"all told before: at once, and never again", "wh", "llb", "1:160x120 - - -", false},
+        {"told while waiting: at the next look", "", "lwlhlb", "- - - - - 1:160x120 -", false},
+        {"a failed open or an end: at the next look, with nothing", "", "flb", "- - 1:0x0 -", false},
+        {"told after the bound: what is known at the bound, all at the next look after", "", "lwblhll",
+         "- - - 1:160x0 - - 1:160x120 -", false},
+        {"nothing ever, as a file without picture: nothing at the bound, the looks go on", "", "lbll", "- - 1:0x0 - -",
+         true},
+        {"dropped: never", "", "cwhlb", "- - - - - -", false},
+        {"asked again while waiting: the first never", "", "lrwhlb", "- - - - - 2:160x120 -", false},
+        {"asked again with all told: the second at once, the first never", "", "lwhrlb", "- - - - 2:160x120 - -",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        Wait.Cancel();
         Told = {};
+        Askings = 0;
+        Answers.clear();
         for (const char* step = c.before; *step; ++step)
             Step(*step);
-        std::vector<QPoint> answers;
         std::string seen;
+        size_t noted = 0;
         const auto note = [&] {
-            seen += seen.empty() ? "" : " ";
-            seen +=
-                answers.empty() ? "-" : std::to_string(answers.back().x()) + "x" + std::to_string(answers.back().y());
+            if (!seen.empty())
+                seen += ' ';
+            if (noted == Answers.size())
+                seen += '-';
+            for (size_t first = noted; noted < Answers.size(); ++noted) {
+                if (noted > first)
+                    seen += '+';
+                seen += Answers[noted];
+            }
         };
-        Wait.Run([&](QPoint Size) { answers.push_back(Size); });
+        Ask();
         note();
         for (const char* step = c.steps; *step; ++step) {
             Step(*step);
             note();
         }
         EXPECT_EQ(seen, c.answers);
-        EXPECT_LE(answers.size(), 1u);
-        EXPECT_FALSE(Wait.Waiting());
-        Wait.Cancel();
+        EXPECT_EQ(Wait.Waiting(), c.waiting);
+        // Looks only while waiting; the bound only once.
+        EXPECT_EQ(TimerOf("Look")->isActive(), c.waiting);
+        EXPECT_FALSE(TimerOf("Bound")->isActive());
     }
+}
+
+// An answer that asks for another wait (a player started anew) leaves that wait standing, its
+// looks and its bound running.
+TEST_F(PlayerSizeWait, AWaitAskedForByTheAnswerStands)
+{
+    bool again = false;
+    Wait.Run([&](QPoint) {
+        Told = {};
+        again = true;
+        Ask();
+    });
+    Step('w');
+    Step('h');
+    Step('l');
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(Wait.Waiting());
+    EXPECT_TRUE(TimerOf("Look")->isActive());
+    EXPECT_TRUE(TimerOf("Bound")->isActive());
+    Step('w');
+    Step('h');
+    Step('l');
+    EXPECT_EQ(Answers, std::vector<std::string>{"1:160x120"});
 }
 
 // An answer that raises is shown in the error box after the timer's handler, and is not given

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -370,6 +371,63 @@ TEST_F(FakePlayer, TheSizeWaitEndsWhenThePlayerNeverReportsAPicture)
     EXPECT_EQ(Player->GetVideoNativeSize(), QPoint(0, 0));
     EXPECT_LT(clock.elapsed(), 15000);
     EXPECT_TRUE(Player->Active());
+}
+
+// The size the player has told is all it will tell once it has gone, whether it ended of itself
+// or was killed: nothing waits for more.
+TEST_F(FakePlayer, ThePlayerHasToldAllItWillOnceItHasGone)
+{
+    const struct {
+        const char* script;
+        bool kill;
+    } cases[] = {
+        {"echo 'Starting playback...'\nsleep 0.3\nexit 0", false},
+        {"echo 'Starting playback...'\nexec sleep 60", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        PlayEnds = 0;
+        OpenFake(c.script);
+        EXPECT_FALSE(Player->VideoSizeSoFar().Final);
+        if (c.kill)
+            Player->Kill();
+        ASSERT_TRUE(ServeUntil([&] { return PlayEnds == 1; }));
+        EXPECT_TRUE(Player->VideoSizeSoFar().Final);
+        EXPECT_EQ(Player->VideoSizeSoFar().Size, QPoint(0, 0));
+    }
+}
+
+// A run the control has let go says nothing more: what the player says after a close or a kill
+// (an answer, a failure) reaches none of the control's events; its end still comes.
+TEST_F(FakePlayer, ARunLetGoSaysNothingMore)
+{
+    const struct {
+        const char* name;
+        const char* script;
+        std::function<void(TMPlayer&)> letGo;
+    } cases[] = {
+        // It answers the quit before it would end, and then ignores it: the close waits its second.
+        {"closed", "read -r line\nprintf 'ANS_TIME_POSITION=1.5\\nFailed to open clip.avi\\n'\nexec sleep 60",
+         [](TMPlayer& p) { p.Close(); }},
+        // What it says waits unread when it is killed.
+        {"killed", "printf 'ANS_TIME_POSITION=1.5\\nFailed to open clip.avi\\n'\nexec sleep 60",
+         [](TMPlayer& p) {
+             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+             p.Kill();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayEnds = Progress = FailedOpens = 0;
+        OpenFake(c.script);
+        c.letGo(*Player);
+        ASSERT_TRUE(ServeUntil([&] { return PlayEnds == 1; }));
+        ServeFor(300);
+        EXPECT_EQ(Progress, 0);
+        EXPECT_EQ(FailedOpens, 0);
+        EXPECT_FALSE(Player->FailedOpen());
+        EXPECT_DOUBLE_EQ(Player->TimePosition(), 0);
+    }
 }
 
 TEST_F(FakePlayer, StopTwiceKillsAPlayerThatIgnoresQuit)

@@ -3,13 +3,12 @@
 
 #include <QAbstractButton>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -31,6 +30,7 @@
 
 #include "AppErrorBox.h"
 #include "EnvironmentOverride.h"
+#include "EventHook.h"
 #include "PlayerFixture.h"
 #include "TempDir.h"
 #include "ViewLogWindowFixture.h"
@@ -46,7 +46,9 @@ void PrintTo(const QRect& Rect, std::ostream* Out)
 namespace zkt {
 namespace {
 
+using test::Running;
 using test::ServeUntil;
+using test::TSlowPlayer;
 
 constexpr QRgb kColourKey = 0x101010;
 
@@ -299,55 +301,6 @@ private:
     test::TEnvironmentOverride Path;
 };
 
-// A player slow to start, as on a busy machine or with a large file on a slow disk: "mplayer" on
-// PATH before the real one, which notes its process id and waits Seconds before it becomes the
-// real player.
-class TSlowPlayer {
-public:
-    TSlowPlayer(const test::TempDir& Dir, int Seconds)
-        : PidFile(Dir.File("players.txt")),
-          Path("PATH", StandInFolder(Dir, PidFile, Seconds) + ":" + qgetenv("PATH").toStdString())
-    {
-    }
-
-    // The process of each start so far, the first first.
-    std::vector<qint64> Started() const
-    {
-        std::vector<qint64> pids;
-        if (!std::filesystem::exists(PidFile))
-            return pids;
-        std::istringstream text(test::ReadFileBytes(PidFile));
-        for (qint64 pid = 0; text >> pid;)
-            pids.push_back(pid);
-        return pids;
-    }
-
-private:
-    static std::string StandInFolder(const test::TempDir& Dir, const std::string& PidFile, int Seconds)
-    {
-        const std::string real = QStandardPaths::findExecutable("mplayer").toStdString();
-        EXPECT_FALSE(real.empty()) << "no mplayer on PATH";
-        const std::string folder = NewFolder(Dir, "slow");
-        test::WriteFakePlayer(
-            folder, "echo $$ >> '" + PidFile + "'\nsleep " + std::to_string(Seconds) + "\nexec '" + real + "' \"$@\"");
-        return folder;
-    }
-
-    std::string PidFile;
-    test::TEnvironmentOverride Path;
-};
-
-// The process Pid runs (it is there and not a zombie).
-bool Running(qint64 Pid)
-{
-    const std::string stat = "/proc/" + std::to_string(Pid) + "/stat";
-    if (!std::filesystem::exists(stat))
-        return false;
-    const std::string text = test::ReadFileBytes(stat);
-    const size_t name = text.rfind(')');
-    return name != std::string::npos && name + 2 < text.size() && text[name + 2] != 'Z';
-}
-
 // The name of the program process Pid runs: the shell of a script, or the player it became.
 std::string ProgramOf(qint64 Pid)
 {
@@ -530,16 +483,6 @@ protected:
         log.HasRunVideos = true;
         log.SaveLogFile(videos[0]);
         return videos;
-    }
-
-    // A log whose runs all have Video.
-    std::string RideWith(const std::string& Video)
-    {
-        const std::string ride = WriteRides("ride.ZKTog");
-        TViewLogModel log;
-        log.OpenLogFile(ride);
-        log.SaveLogFile(Video);
-        return ride;
     }
 
     // The buttons of the video area's left column that are shown, each at a place where a click
@@ -1048,11 +991,12 @@ TEST_F(ViewLogScreenTest, AStartStillWaitingIsDroppedWhenTheWindowCloses)
 // What the user does while the player starts, as on a busy machine or with a large file: the
 // viewer goes on meanwhile, and whatever the user does leaves it as if the start had been awaited.
 
-// Closing the viewer ends the program at once, the start given up wherever it is: before the
-// player runs (it is still starting) and while its video's size is awaited (a sound file tells
-// none). No player outlives the viewer, the settings are written, and the exit is a normal one.
-// The built program, as the user runs it, docked and floating.
-TEST_F(ViewLogScreenTest, ClosingTheViewerDuringAStartEndsItAtOnce)
+// Closing the viewer during a start ends the program, the start given up wherever it is: before
+// the player runs (it is still starting) and while its video's size is awaited (a sound file
+// tells none). No player outlives the viewer, the settings are written, and the exit is a normal
+// one. The built program, as the user runs it, docked and floating. That the close is taken at
+// once, and the start let go without a wait, is the next test's.
+TEST_F(ViewLogScreenTest, ClosingTheViewerDuringAStartEndsIt)
 {
     const struct {
         const char* name;
@@ -1098,22 +1042,60 @@ TEST_F(ViewLogScreenTest, ClosingTheViewerDuringAStartEndsItAtOnce)
             })) << "no main window";
             ASSERT_EQ(ProgramOf(pid) == "mplayer", c.running) << "the start is over: " << ProgramOf(pid);
 
-            QElapsedTimer closing;
-            closing.start();
             SendClose(main);
             const bool ended = viewer.waitForFinished(test::PlayerTimeoutMs);
-            const qint64 took = closing.elapsed();
             if (!ended)
                 viewer.kill();
             ASSERT_TRUE(ended) << "the viewer did not end";
-            // The player was given up at once: a start that went on would have waited for the
-            // player at least until it told its size, or for the 5 s bound.
-            EXPECT_LT(took, 3000);
             EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(viewer.exitCode(), 0);
             EXPECT_NE(test::ReadFileBytes(ini).find("DataPanel"), std::string::npos) << "settings not written";
             EXPECT_FALSE(Running(pid)) << "the player outlived the viewer";
         }
+    }
+}
+
+// The close of the window during a start, from the window manager, is taken by the viewer's own
+// event loop, never inside a wait of the start's, which would keep it waiting; and it lets the
+// start go at once: its player, which cannot answer a quit yet, is killed rather than asked to
+// quit and awaited. Docked and floating.
+TEST_F(ViewLogScreenTest, TheCloseDuringAStartIsTakenAtOnceAndKillsThePlayer)
+{
+    for (const bool floating : {false, true}) {
+        SCOPED_TRACE(floating ? "floating" : "docked");
+        const test::TempDir home;
+        const TSlowPlayer slow(home, 60);
+        FreshSettings(floating);
+        // The loop level of the test's own waits.
+        int ownLevel = -1;
+        QTimer::singleShot(0, [&] { ownLevel = QThread::currentThread()->loopLevel(); });
+        ASSERT_TRUE(ServeUntil([&] { return ownLevel >= 0; }));
+
+        TfrmViewLog window({QString::fromStdString(RideWithClip())});
+        int closedAt = -1;
+        new TEventHook(&window, QEvent::Close, [&](QEvent*) {
+            closedAt = QThread::currentThread()->loopLevel();
+            return false;
+        });
+        // The user closes the window once the player's process runs, whatever the viewer is
+        // doing then: a timer's looks run in whatever loop runs.
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (slow.Started().empty() || !window.windowHandle() || !window.windowHandle()->isExposed())
+                return;
+            user.stop();
+            SendClose(static_cast<xcb_window_t>(window.winId()));
+        });
+        user.start(10);
+        window.show();
+        ASSERT_TRUE(ServeUntil([&] { return !window.isVisible(); })) << "not closed";
+        EXPECT_EQ(closedAt, ownLevel) << "the close came inside another wait";
+        EXPECT_FALSE(test::PlayerLog(window.Video().Player()).split('\n').contains("quit"))
+            << "the starting player was asked to quit";
+        EXPECT_FALSE(window.Video().Player().Active());
+        ASSERT_FALSE(slow.Started().empty());
+        EXPECT_TRUE(ServeUntil([&] { return !Running(slow.Started().front()); })) << "the player outlived the close";
+        EXPECT_TRUE(SettingsIni->ValueExists("Main", "DataPanel")) << "settings not written";
     }
 }
 

@@ -3,13 +3,19 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "ChartOf.h"
@@ -22,7 +28,9 @@
 namespace zkt {
 namespace {
 
+using test::Running;
 using test::ServeUntil;
+using namespace std::chrono_literals;
 
 class ViewLogVideoTest : public test::ViewLogWindowTest {
 protected:
@@ -30,6 +38,8 @@ protected:
     {
         ClipDir = new test::TempDir();
         Clip = test::MakeClip(ClipDir->Path(), "clip.avi");
+        // Long enough to play on through a test that waits its longest on a loaded machine.
+        LongClip = test::MakeClip(ClipDir->Path(), "long.avi", {"-t", "120"});
     }
     static void TearDownTestSuite()
     {
@@ -75,8 +85,46 @@ protected:
         }
     }
 
+    // A log of the two runs, each with its own video (Video under a name of each run's), and
+    // with Syncs.
+    std::string RidesWithTheirVideos(const std::string& Video, const TVideoSyncs& Syncs = {})
+    {
+        const std::string ride = WriteRides("ride.ZKTog");
+        TViewLogModel log;
+        log.OpenLogFile(ride);
+        log.RunVideos.clear();
+        for (const char* name : {"first.avi", "second.avi"}) {
+            log.RunVideos.push_back(Dir.File(name));
+            std::filesystem::create_symlink(Video, log.RunVideos.back());
+        }
+        log.HasRunVideos = true;
+        if (!Syncs.empty())
+            log.VideoSyncs = Syncs;
+        log.SaveLogFile(log.RunVideos[0]);
+        return ride;
+    }
+
+    static QTimer* SizeWaitTimer(TfrmViewLog& window, const char* Name)
+    {
+        QObject* wait = window.Video().findChild<QObject*>("SizeWait");
+        return wait ? wait->findChild<QTimer*>(Name) : nullptr;
+    }
+
+    // The player's process of the run now under way.
+    static qint64 PlayerProcess(TfrmViewLog& window)
+    {
+        const QList<QProcess*> processes = window.Video().Player().findChildren<QProcess*>();
+        return processes.empty() ? 0 : processes.back()->processId();
+    }
+
+    static bool QuitSent(TfrmViewLog& window)
+    {
+        return test::PlayerLog(window.Video().Player()).split('\n').contains("quit");
+    }
+
     static inline test::TempDir* ClipDir = nullptr;
     static inline std::string Clip;
+    static inline std::string LongClip;
 };
 
 TEST_F(ViewLogVideoTest, VideoActionsNeedACurrentRun)
@@ -526,6 +574,139 @@ TEST_F(ViewLogVideoTest, TheVideoFloatsInItsOwnWindowAndDocksBack)
     EXPECT_EQ(FloatingVideo()->geometry().x(), 30);
     EXPECT_FALSE(Action(window, "actFloatVideo")->isVisible());
     EXPECT_FALSE(Action(window, "actShowVideo")->isVisible());
+}
+
+// Regression: a cursor moved into another run's video while a video played was undone. The player
+// let go for the next run's video answered a position request of the follow-up as it quit, and
+// that answer, taken for one of the new video, put the cursor back into the first run, so that
+// the new video was seeked to a time before its start. The move holds now, and the new video is
+// seeked to the moment the cursor is at.
+TEST_F(ViewLogVideoTest, ACursorMovedIntoAnotherRunsVideoWhileAVideoPlaysHolds)
+{
+    // Both runs synchronised at offset 0: video second t is second t of the run.
+    TfrmViewLog window({QString::fromStdString(RidesWithTheirVideos(LongClip, {{1, 0, 0, 0}, {1, 0, 0, 0}}))});
+    window.show();
+    TMPlayer& player = window.Video().Player();
+    Action(window, "actAllRuns")->trigger();
+    ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoHeight() > 0; })) << test::PlayerLog(player).toStdString();
+    const QString second = QString::fromStdString(window.Model().RunVideos[1]);
+    TStripCursor& cursor = test::ChartOf(window)->Cursors(0);
+    Find<QToolButton>(window, "btnPlay")->click();
+    ASSERT_TRUE(ServeUntil([&] { return player.Position() > 0.5 && cursor.Index() > 200; }))
+        << test::PlayerLog(player).toStdString();
+
+    // An answer of the playing video on its way as the cursor moves into the second run, 1.2 s in.
+    player.RequestTimePos();
+    std::this_thread::sleep_for(300ms);
+    const int32_t target = window.Model().Store->RunFirstSample(1) - window.View().FirstSample + 600;
+    cursor.SetIndex(target);
+    ASSERT_EQ(player.MediaAddr(), second);
+    ASSERT_TRUE(ServeUntil([&] { return std::abs(player.Position() - 1.2) < 0.05 && !window.Video().SeekPending(); }))
+        << "the new video at " << player.Position() << "\n"
+        << test::PlayerLog(player).toStdString();
+    test::ServeFor(300);
+    EXPECT_NEAR(cursor.Index(), target, 1);
+    EXPECT_TRUE(player.Paused());
+}
+
+// Regression: "Next run" asked for while the first run's player failed to open its video, before
+// the viewer had read the failure, showed "Failed to open" with the second run's video's name and
+// hid its player buttons, while that video played in the hidden panel.
+TEST_F(ViewLogVideoTest, TheNextRunAskedForBeforeAFailureIsReadShowsItsVideo)
+{
+    const std::string ride = RidesWithTheirVideos(Clip);
+    std::filesystem::remove(Dir.File("first.avi"));
+    TfrmViewLog window({QString::fromStdString(ride)});
+    window.show();
+    TMPlayer& player = window.Video().Player();
+    ASSERT_TRUE(player.Active());
+    // The player fails and ends; no event runs meanwhile, so nothing it said has been read.
+    const qint64 failing = PlayerProcess(window);
+    for (int k = 0; k < 2000 && Running(failing); ++k)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_FALSE(Running(failing));
+    Action(window, "actNextRun")->trigger();
+    ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoHeight() > 0; })) << test::PlayerLog(player).toStdString();
+    EXPECT_EQ(player.MediaAddr(), QString::fromStdString(window.Model().RunVideos[1]));
+    EXPECT_FALSE(player.FailedOpen());
+    EXPECT_EQ(Find<QLabel>(window, "panTopCaption")->text(), "");
+    for (const char* name : {"panVideo", "panVCR", "rgVideoSpeed"})
+        EXPECT_TRUE(Find<QWidget>(window, name)->isVisible()) << name;
+    for (const char* name : {"actSync", "actUnSync", "actResync"})
+        EXPECT_TRUE(Action(window, name)->isVisible()) << name;
+}
+
+// A player slow to tell the video's size (a large file on a slow disk, a busy machine): at the
+// bound the area is laid out with what is known, the player in the room beside the button
+// column, and the size told later lays the picture out at its aspect.
+TEST_F(ViewLogVideoTest, ASizeToldAfterTheBoundLaysThePictureOutAtItsAspect)
+{
+    const test::TempDir home;
+    const test::TSlowPlayer slow(home, 60);
+    TfrmViewLog window({QString::fromStdString(RideWith(Clip))});
+    window.show();
+    ASSERT_TRUE(ServeUntil([&] { return !slow.Started().empty(); }));
+    QTimer* bound = SizeWaitTimer(window, "Bound");
+    ASSERT_NE(bound, nullptr);
+    ASSERT_TRUE(bound->isActive());
+    test::PassTimer(*bound);
+    QWidget* video = Find<QWidget>(window, "panVideo");
+    const int column = Find<QWidget>(window, "panVideoButtons")->geometry().right() + 1;
+    EXPECT_EQ(window.Video().VideoHeight(), 0);
+    EXPECT_EQ(video->x(), column);
+
+    slow.GoOn();
+    ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoHeight() > 0; }))
+        << test::PlayerLog(window.Video().Player()).toStdString();
+    EXPECT_EQ(window.Video().VideoWidth(), 160);
+    EXPECT_EQ(window.Video().VideoHeight(), 120);
+    EXPECT_DOUBLE_EQ(window.Video().VideoLength(), 3.0);
+    EXPECT_LE(std::abs(video->width() * 3 - video->height() * 4), 4) << video->width() << "x" << video->height();
+}
+
+// What the user does while the player starts lets that start go at once: its player, which
+// cannot answer a quit yet, is killed rather than asked to quit and awaited for a second, and its
+// size is awaited no longer. A start that follows (Sound, the next run) awaits its own size and
+// takes it.
+TEST_F(ViewLogVideoTest, AStartLetGoIsKilledAndTheStartAfterItTakesItsSize)
+{
+    const std::string ride = RidesWithTheirVideos(Clip);
+    const std::string plain = WriteRides("plain.ZKTog");
+    const struct {
+        const char* name;
+        std::function<void(TfrmViewLog&)> act;
+        int next;  // the run whose video plays next; -1: none
+    } cases[] = {
+        {"Sound", [](TfrmViewLog& w) { Find<QToolButton>(w, "btnSound")->click(); }, 0},
+        {"the next run", [](TfrmViewLog& w) { Action(w, "actNextRun")->trigger(); }, 1},
+        {"another log", [&](TfrmViewLog& w) { w.OpenLogFile(QString::fromStdString(plain)); }, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::TempDir home;
+        const test::TSlowPlayer slow(home, 60);
+        TfrmViewLog window({QString::fromStdString(ride)});
+        window.show();
+        TMPlayer& player = window.Video().Player();
+        ASSERT_TRUE(ServeUntil([&] { return !slow.Started().empty(); }));
+        const qint64 first = slow.Started().front();
+
+        c.act(window);
+        EXPECT_FALSE(QuitSent(window)) << "the starting player was asked to quit";
+        EXPECT_EQ(SizeWaitTimer(window, "Look")->isActive(), c.next >= 0) << "the size awaited";
+        EXPECT_TRUE(ServeUntil([&] { return !Running(first); })) << "the start let go still runs";
+        if (c.next < 0) {
+            EXPECT_FALSE(player.Active());
+            continue;
+        }
+        slow.GoOn();
+        ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoHeight() > 0; }))
+            << test::PlayerLog(player).toStdString();
+        EXPECT_EQ(player.MediaAddr(), QString::fromStdString(window.Model().RunVideos[c.next]));
+        EXPECT_TRUE(player.Active());
+        EXPECT_EQ(test::PlayerLog(player).contains(" -nosound "), c.name == std::string("Sound"));
+        EXPECT_TRUE(Prompts.Messages().empty());
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The fixture of the main window's tests: a settings file of their own, a scripted prompter, a
-// log of two runs of 12 s whose first run bottoms the fork twice, and screenshots into the
-// build's folder.
+// log of two runs of 12 s whose first run bottoms the fork twice (also with a video for every
+// run), and screenshots into the build's folder.
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include "Prompter.h"
 #include "TempDir.h"
 #include "ViewLogForm.h"
+#include "ViewLogModel.h"
 #include "ViewerTestLogs.h"
 
 namespace zkt::test {
@@ -38,6 +39,16 @@ protected:
         const std::string path = Dir.File(name);
         WriteFileBytes(path, ToolFile(samples).Str());
         return path;
+    }
+
+    // A log of those runs whose runs all have Video.
+    std::string RideWith(const std::string& Video)
+    {
+        const std::string ride = WriteRides("ride.ZKTog");
+        TViewLogModel log;
+        log.OpenLogFile(ride);
+        log.SaveLogFile(Video);
+        return ride;
     }
 
     template <typename T>
