@@ -332,16 +332,17 @@ void TVideoArea::ShowVideoArea(bool Visible)
 // A start gives up wherever it is: one still waiting for the window never runs, and a player
 // that has not told its size yet cannot answer a quit yet either, so it is killed rather than
 // awaited. A player that runs is asked to quit (and killed when it does not within a second).
-// Either way the run is let go: nothing it says or how it ends reaches the area any more.
+// Either way the run is let go, also one whose player has gone without its end reported yet:
+// nothing it says or how it ends reaches the area any more.
 void TVideoArea::StopPlayer()
 {
     const bool starting = SizeWait->Waiting();
     PlayerStart->Cancel();
     SizeWait->Cancel();
-    if (starting)
-        FPlayer->Kill();
-    else if (FPlayer->Active())
+    if (FPlayer->Active() && !starting)
         FPlayer->Close();
+    else
+        FPlayer->Kill();
 }
 
 void TVideoArea::ReadVideoSize()
