@@ -62,14 +62,7 @@ void TClientWaitThread::LetGo()
     // present run, or (waited for inside the next start) as those of the next: its output is no
     // longer read, and what its reader holds is no longer taken.
     disconnect(FProcess, &QProcess::readyReadStandardOutput, nullptr, nullptr);
-    if (Owner.WaitThread == this)
-        Owner.Reader = nullptr;
-}
-
-void TClientWaitThread::Kill()
-{
-    LetGo();
-    FProcess->kill();
+    Owner.Reader = nullptr;
 }
 
 void TClientWaitThread::EndSilently()

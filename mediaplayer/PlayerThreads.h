@@ -37,11 +37,9 @@ public:
     explicit TClientWaitThread(TMPlayer& AOwner);
 
     QProcess& Process() { return *FProcess; }
-    // The control lets the run go: its output is no longer read, and its end counts as one the
-    // control asked for, whatever the player does meanwhile.
+    // The control lets its current run go: its output is no longer read, and its end counts as one
+    // the control asked for, whatever the player does meanwhile.
     void LetGo();
-    // Ends the player on the control's behalf, letting the run go.
-    void Kill();
     // Kills the process and waits for it (bounded), with every signal of the run cut first.
     void EndSilently();
     // For a run the control has given up (closed, killed or replaced): lets it go, waits for its

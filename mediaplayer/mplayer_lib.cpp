@@ -336,7 +336,7 @@ void TMPlayer::Kill()
 {
     LetRunGo();
     if (Active() && WaitThread)
-        WaitThread->Kill();
+        WaitThread->Process().kill();
     FProcessHandle = 0;
 }
 

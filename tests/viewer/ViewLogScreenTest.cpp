@@ -451,18 +451,6 @@ protected:
     // A log whose runs all have the clip.
     std::string RideWithClip() { return RideWith(Clip); }
 
-    // A log whose first run has the clip and whose second run another video.
-    std::string RidesWithTheirVideos()
-    {
-        const std::string ride = WriteRides("ride.ZKTog");
-        TViewLogModel log;
-        log.OpenLogFile(ride);
-        log.RunVideos = {Clip, ClipDir->File("second.avi")};
-        log.HasRunVideos = true;
-        log.SaveLogFile(Clip);
-        return ride;
-    }
-
     // A log of three runs, each with a video of its own (the clip under three names).
     std::vector<std::string> ThreeRunsWithTheirVideos(std::string& Ride)
     {
@@ -870,7 +858,7 @@ TEST_F(ViewLogScreenTest, TheFirstPictureShowsAtAnAttachAndAtAFloatingStart)
 TEST_F(ViewLogScreenTest, ThePlayerStartsOnAWindowOnTheScreenWithThePanelsRoom)
 {
     const TReportingPlayer standIn(Dir);
-    const std::string ride = RidesWithTheirVideos();
+    const std::string ride = RidesWithTheirVideos(Clip);
 
     for (const bool floating : {false, true}) {
         SCOPED_TRACE(floating ? "floating" : "docked");
@@ -941,7 +929,7 @@ TEST_F(ViewLogScreenTest, ThePlayerStartsOnAWindowOnTheScreenWithThePanelsRoom)
 // to be shown, says so in the error box, and the viewer goes on: the next run's video says so again.
 TEST_F(ViewLogScreenTest, ACommandLineStartWithNoPlayerToBeFoundSaysSoAndTheViewerGoesOn)
 {
-    const std::string ride = RidesWithTheirVideos();
+    const std::string ride = RidesWithTheirVideos(Clip);
     const test::TEnvironmentOverride noPlayer("PATH", NewFolder(Dir, "empty"));
     const TAppErrorBox errorBox;
     for (const bool floating : {false, true}) {
@@ -969,7 +957,7 @@ TEST_F(ViewLogScreenTest, ACommandLineStartWithNoPlayerToBeFoundSaysSoAndTheView
 // could run it), or on none at the bound.
 TEST_F(ViewLogScreenTest, AStartStillWaitingIsDroppedWhenTheWindowCloses)
 {
-    const std::string ride = RidesWithTheirVideos();
+    const std::string ride = RidesWithTheirVideos(Clip);
     for (const bool floating : {false, true}) {
         SCOPED_TRACE(floating ? "floating" : "docked");
         FreshSettings(floating);
@@ -1090,8 +1078,7 @@ TEST_F(ViewLogScreenTest, TheCloseDuringAStartIsTakenAtOnceAndKillsThePlayer)
         window.show();
         ASSERT_TRUE(ServeUntil([&] { return !window.isVisible(); })) << "not closed";
         EXPECT_EQ(closedAt, ownLevel) << "the close came inside another wait";
-        EXPECT_FALSE(test::PlayerLog(window.Video().Player()).split('\n').contains("quit"))
-            << "the starting player was asked to quit";
+        EXPECT_FALSE(test::QuitSent(window.Video().Player())) << "the starting player was asked to quit";
         EXPECT_FALSE(window.Video().Player().Active());
         ASSERT_FALSE(slow.Started().empty());
         EXPECT_TRUE(ServeUntil([&] { return !Running(slow.Started().front()); })) << "the player outlived the close";

@@ -85,25 +85,6 @@ protected:
         }
     }
 
-    // A log of the two runs, each with its own video (Video under a name of each run's), and
-    // with Syncs.
-    std::string RidesWithTheirVideos(const std::string& Video, const TVideoSyncs& Syncs = {})
-    {
-        const std::string ride = WriteRides("ride.ZKTog");
-        TViewLogModel log;
-        log.OpenLogFile(ride);
-        log.RunVideos.clear();
-        for (const char* name : {"first.avi", "second.avi"}) {
-            log.RunVideos.push_back(Dir.File(name));
-            std::filesystem::create_symlink(Video, log.RunVideos.back());
-        }
-        log.HasRunVideos = true;
-        if (!Syncs.empty())
-            log.VideoSyncs = Syncs;
-        log.SaveLogFile(log.RunVideos[0]);
-        return ride;
-    }
-
     static QTimer* SizeWaitTimer(TfrmViewLog& window, const char* Name)
     {
         QObject* wait = window.Video().findChild<QObject*>("SizeWait");
@@ -115,11 +96,6 @@ protected:
     {
         const QList<QProcess*> processes = window.Video().Player().findChildren<QProcess*>();
         return processes.empty() ? 0 : processes.back()->processId();
-    }
-
-    static bool QuitSent(TfrmViewLog& window)
-    {
-        return test::PlayerLog(window.Video().Player()).split('\n').contains("quit");
     }
 
     static inline test::TempDir* ClipDir = nullptr;
@@ -692,7 +668,7 @@ TEST_F(ViewLogVideoTest, AStartLetGoIsKilledAndTheStartAfterItTakesItsSize)
         const qint64 first = slow.Started().front();
 
         c.act(window);
-        EXPECT_FALSE(QuitSent(window)) << "the starting player was asked to quit";
+        EXPECT_FALSE(test::QuitSent(player)) << "the starting player was asked to quit";
         EXPECT_EQ(SizeWaitTimer(window, "Look")->isActive(), c.next >= 0) << "the size awaited";
         EXPECT_TRUE(ServeUntil([&] { return !Running(first); })) << "the start let go still runs";
         if (c.next < 0) {

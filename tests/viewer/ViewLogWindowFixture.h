@@ -51,6 +51,25 @@ protected:
         return ride;
     }
 
+    // A log of those runs, each with its own video (Video under a name of each run's), and with
+    // Syncs.
+    std::string RidesWithTheirVideos(const std::string& Video, const TVideoSyncs& Syncs = {})
+    {
+        const std::string ride = WriteRides("ride.ZKTog");
+        TViewLogModel log;
+        log.OpenLogFile(ride);
+        log.RunVideos.clear();
+        for (const char* name : {"first.avi", "second.avi"}) {
+            log.RunVideos.push_back(Dir.File(name));
+            std::filesystem::create_symlink(Video, log.RunVideos.back());
+        }
+        log.HasRunVideos = true;
+        if (!Syncs.empty())
+            log.VideoSyncs = Syncs;
+        log.SaveLogFile(log.RunVideos[0]);
+        return ride;
+    }
+
     template <typename T>
     static T* Find(QWidget& window, const char* name)
     {
