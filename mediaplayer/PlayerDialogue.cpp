@@ -63,6 +63,7 @@ void TPlayerDialogue::BeginRun()
     FFailedOpen = false;
     MediaOpened = false;
     ExitTold = false;
+    NoPicture = false;
     FEndedUnexpectedly = false;
     // Nothing to quit until the player has started.
     QuitPending = false;
@@ -233,6 +234,7 @@ void TPlayerDialogue::ProcessLine(const QString& Line)
         FStartTime = n;
     } else {
         ExitTold = ExitTold || Line.startsWith(QLatin1String("ID_EXIT="));
+        NoPicture = NoPicture || Line.startsWith(QLatin1String("Video: no video"));
         FMediaProps.ParseLine(Line);
         Peer.PlayerEvent(TPlayerEvent::LogAdd);
         if (TrimText(Line).startsWith(QLatin1String("Failed to open")))

@@ -99,6 +99,12 @@ public:
 
     const TMediaPropList& MediaProps() const { return FMediaProps; }
     bool FailedOpen() const { return FFailedOpen; }
+    // The current run has started playing its media ("Starting playback..."): from then on the
+    // player reads its commands, "quit" among them.
+    bool PlaybackStarted() const { return MediaOpened; }
+    // The current run plays its media without a picture ("Video: no video", told before playback
+    // starts): it tells no video size.
+    bool PlaysWithoutPicture() const { return MediaOpened && NoPicture; }
     // The last run ended of itself while its media was open, without telling why (as a player
     // that crashed does); false while a run is active.
     bool EndedUnexpectedly() const { return FEndedUnexpectedly; }
@@ -131,6 +137,7 @@ private:
     bool FFailedOpen = false;
     bool MediaOpened = false;  // the current run has started playing its media
     bool ExitTold = false;     // the current run has told why it ends ("ID_EXIT=")
+    bool NoPicture = false;    // the current run has told that its media has no picture
     bool FEndedUnexpectedly = false;
     bool QuitPending = false;  // "quit" not yet sent to the current run
     uint8_t FFrameDrop = 0;

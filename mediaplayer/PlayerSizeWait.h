@@ -1,9 +1,9 @@
 #pragma once
 // TPlayerSizeWait takes the video's size as a starting player tells it, from the event loop: it
 // looks at what the player has told every LookMs and answers once the player has told all it will
-// (both sizes, a failed open, its end), however late that is. A player slow to tell gets an answer
-// at the bound as well, with what is known then, so that the caller can lay out meanwhile; a file
-// without picture tells no size at all.
+// (both sizes, a failed open, playback without a picture, its end), however late that is. A player
+// slow to tell gets an answer at the bound as well, with what is known then, so that the caller
+// can lay out meanwhile.
 
 #include <QObject>
 #include <QPoint>

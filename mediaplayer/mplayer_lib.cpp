@@ -481,7 +481,8 @@ TToldSize TMPlayer::VideoSizeSoFar() const
         told.Size.setX(MediaProps().Values(width).toInt());
     if (width >= 0 && height >= 0)
         told.Size.setY(MediaProps().Values(height).toInt());
-    told.Final = (width >= 0 && height >= 0) || FailedOpen();
+    // A media without picture tells no size: it is done telling once it plays.
+    told.Final = (width >= 0 && height >= 0) || FailedOpen() || FDialogue.PlaysWithoutPicture();
     return told;
 }
 

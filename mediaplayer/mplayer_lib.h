@@ -86,6 +86,9 @@ public:
 
     const TMediaPropList& MediaProps() const { return FDialogue.MediaProps(); }
     bool FailedOpen() const { return FDialogue.FailedOpen(); }
+    // The current run has started playing its media: it reads its commands from then on, so
+    // that a quit is answered; before that it is still starting.
+    bool PlaybackStarted() const { return FDialogue.PlaybackStarted(); }
     bool EndedUnexpectedly() const { return FDialogue.EndedUnexpectedly(); }
     double TimePosition() const { return FDialogue.TimePosition(); }  // on the media's own clock
     double StartTime() const { return FDialogue.StartTime(); }

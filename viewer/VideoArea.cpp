@@ -308,6 +308,7 @@ void TVideoArea::ForgetVideo()
     FVideoLength = 0;
     Follow.VideoSeekPending = false;
     panTopCaption->clear();
+    panVCR->setEnabled(false);
     ClearVideoPosition();
 }
 
@@ -330,16 +331,15 @@ void TVideoArea::ShowVideoArea(bool Visible)
 }
 
 // A start gives up wherever it is: one still waiting for the window never runs, and a player
-// that has not told its size yet cannot answer a quit yet either, so it is killed rather than
-// awaited. A player that runs is asked to quit (and killed when it does not within a second).
-// Either way the run is let go, also one whose player has gone without its end reported yet:
-// nothing it says or how it ends reaches the area any more.
+// that has not started playing reads no commands yet, so it is killed rather than asked to quit
+// and awaited. A player that plays its media, with a picture or without, is asked to quit (and
+// killed when it does not within a second). Either way the run is let go, also one whose player
+// has gone without its end reported yet: nothing it says or how it ends reaches the area any more.
 void TVideoArea::StopPlayer()
 {
-    const bool starting = SizeWait->Waiting();
     PlayerStart->Cancel();
     SizeWait->Cancel();
-    if (FPlayer->Active() && !starting)
+    if (FPlayer->Active() && FPlayer->PlaybackStarted())
         FPlayer->Close();
     else
         FPlayer->Kill();
@@ -386,6 +386,8 @@ void TVideoArea::LoadVideoForRun()
             action->setVisible(true);
         actResync->setEnabled(false);
         rgVideoSpeed->show();
+        // A run without a video keeps the player buttons in their place, with nothing to play.
+        panVCR->setEnabled(!name.isEmpty());
         if (FFloatingVideo) {
             FFloatingVideo->show();
             actShowVideo->setVisible(true);
@@ -413,11 +415,36 @@ void TVideoArea::OpenVideo()
     ReadVideoSize();
 }
 
-// A start on the file loaded, in the pause state the player has, with a size wait of its own.
-void TVideoArea::StartPlayer()
+// A start on the file loaded, with a size wait of its own: at Position (seconds from the start
+// of the media; at its start when not above 0), in the pause state the player has, at the chosen
+// speed.
+void TVideoArea::StartPlayer(double Position)
 {
+    const auto seek = [&] {
+        if (Position > 0)
+            FPlayer->SetPosition(Position);
+    };
     FPlayer->Open();
+    seek();
+    ApplySpeed();
+    // The speed command plays a frame on before a paused player pauses again.
+    if (FPlayer->Paused())
+        seek();
     ReadVideoSize();
+}
+
+// The player buttons and the track bar start a player that does not run: a start still waiting
+// for its window now, any other on the file loaded (after the clip's end, say) at Position.
+void TVideoArea::StartStoppedPlayer(double Position)
+{
+    PlayerStart->RunNow();
+    if (FPlayer->Active())
+        return;
+    if (FPlayer->EndedUnexpectedly()) {
+        panTopCaption->clear();
+        panVideo->show();
+    }
+    StartPlayer(Position);
 }
 
 // The size as far as the player has told it, whenever it tells it; one that tells none (a file
@@ -530,14 +557,7 @@ void TVideoArea::PlayerEnded()
 
 void TVideoArea::btnVCRClick(QWidget* Sender)
 {
-    PlayerStart->RunNow();
-    if (!FPlayer->Active()) {
-        if (FPlayer->EndedUnexpectedly()) {
-            panTopCaption->clear();
-            panVideo->show();
-        }
-        StartPlayer();
-    }
+    StartStoppedPlayer(0);
     if (Sender == btnPlay)
         FPlayer->SetPaused(false);
     else if (Sender == btnPause)
@@ -546,32 +566,52 @@ void TVideoArea::btnVCRClick(QWidget* Sender)
         FPlayer->FrameStep();
     else if (Sender == btnBackward)
         FPlayer->SetPosition(FPlayer->Position() - kBackwardSeconds);
-    rgVideoSpeedClick();
+    ApplySpeed();
     timVideoPlaying->start();
 }
 
+// A speed chosen while no player runs is kept by the choice: the next start applies it.
 void TVideoArea::rgVideoSpeedClick()
 {
+    if (!FPlayer->Active())
+        return;
     const int item = std::clamp(VideoSpeeds->checkedId(), 0, 2);
     FPlayer->SetSpeed(kSpeeds[item]);
 }
 
-// The sound option takes effect when the player starts: a running one starts again.
+// The chosen speed, the player left in the pause state it has: the speed command alone resumes
+// playback, which a start or the Pause button must not.
+void TVideoArea::ApplySpeed()
+{
+    const bool paused = FPlayer->Paused();
+    rgVideoSpeedClick();
+    FPlayer->SetPaused(paused);
+}
+
+// The sound option takes effect when the player starts: a running one starts again, and goes on
+// where it was.
 void TVideoArea::btnSoundClick()
 {
     FPlayer->SetSound(btnSound->isChecked());
-    if (FPlayer->Active()) {
-        StopPlayer();
-        StartPlayer();
-    }
+    if (!FPlayer->Active())
+        return;
+    const double position = FPlayer->Position();
+    StopPlayer();
+    StartPlayer(position);
 }
 
+// A track bar moved while no player runs starts it, and shows the moment chosen, paused.
 void TVideoArea::tbVideoChange()
 {
     if (TrackBarUpdating)
         return;
-    if (tbVideo->hasFocus())
-        FPlayer->SetPosition(tbVideo->value() * FVideoLength / 100);
+    const double position = tbVideo->value() * FVideoLength / 100;
+    if (!FPlayer->Active()) {
+        FPlayer->SetPaused(true);
+        StartStoppedPlayer(position);
+    } else if (tbVideo->hasFocus()) {
+        FPlayer->SetPosition(position);
+    }
     FPlayer->RequestTimePos();
 }
 

@@ -91,7 +91,9 @@ private:
     // Starts the player on the loaded file, paused, and takes the clip's size and length once the
     // player tells them.
     void OpenVideo();
-    void StartPlayer();
+    void StartPlayer(double Position);
+    void StartStoppedPlayer(double Position);
+    void ApplySpeed();
     void TakeVideoSize(QPoint Size);
 
     std::optional<int32_t> CurrentRun() const;

@@ -214,14 +214,13 @@ bool TfrmViewLog::OpenLogFile(const QString& FileName)
     TfrmNotes::CloseNotesOf(Doc.Store.get());
     if (!FormCloseQuery())
         return false;
-    FVideo->StopPlayer();
     const std::string path = FileName.toStdString();
     try {
         Doc.OpenLogFile(path);
     } catch (const std::exception& e) {
-        // A file that could not be opened leaves everything, and its message names it. A damaged
-        // one leaves no log, and with it no video or layout: the window shows what it showed at
-        // start. Its message is given the file's name.
+        // A file that could not be opened leaves everything, the video as it plays too, and its
+        // message names it. A damaged one leaves no log, and with it no video or layout: the
+        // window shows what it showed at start. Its message is given the file's name.
         if (Doc.Store)
             throw;
         FVideo->NewLog(false);

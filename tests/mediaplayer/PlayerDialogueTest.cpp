@@ -335,6 +335,37 @@ TEST(PlayerDialogue, ARunStartsPausedWhenTheControlIsAndQuitsOnce)
     EXPECT_TRUE(d.Paused());
 }
 
+// A player reads its commands once it plays; a media without picture says so before that, and
+// a clip tells its size after it (mplayer's order). The next run starts knowing neither.
+TEST(PlayerDialogue, PlaybackAndAPictureMissingAreWhatThePlayerTold)
+{
+    const struct {
+        const char* name;
+        std::initializer_list<const char*> lines;
+        bool started;
+        bool withoutPicture;
+    } cases[] = {
+        {"starting", {"Video: no video"}, false, false},
+        {"a sound playing", {"Video: no video", "Starting playback..."}, true, true},
+        {"a clip playing, its size still to come", {"Starting playback..."}, true, false},
+        {"a clip playing", {"Starting playback...", "VO: [null] 160x120 => 160x120 Planar YV12 "}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerRun r;
+        for (const char* line : c.lines)
+            r.Dialogue.ProcessLine(line);
+        EXPECT_EQ(r.Dialogue.PlaybackStarted(), c.started);
+        EXPECT_EQ(r.Dialogue.PlaysWithoutPicture(), c.withoutPicture);
+        r.Peer.Running = false;
+        r.Dialogue.EndRun(false);
+        r.Dialogue.BeginRun();
+        EXPECT_FALSE(r.Dialogue.PlaybackStarted());
+        r.Feed({"Starting playback..."});
+        EXPECT_FALSE(r.Dialogue.PlaysWithoutPicture());
+    }
+}
+
 TEST(PlayerDialogue, ANewRunForgetsTheAnswersButKeepsPauseStartTimeAndSpeedChange)
 {
     PlayerRun r(true);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -145,6 +146,42 @@ TEST_F(PlayerSizeWait, AWaitAskedForByTheAnswerStands)
     Step('h');
     Step('l');
     EXPECT_EQ(Answers, std::vector<std::string>{"1:160x120"});
+}
+
+// The answer at the bound may drop the wait or ask for another (the user stops or restarts the
+// player meanwhile): it runs to its end all the same, from a copy of its own, not from the wait it
+// has just dropped or replaced.
+TEST_F(PlayerSizeWait, AnAnswerAtTheBoundThatDropsOrReplacesTheWaitRunsToItsEnd)
+{
+    // Each copy of the answer holds one of these: the addresses of those destroyed are noted.
+    struct TCapture {
+        std::set<const void*>* Gone;
+        explicit TCapture(std::set<const void*>& AGone) : Gone(&AGone) {}
+        TCapture(const TCapture& Other) : Gone(Other.Gone) {}
+        TCapture& operator=(const TCapture&) = delete;
+        ~TCapture() { Gone->insert(this); }
+    };
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replaced" : "dropped");
+        std::set<const void*> gone;
+        bool ownCopyKept = false;
+        Wait.Run([this, replace, &ownCopyKept, capture = TCapture(gone)](QPoint) {
+            // What the answer needs after the wait has changed is taken first, out of its own copy.
+            const void* own = &capture;
+            std::set<const void*>* destroyed = capture.Gone;
+            bool* kept = &ownCopyKept;
+            TPlayerSizeWait& wait = Wait;
+            if (replace)
+                wait.Run([](QPoint) {});
+            else
+                wait.Cancel();
+            *kept = destroyed->count(own) == 0;
+        });
+        Step('b');
+        EXPECT_TRUE(ownCopyKept) << "the answer ran from the wait it changed";
+        EXPECT_EQ(Wait.Waiting(), replace);
+        Wait.Cancel();
+    }
 }
 
 // An answer that raises is shown in the error box after the timer's handler, and is not given

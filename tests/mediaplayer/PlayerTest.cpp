@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -363,14 +364,31 @@ TEST_F(FakePlayer, AnEndBeforePlaybackStartedIsAFailedOpen)
     }
 }
 
-TEST_F(FakePlayer, TheSizeWaitEndsWhenThePlayerNeverReportsAPicture)
+// A media without picture tells no size: once it plays, the player has told all it will of it. A
+// clip playing tells its size after the start of playback; a player that never does is waited for
+// no longer than the bound.
+TEST_F(FakePlayer, APlayerPlayingWithoutPictureHasToldItsSize)
 {
-    OpenFake("echo 'Audio: no video'\nexec sleep 60");
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(Player->GetVideoNativeSize(), QPoint(0, 0));
-    EXPECT_LT(clock.elapsed(), 15000);
-    EXPECT_TRUE(Player->Active());
+    const struct {
+        const char* name;
+        const char* script;
+        bool told;
+    } cases[] = {
+        {"a sound", "echo 'Video: no video'\necho 'Starting playback...'\nexec sleep 60", true},
+        {"a clip whose size never comes", "echo 'Starting playback...'\nexec sleep 60", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenFake(c.script);
+        ASSERT_TRUE(ServeUntil([&] { return Player->PlaybackStarted(); }));
+        EXPECT_EQ(Player->VideoSizeSoFar().Final, c.told);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(Player->GetVideoNativeSize(), QPoint(0, 0));
+        EXPECT_LT(clock.elapsed(), 15000);
+        EXPECT_TRUE(Player->Active());
+        Player->Kill();
+    }
 }
 
 // The size the player has told is all it will tell once it has gone, whether it ended of itself
@@ -401,29 +419,45 @@ TEST_F(FakePlayer, ThePlayerHasToldAllItWillOnceItHasGone)
 // (an answer, a failure) reaches none of the control's events; its end still comes.
 TEST_F(FakePlayer, ARunLetGoSaysNothingMore)
 {
+    const std::string said = Folder.File("said");
+    const std::string says = "printf 'ANS_TIME_POSITION=1.5\\nFailed to open clip.avi\\n'\ntouch '" + said + "'\n";
     const struct {
         const char* name;
-        const char* script;
-        std::function<void(TMPlayer&)> letGo;
+        std::string script;
+        std::function<void(TMPlayer&)> letGo;  // nothing: the first answer's handler kills
+        int answers;                           // taken before it is let go
     } cases[] = {
         // It answers the quit before it would end, and then ignores it: the close waits its second.
-        {"closed", "read -r line\nprintf 'ANS_TIME_POSITION=1.5\\nFailed to open clip.avi\\n'\nexec sleep 60",
-         [](TMPlayer& p) { p.Close(); }},
-        // What it says waits unread when it is killed.
-        {"killed", "printf 'ANS_TIME_POSITION=1.5\\nFailed to open clip.avi\\n'\nexec sleep 60",
-         [](TMPlayer& p) {
-             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        {"closed", "read -r line\n" + says + "exec sleep 60", [](TMPlayer& p) { p.Close(); }, 0},
+        // What it says waits unread when it is killed: no event runs between its words and the kill.
+        {"killed", says + "exec sleep 60",
+         [&](TMPlayer& p) {
+             for (int k = 0; k < 2000 && !std::filesystem::exists(said); ++k)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             ASSERT_TRUE(std::filesystem::exists(said));
              p.Kill();
-         }},
+         },
+         0},
+        // Lines that came in one piece with the answer that lets the run go are not taken.
+        {"killed by a handler of its answer",
+         "printf 'ANS_TIME_POSITION=1.5\\nANS_TIME_POSITION=2.5\\nFailed to open clip.avi\\n'\nexec sleep 60", nullptr,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::filesystem::remove(said);
         PlayEnds = Progress = FailedOpens = 0;
+        Player->SetOnProgress([&](TMPlayer& p) {
+            ++Progress;
+            if (!c.letGo)
+                p.Kill();
+        });
         OpenFake(c.script);
-        c.letGo(*Player);
+        if (c.letGo)
+            c.letGo(*Player);
         ASSERT_TRUE(ServeUntil([&] { return PlayEnds == 1; }));
         ServeFor(300);
-        EXPECT_EQ(Progress, 0);
+        EXPECT_EQ(Progress, c.answers);
         EXPECT_EQ(FailedOpens, 0);
         EXPECT_FALSE(Player->FailedOpen());
         EXPECT_DOUBLE_EQ(Player->TimePosition(), 0);

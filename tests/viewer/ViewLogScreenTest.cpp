@@ -980,9 +980,9 @@ TEST_F(ViewLogScreenTest, AStartStillWaitingIsDroppedWhenTheWindowCloses)
 // viewer goes on meanwhile, and whatever the user does leaves it as if the start had been awaited.
 
 // Closing the viewer during a start ends the program, the start given up wherever it is: before
-// the player runs (it is still starting) and while its video's size is awaited (a sound file
-// tells none). No player outlives the viewer, the settings are written, and the exit is a normal
-// one. The built program, as the user runs it, docked and floating. That the close is taken at
+// the player runs (it is still starting) and once the real player runs with the video open (a
+// sound file, which tells no size). No player outlives the viewer, the settings are written, and
+// the exit is a normal one. The built program, as the user runs it, docked and floating. That the close is taken at
 // once, and the start let go without a wait, is the next test's.
 TEST_F(ViewLogScreenTest, ClosingTheViewerDuringAStartEndsIt)
 {
@@ -993,7 +993,7 @@ TEST_F(ViewLogScreenTest, ClosingTheViewerDuringAStartEndsIt)
         bool running;       // closed once the real player runs (and holds the video open)
     } cases[] = {
         {"before the player runs", 30, Clip, false},
-        {"while the size is awaited", 0, Sound, true},
+        {"once the player runs", 0, Sound, true},
     };
     for (const auto& c : cases) {
         for (const bool floating : {false, true}) {
@@ -1158,15 +1158,19 @@ TEST_F(ViewLogScreenTest, TheButtonColumnStaysUsableWhileTheSizeIsUnknownAndWith
                 << test::PlayerLog(player).toStdString();
             ASSERT_TRUE(Framed(*player.window()));
             ExpectTheColumnUsable(window, "ViewLogColumnSoundStarting-" + how);
-            // The size the player never tells is waited for no longer than the bound.
+            // Once the sound plays, the player has told all it will: no size. It keeps to the room
+            // beside the column, as wide and high as the area leaves it.
             auto* sizeWait = window.Video().findChild<QObject*>("SizeWait");
             ASSERT_NE(sizeWait, nullptr);
-            auto* bound = sizeWait->findChild<QTimer*>("Bound");
-            ASSERT_NE(bound, nullptr);
-            test::PassTimer(*bound);
-            EXPECT_FALSE(bound->isActive());
+            ASSERT_TRUE(ServeUntil([&] {
+                return player.PlaybackStarted() && !sizeWait->findChild<QTimer*>("Look")->isActive();
+            })) << test::PlayerLog(player).toStdString();
             EXPECT_EQ(window.Video().VideoHeight(), 0);
             EXPECT_TRUE(player.Active());
+            QWidget& area = *Find<QWidget>(*player.window(), "panTop");
+            const int column = Find<QWidget>(area, "panVideoButtons")->geometry().right() + 1;
+            EXPECT_EQ(Find<QWidget>(area, "panVideo")->geometry(),
+                      QRect(column, 0, area.width() - column, Find<QWidget>(area, "panVCR")->y() - 2));
             ExpectTheColumnUsable(window, "ViewLogColumnSound-" + how);
             window.close();
         }

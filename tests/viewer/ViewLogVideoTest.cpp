@@ -4,14 +4,18 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -40,6 +44,7 @@ protected:
         Clip = test::MakeClip(ClipDir->Path(), "clip.avi");
         // Long enough to play on through a test that waits its longest on a loaded machine.
         LongClip = test::MakeClip(ClipDir->Path(), "long.avi", {"-t", "120"});
+        Sound = test::MakeSound(ClipDir->Path(), "sound.wav");
     }
     static void TearDownTestSuite()
     {
@@ -101,6 +106,30 @@ protected:
     static inline test::TempDir* ClipDir = nullptr;
     static inline std::string Clip;
     static inline std::string LongClip;
+    static inline std::string Sound;  // a file without picture
+
+    // The speed choice captioned Caption.
+    static QRadioButton* Speed(TfrmViewLog& window, const QString& Caption)
+    {
+        for (auto* item : Find<QWidget>(window, "rgVideoSpeed")->findChildren<QRadioButton*>())
+            if (item->text() == Caption)
+                return item;
+        ADD_FAILURE() << "no speed " << Caption.toStdString();
+        return nullptr;
+    }
+
+    // The user moves the track bar to Values, one after the other.
+    static void MoveTrackBar(TfrmViewLog& window, std::initializer_list<int> Values)
+    {
+        auto* bar = Find<QSlider>(window, "tbVideo");
+        bar->setFocus();
+        ASSERT_TRUE(ServeUntil([&] { return bar->hasFocus(); }));
+        for (const int value : Values)
+            bar->setValue(value);
+    }
+
+    // The player's console log, for a failure's message.
+    static std::string Log(TfrmViewLog& window) { return test::PlayerLog(window.Video().Player()).toStdString(); }
 };
 
 TEST_F(ViewLogVideoTest, VideoActionsNeedACurrentRun)
@@ -242,12 +271,28 @@ TEST_F(ViewLogVideoTest, InSessionViewTheCursorLoadsEachRunsVideo)
     EXPECT_FALSE(Find<QWidget>(window, "panVideo")->isVisible());
     EXPECT_FALSE(Action(window, "actSync")->isEnabled());
     Screenshot(window, "ViewLogVideoNone");
+    // With nothing to play, the buttons are there but disabled: clicks and keys show no box.
+    const QList<QWidget*> controls = Find<QWidget>(window, "panVCR")->findChildren<QWidget*>();
+    ASSERT_GE(controls.size(), 10);  // the speeds, four buttons, the track bar, the position, Sound
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->objectName().toStdString() + " " + control->property("text").toString().toStdString());
+        EXPECT_FALSE(control->isEnabled());
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            button->click();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+        QApplication::sendEvent(control, &key);
+    }
+    EXPECT_EQ(Find<QSlider>(window, "tbVideo")->value(), 0);
+    EXPECT_FALSE(window.Video().Player().Active());
+    EXPECT_TRUE(Prompts.Messages().empty()) << Prompts.Messages().front().toStdString();
 
-    // Back in the first run its video comes back.
+    // Back in the first run its video comes back, and its buttons with it.
     cursor.SetIndex(100);
     EXPECT_TRUE(window.Video().Player().Active());
     EXPECT_EQ(window.Video().Player().MediaAddr(), QString::fromStdString(Clip));
     EXPECT_TRUE(Action(window, "actSync")->isEnabled());
+    for (QWidget* control : controls)
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
 }
 
 // A damaged file leaves no log: the previous log's video is not kept showing (nor can its
@@ -681,6 +726,198 @@ TEST_F(ViewLogVideoTest, AStartLetGoIsKilledAndTheStartAfterItTakesItsSize)
         EXPECT_EQ(player.MediaAddr(), QString::fromStdString(window.Model().RunVideos[c.next]));
         EXPECT_TRUE(player.Active());
         EXPECT_EQ(test::PlayerLog(player).contains(" -nosound "), c.name == std::string("Sound"));
+        EXPECT_TRUE(Prompts.Messages().empty());
+    }
+}
+
+// Regression: once a clip had played to its end, a click on the track bar showed the player
+// control's "not active" error twice (a drag three times), and a speed once. A speed chosen then
+// is kept for the next start; the track bar starts the player again on the moment chosen, paused.
+TEST_F(ViewLogVideoTest, AfterAClipsEndTheSpeedIsKeptAndTheTrackBarShowsItsMoment)
+{
+    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
+    window.show();
+    TMPlayer& player = window.Video().Player();
+    Prompts.AnswerFile(QString::fromStdString(Clip));
+    Action(window, "actAttachVideo")->trigger();
+    ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoLength() > 0; })) << Log(window);
+    Find<QToolButton>(window, "btnPlay")->click();
+    ASSERT_TRUE(ServeUntil([&] { return !player.Active(); })) << Log(window);
+    ASSERT_FALSE(player.EndedUnexpectedly()) << Log(window);
+
+    for (const char* speed : {"Fast (x3)", "Normal", "Slow (1/3)"})
+        Speed(window, speed)->click();
+    EXPECT_TRUE(Speed(window, "Slow (1/3)")->isChecked());
+    EXPECT_FALSE(player.Active());
+    MoveTrackBar(window, {20, 35, 50});
+    EXPECT_TRUE(Prompts.Messages().empty()) << Prompts.Messages().front().toStdString();
+    ASSERT_TRUE(player.Active());
+    ASSERT_TRUE(PlayerAt(window, 1.5)) << Log(window);
+    EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "1.5");
+    EXPECT_EQ(Find<QSlider>(window, "tbVideo")->value(), 50);
+    ASSERT_TRUE(ServeUntil([&] { return player.Speed() == 0.33; })) << Log(window);
+    // It stays on that moment.
+    test::ServeFor(600);
+    player.RequestTimePos();
+    ASSERT_TRUE(PlayerAt(window, 1.5)) << Log(window);
+    EXPECT_TRUE(player.Paused());
+    EXPECT_TRUE(Prompts.Messages().empty());
+}
+
+// A player started again by the player buttons or the track bar takes the video's size as it
+// tells it: here the first run played to its end before it told any.
+TEST_F(ViewLogVideoTest, APlayerStartedAgainTakesTheSizeItTells)
+{
+    const std::string folder = Dir.File("player");
+    std::filesystem::create_directory(folder);
+    const std::string played = Dir.File("played");
+    const std::string real = QStandardPaths::findExecutable("mplayer").toStdString();
+    ASSERT_FALSE(real.empty());
+    test::WriteFakePlayer(folder, "if [ -e '" + played + "' ]; then exec '" + real + "' \"$@\"; fi\ntouch '" + played
+                                      + "'\nprintf 'Starting playback...\\nID_EXIT=EOF\\n'");
+    const test::TEnvironmentOverride path("PATH", folder + ":" + qgetenv("PATH").toStdString());
+    const struct {
+        const char* name;
+        std::function<void(TfrmViewLog&)> start;
+    } cases[] = {
+        {"Play", [](TfrmViewLog& w) { Find<QToolButton>(w, "btnPlay")->click(); }},
+        {"the track bar", [](TfrmViewLog& w) { MoveTrackBar(w, {50}); }},
+    };
+    const std::string ride = RideWith(Clip);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(played);
+        TfrmViewLog window({QString::fromStdString(ride)});
+        TMPlayer& player = window.Video().Player();
+        window.show();
+        ASSERT_TRUE(ServeUntil([&] { return std::filesystem::exists(played) && !player.Active(); })) << Log(window);
+        ASSERT_EQ(window.Video().VideoHeight(), 0);
+
+        c.start(window);
+        ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoHeight() > 0; })) << Log(window);
+        EXPECT_EQ(window.Video().VideoWidth(), 160);
+        EXPECT_EQ(window.Video().VideoHeight(), 120);
+        QWidget* video = Find<QWidget>(window, "panVideo");
+        EXPECT_LE(std::abs(video->width() * 3 - video->height() * 4), 4) << video->width() << "x" << video->height();
+        EXPECT_TRUE(Prompts.Messages().empty());
+    }
+}
+
+// Regression: Sound while a clip played started it again at 0 and at normal speed: the position
+// and the synchronised cursor jumped back, and the speed choice still showed Slow. The player
+// started again goes on where it was, in its pause state, at the chosen speed.
+TEST_F(ViewLogVideoTest, SoundGoesOnWhereTheVideoWasInItsPauseStateAndSpeed)
+{
+    // Both runs synchronised at offset 0: video second t is second t of the run.
+    const std::string ride = RidesWithTheirVideos(LongClip, {{1, 0, 0, 0}, {1, 0, 0, 0}});
+    for (const bool playing : {true, false}) {
+        SCOPED_TRACE(playing ? "playing" : "paused");
+        TfrmViewLog window({QString::fromStdString(ride)});
+        window.show();
+        TMPlayer& player = window.Video().Player();
+        TStripCursor& cursor = test::ChartOf(window)->Cursors(0);
+        QLabel* shown = Find<QLabel>(window, "lblVideoPos");
+        ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoHeight() > 0; })) << Log(window);
+        Speed(window, "Slow (1/3)")->click();
+        Find<QToolButton>(window, "btnPlay")->click();
+        ASSERT_TRUE(ServeUntil([&] { return player.Position() > 0.8 && cursor.Index() > 300; })) << Log(window);
+        if (!playing) {
+            Find<QToolButton>(window, "btnPause")->click();
+            // A fresh answer once the pause has taken.
+            test::ServeFor(300);
+            shown->clear();
+            player.RequestTimePos();
+            ASSERT_TRUE(ServeUntil([&] { return !shown->text().isEmpty(); }));
+        }
+        const double before = player.Position();
+        const int32_t cursorBefore = cursor.Index();
+        const qint64 process = PlayerProcess(window);
+
+        Find<QToolButton>(window, "btnSound")->click();
+        ASSERT_TRUE(player.Active());
+        EXPECT_NE(PlayerProcess(window), process);
+        EXPECT_TRUE(test::PlayerLog(player).contains(" -nosound "));
+        // What the user sees never goes back: the position shown, the cursor.
+        double leastShown = before;
+        int32_t leastCursor = cursorBefore;
+        const auto goneOn = [&] {
+            leastShown = std::min(leastShown, shown->text().toDouble());
+            leastCursor = std::min(leastCursor, cursor.Index());
+            return player.Speed() == 0.33 && player.Position() > before + (playing ? 0.3 : -0.05);
+        };
+        ASSERT_TRUE(ServeUntil(goneOn)) << "at " << player.Position() << " from " << before << "\n" << Log(window);
+        if (!playing) {
+            test::ServeFor(600);
+            player.RequestTimePos();
+            ASSERT_TRUE(ServeUntil(goneOn));
+            EXPECT_NEAR(player.Position(), before, 0.05);
+        }
+        EXPECT_GE(leastShown, before - 0.05);
+        EXPECT_GE(leastCursor, cursorBefore - 25) << "of " << cursorBefore;
+        EXPECT_EQ(player.Paused(), !playing);
+        EXPECT_TRUE(Speed(window, "Slow (1/3)")->isChecked());
+        EXPECT_TRUE(Prompts.Messages().empty());
+    }
+}
+
+// Regression: a log that could not be opened (moved away, a folder, a path through a file) left
+// the log shown, but its video stopped: the picture gone, Play from the start. The video stays
+// as it was.
+TEST_F(ViewLogVideoTest, ALogThatCannotBeOpenedLeavesTheVideoAsItWas)
+{
+    const std::string ride = WriteRides("ride.ZKTog");
+    TfrmViewLog window({QString::fromStdString(ride)});
+    AttachClipAt(window, 2.7);
+    Action(window, "actFileSave")->trigger();  // nothing left to ask about
+    TMPlayer& player = window.Video().Player();
+    const qint64 process = PlayerProcess(window);
+    const std::string file = Dir.File("notes.txt");
+    test::WriteFileBytes(file, "Rebound 3 clicks.\n");
+    for (const std::string& path : {Dir.File("moved.ZKTog"), Dir.Path(), file + "/ride.ZKTog"}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW(window.OpenLogFile(QString::fromStdString(path)), Exception);
+        EXPECT_EQ(window.Model().FileName, ride);
+        EXPECT_TRUE(player.Active());
+        EXPECT_EQ(PlayerProcess(window), process);
+        EXPECT_EQ(player.MediaAddr(), QString::fromStdString(Clip));
+        EXPECT_TRUE(Find<QWidget>(window, "panVideo")->isVisible());
+        EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "2.7");
+    }
+    player.RequestTimePos();
+    ASSERT_TRUE(PlayerAt(window, 2.7)) << Log(window);
+    EXPECT_TRUE(player.Paused());
+}
+
+// A file without picture (a sound) has told all it will of its size once it plays: the looks stop,
+// and the player keeps to the room beside the button column. A player that plays, with a picture
+// or without, is asked to quit when it stops, not killed.
+TEST_F(ViewLogVideoTest, APlayingPlayerIsAskedToQuitAndASoundStopsTheLooks)
+{
+    const std::string plain = WriteRides("plain.ZKTog");
+    const struct {
+        const char* name;
+        std::string video;
+        int height;
+    } cases[] = {{"a clip", Clip, 120}, {"a sound", Sound, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmViewLog window({QString::fromStdString(RideWith(c.video))});
+        window.show();
+        TMPlayer& player = window.Video().Player();
+        ASSERT_TRUE(ServeUntil([&] { return player.PlaybackStarted() && !SizeWaitTimer(window, "Look")->isActive(); }))
+            << Log(window);
+        EXPECT_TRUE(player.Active());
+        EXPECT_EQ(window.Video().VideoHeight(), c.height);
+        if (c.height == 0) {
+            EXPECT_EQ(Find<QWidget>(window, "panVideo")->x(),
+                      Find<QWidget>(window, "panVideoButtons")->geometry().right() + 1);
+        }
+
+        const qint64 process = PlayerProcess(window);
+        window.OpenLogFile(QString::fromStdString(plain));
+        EXPECT_TRUE(test::QuitSent(player)) << Log(window);
+        EXPECT_FALSE(player.Active());
+        EXPECT_TRUE(ServeUntil([&] { return !Running(process); }));
         EXPECT_TRUE(Prompts.Messages().empty());
     }
 }
