@@ -176,6 +176,14 @@ void TPlayerDialogue::SetSpeed(double Value)
     FPaused = false;
 }
 
+void TPlayerDialogue::SetSpeedKeepingPause(double Value)
+{
+    if (Value == FSpeed)
+        return;
+    SendCommand(QStringLiteral("pausing_keep_force set_property speed ") + FormatNumber(u'.', Value));
+    SendCommand(QStringLiteral("pausing_keep_force get_property speed"));
+}
+
 void TPlayerDialogue::SetPaused(bool Value)
 {
     if (Value == FPaused)

@@ -86,6 +86,9 @@ public:
     void TogglePause();
     void SendQuit();
     void SetSpeed(double Value);
+    // As SetSpeed, but the player stays paused or playing as it is: the commands carry the prefix
+    // that keeps a pause.
+    void SetSpeedKeepingPause(double Value);
 
     bool Paused() const { return FPaused; }
     // While a player runs the pause is toggled; otherwise the next run starts so.

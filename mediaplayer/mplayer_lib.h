@@ -113,6 +113,7 @@ public:
     void TogglePause() { FDialogue.TogglePause(); }
     void SendQuit() { FDialogue.SendQuit(); }
     void SetSpeed(double Value) { FDialogue.SetSpeed(Value); }
+    void SetSpeedKeepingPause(double Value) { FDialogue.SetSpeedKeepingPause(Value); }
     // Seconds; 0 when inactive or unknown.
     double GetLength() const { return FDialogue.GetLength(); }
     // Waits (at most PlayerWaitMs, serving events) for the size the player reports; what is not

@@ -420,16 +420,10 @@ void TVideoArea::OpenVideo()
 // speed.
 void TVideoArea::StartPlayer(double Position)
 {
-    const auto seek = [&] {
-        if (Position > 0)
-            FPlayer->SetPosition(Position);
-    };
     FPlayer->Open();
-    seek();
+    if (Position > 0)
+        FPlayer->SetPosition(Position);
     ApplySpeed();
-    // The speed command plays a frame on before a paused player pauses again.
-    if (FPlayer->Paused())
-        seek();
     ReadVideoSize();
 }
 
@@ -573,20 +567,19 @@ void TVideoArea::btnVCRClick(QWidget* Sender)
 // A speed chosen while no player runs is kept by the choice: the next start applies it.
 void TVideoArea::rgVideoSpeedClick()
 {
-    if (!FPlayer->Active())
-        return;
-    const int item = std::clamp(VideoSpeeds->checkedId(), 0, 2);
-    FPlayer->SetSpeed(kSpeeds[item]);
+    if (FPlayer->Active())
+        FPlayer->SetSpeed(SelectedSpeed());
 }
 
-// The chosen speed, the player left in the pause state it has: the speed command alone resumes
-// playback, which a start or the Pause button must not.
+// The chosen speed for a player that runs, left paused or playing as a start or a player button
+// has left it: Pause and a frame step must not play on.
 void TVideoArea::ApplySpeed()
 {
-    const bool paused = FPlayer->Paused();
-    rgVideoSpeedClick();
-    FPlayer->SetPaused(paused);
+    if (FPlayer->Active())
+        FPlayer->SetSpeedKeepingPause(SelectedSpeed());
 }
+
+double TVideoArea::SelectedSpeed() const { return kSpeeds[std::clamp(VideoSpeeds->checkedId(), 0, 2)]; }
 
 // The sound option takes effect when the player starts: a running one starts again, and goes on
 // where it was.

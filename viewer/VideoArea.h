@@ -94,6 +94,7 @@ private:
     void StartPlayer(double Position);
     void StartStoppedPlayer(double Position);
     void ApplySpeed();
+    double SelectedSpeed() const;
     void TakeVideoSize(QPoint Size);
 
     std::optional<int32_t> CurrentRun() const;

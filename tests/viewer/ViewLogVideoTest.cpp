@@ -128,6 +128,16 @@ protected:
             bar->setValue(value);
     }
 
+    // The position after a fresh answer of the player's, which the position label shows.
+    static double AnsweredPosition(TfrmViewLog& window)
+    {
+        QLabel* shown = Find<QLabel>(window, "lblVideoPos");
+        shown->clear();
+        window.Video().Player().RequestTimePos();
+        EXPECT_TRUE(ServeUntil([&] { return !shown->text().isEmpty(); })) << Log(window);
+        return window.Video().Player().Position();
+    }
+
     // The player's console log, for a failure's message.
     static std::string Log(TfrmViewLog& window) { return test::PlayerLog(window.Video().Player()).toStdString(); }
 };
@@ -764,6 +774,34 @@ TEST_F(ViewLogVideoTest, AfterAClipsEndTheSpeedIsKeptAndTheTrackBarShowsItsMomen
     EXPECT_TRUE(Prompts.Messages().empty());
 }
 
+// A speed chosen while no player ran is applied by the first player button at the next video, in
+// the state the button chose: a frame step stays paused, though the speed command resumes playback.
+TEST_F(ViewLogVideoTest, ASpeedChosenWithoutAPlayerIsAppliedByTheNextButtonAsItChose)
+{
+    TfrmViewLog window({QString::fromStdString(RidesWithTheirVideos(Clip))});
+    window.show();
+    TMPlayer& player = window.Video().Player();
+    ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoLength() > 0; })) << Log(window);
+    Find<QToolButton>(window, "btnPlay")->click();
+    ASSERT_TRUE(ServeUntil([&] { return !player.Active(); })) << Log(window);
+    Speed(window, "Slow (1/3)")->click();
+    Action(window, "actNextRun")->trigger();
+    ASSERT_EQ(player.MediaAddr(), QString::fromStdString(window.Model().RunVideos[1]));
+    ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoHeight() > 0; })) << Log(window);
+
+    Find<QToolButton>(window, "btnForward")->click();
+    ASSERT_TRUE(ServeUntil([&] { return player.Speed() == 0.33; })) << Log(window);
+    EXPECT_TRUE(player.Paused());
+    // A frame on, perhaps two: the speed command plays on until the pause comes.
+    test::ServeFor(300);
+    const double stepped = AnsweredPosition(window);
+    EXPECT_GT(stepped, 0.05);
+    EXPECT_LT(stepped, 0.25);
+    test::ServeFor(600);
+    EXPECT_NEAR(AnsweredPosition(window), stepped, 0.01) << Log(window);
+    EXPECT_TRUE(Prompts.Messages().empty());
+}
+
 // A player started again by the player buttons or the track bar takes the video's size as it
 // tells it: here the first run played to its end before it told any.
 TEST_F(ViewLogVideoTest, APlayerStartedAgainTakesTheSizeItTells)
@@ -823,11 +861,8 @@ TEST_F(ViewLogVideoTest, SoundGoesOnWhereTheVideoWasInItsPauseStateAndSpeed)
         ASSERT_TRUE(ServeUntil([&] { return player.Position() > 0.8 && cursor.Index() > 300; })) << Log(window);
         if (!playing) {
             Find<QToolButton>(window, "btnPause")->click();
-            // A fresh answer once the pause has taken.
             test::ServeFor(300);
-            shown->clear();
-            player.RequestTimePos();
-            ASSERT_TRUE(ServeUntil([&] { return !shown->text().isEmpty(); }));
+            AnsweredPosition(window);
         }
         const double before = player.Position();
         const int32_t cursorBefore = cursor.Index();
@@ -843,14 +878,12 @@ TEST_F(ViewLogVideoTest, SoundGoesOnWhereTheVideoWasInItsPauseStateAndSpeed)
         const auto goneOn = [&] {
             leastShown = std::min(leastShown, shown->text().toDouble());
             leastCursor = std::min(leastCursor, cursor.Index());
-            return player.Speed() == 0.33 && player.Position() > before + (playing ? 0.3 : -0.05);
+            return player.Speed() == 0.33 && (!playing || player.Position() > before + 0.3);
         };
         ASSERT_TRUE(ServeUntil(goneOn)) << "at " << player.Position() << " from " << before << "\n" << Log(window);
         if (!playing) {
             test::ServeFor(600);
-            player.RequestTimePos();
-            ASSERT_TRUE(ServeUntil(goneOn));
-            EXPECT_NEAR(player.Position(), before, 0.05);
+            EXPECT_NEAR(AnsweredPosition(window), before, 0.05);
         }
         EXPECT_GE(leastShown, before - 0.05);
         EXPECT_GE(leastCursor, cursorBefore - 25) << "of " << cursorBefore;
