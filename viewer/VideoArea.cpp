@@ -304,6 +304,7 @@ void TVideoArea::ForgetVideo()
 {
     StopPlayer();
     FPlayer->SetMediaAddr("");
+    VideoLoaded = false;
     FVideoWidth = FVideoHeight = 0;
     FVideoLength = 0;
     Follow.VideoSeekPending = false;
@@ -371,7 +372,8 @@ void TVideoArea::LoadVideoForRun()
     if (!run || static_cast<size_t>(*run) >= Doc.RunVideos.size())
         return;
     const QString name = FromCp1252(Doc.RunVideos[static_cast<size_t>(*run)]);
-    if (FPlayer->MediaAddr() != name) {
+    if (!VideoLoaded || FPlayer->MediaAddr() != name) {
+        VideoLoaded = true;
         StopPlayer();
         FPlayer->SetMediaAddr(name);
         // The new file's size and length are the player's to tell.

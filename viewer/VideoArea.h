@@ -132,7 +132,10 @@ private:
     TfrmFloatingVideo* FFloatingVideo = nullptr;  // the area's own window while it floats
     int32_t FVideoWidth = 0;                      // native size of the loaded video; 0 when unknown
     int32_t FVideoHeight = 0;
-    double FVideoLength = 0;                   // seconds; 0 when unknown
+    double FVideoLength = 0;  // seconds; 0 when unknown
+    // The area shows the video of a run, or that it has none; not yet for a new log, whose first
+    // run has no player's file to differ from.
+    bool VideoLoaded = false;
     bool TrackBarUpdating = false;             // the program moves the track bar
     bool MovingCursor = false;                 // the video moves the cursor: no seek back
     TVideoFollow Follow;                       // cursor and video in step

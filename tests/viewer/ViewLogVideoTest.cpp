@@ -305,6 +305,36 @@ TEST_F(ViewLogVideoTest, InSessionViewTheCursorLoadsEachRunsVideo)
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
 }
 
+// A log whose first run has no video, opened after one whose video played, and in a fresh
+// window: the first run says it has none, with the player buttons in place and nothing to play.
+TEST_F(ViewLogVideoTest, ALogWhoseFirstRunHasNoVideoSaysSo)
+{
+    const std::string ride = WriteRides("ride.ZKTog");
+    const std::string later = Dir.File("later.ZKTog");
+    {
+        TViewLogModel log;
+        log.OpenLogFile(ride);
+        log.RunVideos = {"", Clip};
+        log.HasRunVideos = true;
+        log.FileName = later;
+        log.SaveLogFile("");
+    }
+    TfrmViewLog fresh({QString::fromStdString(later)});
+    TfrmViewLog played({QString::fromStdString(RideWith(Clip))});
+    for (TfrmViewLog* window : {&fresh, &played}) {
+        SCOPED_TRACE(window == &fresh ? "fresh" : "after a video");
+        window->show();
+        window->OpenLogFile(QString::fromStdString(later));
+        EXPECT_FALSE(window->Video().Player().Active());
+        EXPECT_EQ(Find<QLabel>(*window, "panTopCaption")->text(), "No video attached to this run");
+        EXPECT_TRUE(Find<QWidget>(*window, "panTop")->isVisible());
+        EXPECT_FALSE(Find<QWidget>(*window, "panVideo")->isVisible());
+        EXPECT_TRUE(Find<QWidget>(*window, "panVCR")->isVisible());
+        EXPECT_FALSE(Find<QWidget>(*window, "panVCR")->isEnabled());
+        EXPECT_FALSE(Action(*window, "actSync")->isEnabled());
+    }
+}
+
 // A damaged file leaves no log: the previous log's video is not kept showing (nor can its
 // player buttons play it on).
 TEST_F(ViewLogVideoTest, ADamagedFileLetsThePreviousVideoGo)
