@@ -498,11 +498,11 @@ void TMPlayer::DrainLines()
 void TMPlayer::WriteCommand(const QString& Cmd)
 {
     QProcess& process = WaitThread->Process();
-    // The process may have gone before its end report came: it takes no command any more.
-    if (process.state() != QProcess::Running) {
-        FProcessHandle = 0;
+    // The process may have gone before its end report came: it takes no command any more, and the
+    // control stays active until that report, so that an operation of several commands is never
+    // cut off half way by a "not active" error.
+    if (process.state() != QProcess::Running)
         return;
-    }
     process.write((Cmd + u'\n').toLocal8Bit());
 }
 

@@ -476,6 +476,34 @@ TEST_F(FakePlayer, StopTwiceKillsAPlayerThatIgnoresQuit)
     ASSERT_TRUE(ServeUntil([&] { return PlayEnds == 1; }));
 }
 
+// A player gone before its end is reported takes no command: the commands of an operation are
+// dropped, none of them with an error, and the control stays active until the report.
+TEST_F(FakePlayer, CommandsToAPlayerGoneBeforeItsEndIsReportedAreDropped)
+{
+    OpenFake("echo 'Starting playback...'\nexit 0");
+    QProcess* process = Player->findChildren<QProcess*>().back();
+    bool gone = false;
+    bool activeMeanwhile = false;
+    std::string error;
+    // Run as the process is seen to end, before the end report, which is queued.
+    QObject::connect(process, &QProcess::finished, process, [&] {
+        gone = true;
+        try {
+            Player->TogglePause();
+            Player->SetSpeed(3.0);
+            Player->FrameStep();
+            Player->SetPosition(1.0);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        activeMeanwhile = Player->Active();
+    });
+    ASSERT_TRUE(ServeUntil([&] { return gone && PlayEnds == 1; }));
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(activeMeanwhile);
+    EXPECT_FALSE(Player->Active());
+}
+
 TEST_F(FakePlayer, WritingToAPlayerThatClosedItsInputEndsItQuietly)
 {
     OpenFake("exec 0<&-\nexec sleep 60");
