@@ -18,6 +18,7 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -953,22 +954,36 @@ TEST_F(ViewLogVideoTest, ALogThatCannotBeOpenedLeavesTheVideoAsItWas)
 
 // A file without picture (a sound) has told all it will of its size once it plays: the looks stop,
 // and the player keeps to the room beside the button column. A player that plays, with a picture
-// or without, is asked to quit when it stops, not killed.
+// or without, its size told or still to come, is asked to quit when it stops, not killed.
 TEST_F(ViewLogVideoTest, APlayingPlayerIsAskedToQuitAndASoundStopsTheLooks)
 {
     const std::string plain = WriteRides("plain.ZKTog");
+    const std::string slowToTell = Dir.File("slow-to-tell");
+    std::filesystem::create_directory(slowToTell);
+    test::WriteFakePlayer(slowToTell,
+                          "echo 'Starting playback...'\n"
+                          "while read -r line; do case \"$line\" in *quit*) exit 0 ;; esac; done");
     const struct {
         const char* name;
         std::string video;
+        std::string player;  // a folder with a stand-in for the player; empty: the real one
+        bool told;           // all of the size is told
         int height;
-    } cases[] = {{"a clip", Clip, 120}, {"a sound", Sound, 0}};
+    } cases[] = {
+        {"a clip", Clip, "", true, 120},
+        {"a sound", Sound, "", true, 0},
+        {"a clip whose size is still to come", Clip, slowToTell, false, 0},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::optional<test::TEnvironmentOverride> path;
+        if (!c.player.empty())
+            path.emplace("PATH", c.player + ":" + qgetenv("PATH").toStdString());
         TfrmViewLog window({QString::fromStdString(RideWith(c.video))});
         window.show();
         TMPlayer& player = window.Video().Player();
-        ASSERT_TRUE(ServeUntil([&] { return player.PlaybackStarted() && !SizeWaitTimer(window, "Look")->isActive(); }))
-            << Log(window);
+        ASSERT_TRUE(ServeUntil([&] { return player.PlaybackStarted(); })) << Log(window);
+        ASSERT_TRUE(ServeUntil([&] { return SizeWaitTimer(window, "Look")->isActive() != c.told; })) << Log(window);
         EXPECT_TRUE(player.Active());
         EXPECT_EQ(window.Video().VideoHeight(), c.height);
         if (c.height == 0) {
