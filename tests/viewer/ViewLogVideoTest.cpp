@@ -859,7 +859,10 @@ TEST_F(ViewLogVideoTest, APlayerStartedAgainTakesTheSizeItTells)
         TfrmViewLog window({QString::fromStdString(ride)});
         TMPlayer& player = window.Video().Player();
         window.show();
-        ASSERT_TRUE(ServeUntil([&] { return std::filesystem::exists(played) && !player.Active(); })) << Log(window);
+        // Played, and its size wait answered: nothing awaits the next start's size but its own wait.
+        ASSERT_TRUE(ServeUntil([&] {
+            return std::filesystem::exists(played) && !player.Active() && !SizeWaitTimer(window, "Look")->isActive();
+        })) << Log(window);
         ASSERT_EQ(window.Video().VideoHeight(), 0);
 
         c.start(window);
