@@ -269,7 +269,7 @@ std::string NewFolder(const test::TempDir& Dir, const std::string& Name)
 class TReportingPlayer {
 public:
     explicit TReportingPlayer(const test::TempDir& Dir)
-        : ReportFile(Dir.File("windows.txt")), Path("PATH", StandInFolder(Dir) + ":" + qgetenv("PATH").toStdString())
+        : ReportFile(Dir.File("windows.txt")), Path("PATH", test::PathWithFirst(StandInFolder(Dir)))
     {
         qputenv("ZKT_WINDOW_REPORT", QByteArray::fromStdString(ReportFile));
     }
@@ -982,8 +982,8 @@ TEST_F(ViewLogScreenTest, AStartStillWaitingIsDroppedWhenTheWindowCloses)
 // Closing the viewer during a start ends the program, the start given up wherever it is: before
 // the player runs (it is still starting) and once the real player runs with the video open (a
 // sound file, which tells no size). No player outlives the viewer, the settings are written, and
-// the exit is a normal one. The built program, as the user runs it, docked and floating. That the close is taken at
-// once, and the start let go without a wait, is the next test's.
+// the exit is a normal one. The built program, as the user runs it, docked and floating. That the
+// close is taken at once, and the start let go without a wait, is the next test's.
 TEST_F(ViewLogScreenTest, ClosingTheViewerDuringAStartEndsIt)
 {
     const struct {

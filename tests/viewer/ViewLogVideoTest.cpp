@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -806,7 +805,7 @@ TEST_F(ViewLogVideoTest, AfterAClipsEndTheSpeedIsKeptAndTheTrackBarShowsItsMomen
 }
 
 // A speed chosen while no player ran is applied by the first player button at the next video, in
-// the state the button chose: a frame step stays paused, though the speed command resumes playback.
+// the state the button chose: a frame step goes one frame on and stays paused.
 TEST_F(ViewLogVideoTest, ASpeedChosenWithoutAPlayerIsAppliedByTheNextButtonAsItChose)
 {
     TfrmViewLog window({QString::fromStdString(RidesWithTheirVideos(Clip))});
@@ -820,14 +819,14 @@ TEST_F(ViewLogVideoTest, ASpeedChosenWithoutAPlayerIsAppliedByTheNextButtonAsItC
     ASSERT_EQ(player.MediaAddr(), QString::fromStdString(window.Model().RunVideos[1]));
     ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoHeight() > 0; })) << Log(window);
 
+    const double before = AnsweredPosition(window);
     Find<QToolButton>(window, "btnForward")->click();
     ASSERT_TRUE(ServeUntil([&] { return player.Speed() == 0.33; })) << Log(window);
     EXPECT_TRUE(player.Paused());
-    // A frame on, perhaps two: the speed command plays on until the pause comes.
+    // One frame on (the clip has 10 a second), and no further.
     test::ServeFor(300);
     const double stepped = AnsweredPosition(window);
-    EXPECT_GT(stepped, 0.05);
-    EXPECT_LT(stepped, 0.25);
+    EXPECT_NEAR(stepped, before + 0.1, 0.05) << Log(window);
     test::ServeFor(600);
     EXPECT_NEAR(AnsweredPosition(window), stepped, 0.01) << Log(window);
     EXPECT_TRUE(Prompts.Messages().empty());
@@ -844,7 +843,7 @@ TEST_F(ViewLogVideoTest, APlayerStartedAgainTakesTheSizeItTells)
     ASSERT_FALSE(real.empty());
     test::WriteFakePlayer(folder, "if [ -e '" + played + "' ]; then exec '" + real + "' \"$@\"; fi\ntouch '" + played
                                       + "'\nprintf 'Starting playback...\\nID_EXIT=EOF\\n'");
-    const test::TEnvironmentOverride path("PATH", folder + ":" + qgetenv("PATH").toStdString());
+    const test::TEnvironmentOverride path("PATH", test::PathWithFirst(folder));
     const struct {
         const char* name;
         std::function<void(TfrmViewLog&)> start;
@@ -981,7 +980,7 @@ TEST_F(ViewLogVideoTest, APlayingPlayerIsAskedToQuitAndASoundStopsTheLooks)
         SCOPED_TRACE(c.name);
         std::optional<test::TEnvironmentOverride> path;
         if (!c.player.empty())
-            path.emplace("PATH", c.player + ":" + qgetenv("PATH").toStdString());
+            path.emplace("PATH", test::PathWithFirst(c.player));
         TfrmViewLog window({QString::fromStdString(RideWith(c.video))});
         window.show();
         TMPlayer& player = window.Video().Player();
