@@ -64,7 +64,10 @@ void TPlayerDialogue::BeginRun()
     MediaOpened = false;
     ExitTold = false;
     NoPicture = false;
+    NoStream = false;
     FEndedUnexpectedly = false;
+    FFoundOnlySound = false;
+    SpeedAsked = 1.0;
     // Nothing to quit until the player has started.
     QuitPending = false;
 }
@@ -87,12 +90,15 @@ bool TPlayerDialogue::Quit()
 
 void TPlayerDialogue::EndRun(bool LetGo)
 {
+    const bool endedOfItself = QuitPending && !LetGo;
+    FFoundOnlySound = endedOfItself && NoStream && FMediaProps.IndexOf(QStringLiteral("AUDIO_ID")) >= 0
+                      && FMediaProps.IndexOf(QStringLiteral("VIDEO_ID")) < 0;
     // A player that ends of itself before it opened the media could not play it (a file of
     // another kind, say), though it never said "Failed to open".
-    if (QuitPending && !LetGo && !MediaOpened && !FFailedOpen)
+    if (endedOfItself && !MediaOpened && !FFailedOpen && !FFoundOnlySound)
         DoFailedOpen();
     // The end of the media, a quit or an error, each is told; a crash is not.
-    FEndedUnexpectedly = QuitPending && !LetGo && MediaOpened && !FFailedOpen && !ExitTold;
+    FEndedUnexpectedly = endedOfItself && MediaOpened && !FFailedOpen && !ExitTold;
     ResetAnswers();
     FSpeedChanged = false;
     FMediaProps.Clear();
@@ -168,9 +174,10 @@ void TPlayerDialogue::SendQuit() { SendCommand(QStringLiteral("quit")); }
 
 void TPlayerDialogue::SetSpeed(double Value)
 {
-    if (Value == FSpeed)
+    if (Value == SpeedAsked)
         return;
     SetProperty(QStringLiteral("speed"), FormatNumber(u'.', Value));
+    SpeedAsked = Value;
     GetProperty(QStringLiteral("speed"));
     // A command without a pausing prefix resumes playback.
     FPaused = false;
@@ -178,9 +185,10 @@ void TPlayerDialogue::SetSpeed(double Value)
 
 void TPlayerDialogue::SetSpeedKeepingPause(double Value)
 {
-    if (Value == FSpeed)
+    if (Value == SpeedAsked)
         return;
     SendCommand(QStringLiteral("pausing_keep_force set_property speed ") + FormatNumber(u'.', Value));
+    SpeedAsked = Value;
     SendCommand(QStringLiteral("pausing_keep_force get_property speed"));
 }
 
@@ -243,6 +251,7 @@ void TPlayerDialogue::ProcessLine(const QString& Line)
     } else {
         ExitTold = ExitTold || Line.startsWith(QLatin1String("ID_EXIT="));
         NoPicture = NoPicture || Line.startsWith(QLatin1String("Video: no video"));
+        NoStream = NoStream || Line.startsWith(QLatin1String("No stream found"));
         FMediaProps.ParseLine(Line);
         Peer.PlayerEvent(TPlayerEvent::LogAdd);
         if (TrimText(Line).startsWith(QLatin1String("Failed to open")))

@@ -85,6 +85,8 @@ public:
     void RequestTimePos();
     void TogglePause();
     void SendQuit();
+    // Sends nothing when the current run was asked for that speed last (at its start for 1.0, its
+    // own): the speed it will play at, whether it has answered yet or not.
     void SetSpeed(double Value);
     // As SetSpeed, but the player stays paused or playing as it is: the commands carry the prefix
     // that keeps a pause.
@@ -111,6 +113,10 @@ public:
     // The last run ended of itself while its media was open, without telling why (as a player
     // that crashed does); false while a run is active.
     bool EndedUnexpectedly() const { return FEndedUnexpectedly; }
+    // The last run ended of itself having found a sound in its media and nothing it could play
+    // ("No stream found."): a media without picture, played without its sound. It opened all the
+    // same. False while a run is active.
+    bool FoundOnlySound() const { return FFoundOnlySound; }
     double TimePosition() const { return FTimePosition; }  // on the media's own clock
     double StartTime() const { return FStartTime; }
     int32_t PercentPosition() const { return FPercentPosition; }
@@ -141,7 +147,9 @@ private:
     bool MediaOpened = false;  // the current run has started playing its media
     bool ExitTold = false;     // the current run has told why it ends ("ID_EXIT=")
     bool NoPicture = false;    // the current run has told that its media has no picture
+    bool NoStream = false;     // the current run has found no stream it could play
     bool FEndedUnexpectedly = false;
+    bool FFoundOnlySound = false;
     bool QuitPending = false;  // "quit" not yet sent to the current run
     uint8_t FFrameDrop = 0;
     TMediaPropList FMediaProps;
@@ -150,6 +158,7 @@ private:
     bool FPaused = false;
     int32_t FPercentPosition = 0;
     double FSpeed = 1.0;
+    double SpeedAsked = 1.0;  // the speed last asked of the current run
     bool FSpeedChanged = false;
     double FTimePosition = 0;
     double FStartTime = 0;

@@ -44,19 +44,16 @@ void TPlayerWindowWait::Cancel()
     QCoreApplication::instance()->removeEventFilter(this);
 }
 
-void TPlayerWindowWait::RunNow()
-{
-    // Dropped before it runs: a start runs once.
-    const std::function<void()> start = Pending;
-    Cancel();
-    if (start)
-        start();
-}
-
-// A start that waited runs from the event loop: nobody above it would catch what it raises.
+// A start that waited runs from the event loop: nobody above it would catch what it raises. It is
+// dropped before it runs: a start runs once.
 void TPlayerWindowWait::RunWaited()
 {
-    GuardedLater([this] { RunNow(); });
+    GuardedLater([this] {
+        const std::function<void()> start = Pending;
+        Cancel();
+        if (start)
+            start();
+    });
 }
 
 bool TPlayerWindowWait::eventFilter(QObject*, QEvent* e)

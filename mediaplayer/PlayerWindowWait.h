@@ -27,8 +27,7 @@ public:
     void Run(std::function<void()> Start);
     // Drops a start still waiting.
     void Cancel();
-    // Runs a start still waiting now, ready or not; what it raises goes on to the caller.
-    void RunNow();
+    bool Waiting() const { return static_cast<bool>(Pending); }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* e) override;

@@ -90,6 +90,10 @@ public:
     // that a quit is answered; before that it is still starting.
     bool PlaybackStarted() const { return FDialogue.PlaybackStarted(); }
     bool EndedUnexpectedly() const { return FDialogue.EndedUnexpectedly(); }
+    // The current run plays its media without a picture.
+    bool PlaysWithoutPicture() const { return FDialogue.PlaysWithoutPicture(); }
+    // The last run found only a sound in its media and, without its sound, nothing to play.
+    bool FoundOnlySound() const { return FDialogue.FoundOnlySound(); }
     double TimePosition() const { return FDialogue.TimePosition(); }  // on the media's own clock
     double StartTime() const { return FDialogue.StartTime(); }
     int32_t PercentPosition() const { return FDialogue.PercentPosition(); }

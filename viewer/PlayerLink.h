@@ -1,6 +1,6 @@
 #pragma once
 // The media player as the video synchronisation sees it: its file in the log's own text
-// encoding, its last reported position, and seeks.
+// encoding, its moment as the user knows it, and seeks.
 
 #include "SysUtils.h"
 #include "VideoSync.h"
@@ -10,16 +10,17 @@ namespace zkt {
 
 class TPlayerLink : public IVideoPlayer {
 public:
-    explicit TPlayerLink(TMPlayer& Player) : Player(Player) {}
+    TPlayerLink(TMPlayer& Player, const TVideoMoment& Moment) : Player(Player), Moment(Moment) {}
 
     std::string MediaAddr() const override { return Utf8ToCp1252(Player.MediaAddr().toStdString()); }
     bool Active() const override { return Player.Active(); }
-    double Position() const override { return Player.Position(); }
+    double Position() const override { return Moment.Seconds(); }
     void SetPosition(double Seconds) override { Player.SetPosition(Seconds); }
     void RequestTimePos() override { Player.RequestTimePos(); }
 
 private:
     TMPlayer& Player;
+    const TVideoMoment& Moment;
 };
 
 }  // namespace zkt

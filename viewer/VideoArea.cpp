@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSplitter>
@@ -55,11 +56,29 @@ QToolButton* ActionButton(QWidget* parent, const char* name, QAction* action, Qt
     return button;
 }
 
+// The style's own grey of a disabled button's picture leaves the standard black pictures dark:
+// a disabled player button shows its picture faded.
+QIcon FadedWhenDisabled(const QIcon& icon, QSize size)
+{
+    const QPixmap normal = icon.pixmap(size);
+    QPixmap faded(normal.size());
+    faded.setDevicePixelRatio(normal.devicePixelRatio());
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(0.3);
+    painter.drawPixmap(QPointF(0, 0), normal);
+    painter.end();
+    QIcon result;
+    result.addPixmap(normal, QIcon::Normal);
+    result.addPixmap(faded, QIcon::Disabled);
+    return result;
+}
+
 QToolButton* VCRButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& hint)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(FadedWhenDisabled(parent->style()->standardIcon(icon), button->iconSize()));
     button->setToolTip(hint);
     button->setAutoRaise(true);
     return button;
@@ -118,7 +137,7 @@ void TVideoArea::CreatePanels(QSplitter& Splitter)
     FPlayer->setObjectName("Player");
     FPlayer->SetPaused(false);
     video->addWidget(FPlayer);
-    PlayerLink = std::make_unique<TPlayerLink>(*FPlayer);
+    PlayerLink = std::make_unique<TPlayerLink>(*FPlayer, Moment);
     PlayerStart = new TPlayerWindowWait([this] { return FPlayer->WindowReady(); }, this);
     PlayerStart->setObjectName("WindowWait");
     SizeWait = new TPlayerSizeWait([this] { return FPlayer->VideoSizeSoFar(); }, this);
@@ -242,7 +261,15 @@ void TVideoArea::ConnectHandlers()
     for (QToolButton* button : {btnPlay, btnPause, btnForward, btnBackward})
         connect(button, &QToolButton::clicked, this, GuardedSlot([this, button] { btnVCRClick(button); }));
     // The player's events come from the handlers of its process: what they raise is shown after.
-    FPlayer->SetOnProgress([this](TMPlayer&) { GuardedLater([this] { PlayerProgress(); }); });
+    // A position is taken as told, for the run that told it: a start may come before it is taken.
+    FPlayer->SetOnProgress([this](TMPlayer& Player) {
+        const double told = Player.Position();
+        const uint32_t run = Moment.Run();
+        GuardedLater([this, told, run] {
+            if (Moment.Told(run, told))
+                PlayerProgress();
+        });
+    });
     FPlayer->SetOnFailedOpen([this](TMPlayer&) { GuardedLater([this] { PlayerFailedOpen(); }); });
     FPlayer->SetOnPlayEnd([this](TMPlayer&) { GuardedLater([this] { PlayerEnded(); }); });
     new TEventHook(panTop, QEvent::Resize, [this](QEvent*) {
@@ -305,6 +332,7 @@ void TVideoArea::ForgetVideo()
     StopPlayer();
     FPlayer->SetMediaAddr("");
     VideoLoaded = false;
+    NoPicture = false;
     FVideoWidth = FVideoHeight = 0;
     FVideoLength = 0;
     Follow.VideoSeekPending = false;
@@ -316,6 +344,7 @@ void TVideoArea::ForgetVideo()
 // Another file starts without the position of the one before.
 void TVideoArea::ClearVideoPosition()
 {
+    Moment.Start(0);
     lblVideoPos->clear();
     TrackBarUpdating = true;
     tbVideo->setValue(0);
@@ -376,6 +405,7 @@ void TVideoArea::LoadVideoForRun()
         VideoLoaded = true;
         StopPlayer();
         FPlayer->SetMediaAddr(name);
+        NoPicture = false;
         // The new file's size and length are the player's to tell.
         FVideoWidth = FVideoHeight = 0;
         FVideoLength = 0;
@@ -398,7 +428,7 @@ void TVideoArea::LoadVideoForRun()
         if (!name.isEmpty()) {
             panTopCaption->clear();
             panVideo->show();
-            PlayerStart->Run([this] { OpenVideo(); });
+            PlayerStart->Run([this] { OpenVideo(0); });
         } else {
             panVideo->hide();
             panTopCaption->setText("No video attached to this run");
@@ -409,38 +439,56 @@ void TVideoArea::LoadVideoForRun()
 
 // The player starts on the panel's room as the window has it now: the room beside the button
 // column while the clip's size is not known.
-void TVideoArea::OpenVideo()
+void TVideoArea::OpenVideo(double Position)
 {
     panTopResize();
-    FPlayer->Open();
     FPlayer->SetPaused(true);
-    ReadVideoSize();
+    StartPlayer(Position);
 }
 
-// A start on the file loaded, with a size wait of its own: at Position (seconds from the start
-// of the media; at its start when not above 0), in the pause state the player has, at the chosen
-// speed.
+// The moment shown is the one the start heads for until the player tells one; the speed goes out
+// with the prefix that keeps the pause, so that Pause and a frame step right after a start do not
+// play on.
 void TVideoArea::StartPlayer(double Position)
 {
+    SetPlayerSound();
     FPlayer->Open();
+    Moment.Start(Position);
     if (Position > 0)
         FPlayer->SetPosition(Position);
-    ApplySpeed();
+    FPlayer->SetSpeedKeepingPause(SelectedSpeed());
     ReadVideoSize();
 }
 
-// The player buttons and the track bar start a player that does not run: a start still waiting
-// for its window now, any other on the file loaded (after the clip's end, say) at Position.
-void TVideoArea::StartStoppedPlayer(double Position)
+bool TVideoArea::StartStoppedPlayer(double Position)
 {
-    PlayerStart->RunNow();
+    if (PlayerStart->Waiting()) {
+        PlayerStart->Cancel();
+        OpenVideo(Position);
+        return true;
+    }
     if (FPlayer->Active())
-        return;
+        return false;
     if (FPlayer->EndedUnexpectedly()) {
         panTopCaption->clear();
         panVideo->show();
     }
     StartPlayer(Position);
+    return true;
+}
+
+// A file without picture holds nothing else to play: with the sound off it plays muted.
+void TVideoArea::SetPlayerSound()
+{
+    const bool sound = btnSound->isChecked();
+    FPlayer->SetSound(sound || NoPicture);
+    FPlayer->SetAudioOut(sound || !NoPicture ? TMPlayerAudioOut::maoWin32 : TMPlayerAudioOut::maoNull);
+}
+
+void TVideoArea::SeekTo(double Position)
+{
+    FPlayer->SetPosition(Position);
+    Moment.HeadFor(Position);
 }
 
 // The size as far as the player has told it, whenever it tells it; one that tells none (a file
@@ -462,7 +510,7 @@ void TVideoArea::actSyncExecute()
     const std::optional<TShownRuns> shown = Host.ShownRuns();
     if (!shown || Chart.Cursors(0).Index() < 0)
         return;
-    SyncVideo(Doc, *shown, Chart.Cursors(0).X(), FPlayer->Position());
+    SyncVideo(Doc, *shown, Chart.Cursors(0).X(), Moment.Seconds());
     actSync->setEnabled(false);
     actUnSync->setEnabled(true);
     actResync->setEnabled(false);
@@ -509,7 +557,7 @@ void TVideoArea::CursorToVideo(int32_t Run)
 // the cursor, without seeking the video again.
 void TVideoArea::PlayerProgress()
 {
-    const double position = FPlayer->Position();
+    const double position = Moment.Seconds();
     lblVideoPos->setText(PositionText(position));
     // A player slow to start may tell the length only after the open stopped waiting for it.
     if (FVideoLength <= 0)
@@ -545,52 +593,65 @@ void TVideoArea::PlayerFailedOpen()
 // until the player is started again.
 void TVideoArea::PlayerEnded()
 {
+    if (FPlayer->FoundOnlySound()) {
+        PlayMuted();
+        return;
+    }
     if (!FPlayer->EndedUnexpectedly())
         return;
     panTopCaption->setText("The video player ended unexpectedly \n" + FPlayer->MediaAddr());
     panVideo->hide();
 }
 
+// The sound off on a file whose player found only a sound in it, and nothing to play without
+// it: the file plays muted, from the moment the start headed for. Not once another start has come,
+// or another file.
+void TVideoArea::PlayMuted()
+{
+    if (FPlayer->Active() || PlayerStart->Waiting() || FPlayer->MediaAddr().isEmpty() || NoPicture)
+        return;
+    NoPicture = true;
+    StartPlayer(Moment.Seconds());
+}
+
+// The player plays at the speed shown already: every start applies it, and so does a choice
+// while a player runs.
 void TVideoArea::btnVCRClick(QWidget* Sender)
 {
-    StartStoppedPlayer(0);
+    // Back goes 4 s before the moment shown, also from the end of a clip that has played out.
+    const double back = Moment.Seconds() - kBackwardSeconds;
+    const bool started = StartStoppedPlayer(Sender == btnBackward ? back : 0);
     if (Sender == btnPlay)
         FPlayer->SetPaused(false);
     else if (Sender == btnPause)
         FPlayer->SetPaused(true);
     else if (Sender == btnForward)
         FPlayer->FrameStep();
-    else if (Sender == btnBackward)
-        FPlayer->SetPosition(FPlayer->Position() - kBackwardSeconds);
-    ApplySpeed();
+    else if (Sender == btnBackward && !started)
+        SeekTo(back);
     timVideoPlaying->start();
 }
 
+// A choice plays a running player on at that speed, and its position is followed from then on.
 // A speed chosen while no player runs is kept by the choice: the next start applies it.
 void TVideoArea::rgVideoSpeedClick()
 {
-    if (FPlayer->Active())
-        FPlayer->SetSpeed(SelectedSpeed());
-}
-
-// The chosen speed for a player that runs, left paused or playing as a start or a player button
-// has left it: Pause and a frame step must not play on.
-void TVideoArea::ApplySpeed()
-{
-    if (FPlayer->Active())
-        FPlayer->SetSpeedKeepingPause(SelectedSpeed());
+    if (!FPlayer->Active())
+        return;
+    FPlayer->SetSpeed(SelectedSpeed());
+    timVideoPlaying->start();
 }
 
 double TVideoArea::SelectedSpeed() const { return kSpeeds[std::clamp(VideoSpeeds->checkedId(), 0, 2)]; }
 
 // The sound option takes effect when the player starts: a running one starts again, and goes on
-// where it was.
+// from the moment shown, or from where its own start headed while that start is under way.
 void TVideoArea::btnSoundClick()
 {
-    FPlayer->SetSound(btnSound->isChecked());
     if (!FPlayer->Active())
         return;
-    const double position = FPlayer->Position();
+    NoPicture = NoPicture || FPlayer->PlaysWithoutPicture();
+    const double position = Moment.Seconds();
     StopPlayer();
     StartPlayer(position);
 }
@@ -605,7 +666,7 @@ void TVideoArea::tbVideoChange()
         FPlayer->SetPaused(true);
         StartStoppedPlayer(position);
     } else if (tbVideo->hasFocus()) {
-        FPlayer->SetPosition(position);
+        SeekTo(position);
     }
     FPlayer->RequestTimePos();
 }

@@ -88,13 +88,22 @@ private:
     void CreateButtonColumn();
     void CreateVCRPanel();
     void ConnectHandlers();
-    // Starts the player on the loaded file, paused, and takes the clip's size and length once the
-    // player tells them.
-    void OpenVideo();
+    // The starts of the player, each on the file loaded, heading for Position (seconds from the
+    // start of the media; its start when not above 0) at the chosen speed, with a size wait of its
+    // own that takes the clip's size and length once the player tells them.
+    // A new video's start, paused; it runs once the player's window is on the screen.
+    void OpenVideo(double Position);
+    // Every start comes to this one: in the pause state the control holds.
     void StartPlayer(double Position);
-    void StartStoppedPlayer(double Position);
-    void ApplySpeed();
+    // The start of the player buttons and the track bar, for a player that does not run: a new
+    // video's start still waiting for its window runs now, a player that has stopped (at the
+    // clip's end, say) starts again. False when a player runs.
+    bool StartStoppedPlayer(double Position);
+    // The sound option for the next start.
+    void SetPlayerSound();
     double SelectedSpeed() const;
+    // A seek that the user makes in the running player.
+    void SeekTo(double Position);
     void TakeVideoSize(QPoint Size);
 
     std::optional<int32_t> CurrentRun() const;
@@ -108,6 +117,7 @@ private:
     void PlayerProgress();
     void PlayerFailedOpen();
     void PlayerEnded();
+    void PlayMuted();
     void btnVCRClick(QWidget* Sender);
     void rgVideoSpeedClick();
     void btnSoundClick();
@@ -136,6 +146,10 @@ private:
     // The area shows the video of a run, or that it has none; not yet for a new log, whose first
     // run has no player's file to differ from.
     bool VideoLoaded = false;
+    // The player has told that the file loaded has no picture: without its sound it would find
+    // nothing to play, so Sound off plays it muted.
+    bool NoPicture = false;
+    TVideoMoment Moment;                       // the video's position as the user knows it
     bool TrackBarUpdating = false;             // the program moves the track bar
     bool MovingCursor = false;                 // the video moves the cursor: no seek back
     TVideoFollow Follow;                       // cursor and video in step

@@ -262,6 +262,70 @@ TEST(PlayerDialogue, CommandsTheirTextsAndThePauseTheyLeave)
     }
 }
 
+// A speed goes out unless the run was asked for it last, whatever the player has answered so far:
+// a start asks for the chosen speed, and a choice clicked before the answer comes must still go
+// out. A run starts at the player's own speed, 1.0.
+TEST(PlayerDialogue, ASpeedIsSentUnlessTheRunWasAskedForItLast)
+{
+    const auto newRun = [](PlayerRun& r) {
+        r.Peer.Running = false;
+        r.Dialogue.EndRun(false);
+        r.Dialogue.BeginRun();
+        r.Peer.Running = true;
+        r.Dialogue.Started();
+    };
+    const struct {
+        const char* name;
+        std::function<void(PlayerRun&)> ops;
+        Texts sent;
+    } cases[] = {
+        {"a choice during a start at another speed",
+         [](PlayerRun& r) {
+             r.Dialogue.SetSpeedKeepingPause(0.33);
+             r.Dialogue.SetSpeed(1.0);
+         },
+         {"pausing_keep_force set_property speed +0.33", "pausing_keep_force get_property speed",
+          "set_property speed +1.00", "get_property speed"}},
+        {"two choices before an answer",
+         [](PlayerRun& r) {
+             r.Dialogue.SetSpeed(3.0);
+             r.Dialogue.SetSpeed(1.0);
+         },
+         {"set_property speed +3.00", "get_property speed", "set_property speed +1.00", "get_property speed"}},
+        {"the speed asked last, an earlier one answered",
+         [](PlayerRun& r) {
+             r.Dialogue.SetSpeed(3.0);
+             r.Feed({"ANS_SPEED=1.00"});
+             r.Dialogue.SetSpeedKeepingPause(3.0);
+         },
+         {"set_property speed +3.00", "get_property speed"}},
+        {"a new run at the player's own speed",
+         [&](PlayerRun& r) {
+             r.Dialogue.SetSpeed(3.0);
+             newRun(r);
+             r.Dialogue.SetSpeed(1.0);
+             r.Dialogue.SetSpeedKeepingPause(3.0);
+         },
+         {"set_property speed +3.00", "get_property speed", "pausing_keep_force set_property speed +3.00",
+          "pausing_keep_force get_property speed"}},
+        // The end of a run let go is reported from the event loop, after the next run has begun.
+        {"the end of the run before, reported once the next has asked",
+         [](PlayerRun& r) {
+             r.Dialogue.SetSpeedKeepingPause(0.33);
+             r.Dialogue.EndRun(true);
+             r.Dialogue.SetSpeed(1.0);
+         },
+         {"pausing_keep_force set_property speed +0.33", "pausing_keep_force get_property speed",
+          "set_property speed +1.00", "get_property speed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerRun r(true);
+        c.ops(r);
+        EXPECT_EQ(r.Peer.Sent, c.sent);
+    }
+}
+
 using PlayerDialogueDecimalComma = test::DecimalComma;
 
 TEST_F(PlayerDialogueDecimalComma, NumbersGoOutAndComeInWithAPoint)
@@ -399,16 +463,35 @@ TEST(PlayerDialogue, ANewRunForgetsTheAnswersButKeepsPauseStartTimeAndSpeedChang
 }
 
 // The end of the player's process: only a player that ended of itself before it started playing
-// failed to open its media.
+// failed to open its media. A sound without picture played without its sound holds nothing to
+// play, so the player ends before playback as well (as mplayer tells it, with -nosound): it opened.
 TEST(PlayerDialogue, TheEndOfARunBeforePlaybackIsAFailedOpen)
 {
+    const auto onlySound = [](PlayerRun& r) {
+        r.Feed({"ID_AUDIO_ID=0", "Audio only file format detected.", "No stream found.", "ID_EXIT=EOF"});
+    };
     const struct {
         const char* name;
         std::function<void(PlayerRun&)> before;
         bool killed;
         Events fired;
+        bool onlySound = false;
     } cases[] = {
         {"ended of itself", [](PlayerRun&) {}, false, {E::FailedOpen}},
+        {"a file of another kind",
+         [](PlayerRun& r) {
+             r.Feed({"LAVF_header: av_open_input_stream() failed", "ID_EXIT=EOF"});
+         },
+         false,
+         {E::LogAdd, E::LogAdd, E::FailedOpen}},
+        {"only a sound, without its sound", onlySound, false, {E::LogAdd, E::LogAdd, E::LogAdd, E::LogAdd}, true},
+        {"only a sound, killed", onlySound, true, {E::LogAdd, E::LogAdd, E::LogAdd, E::LogAdd}},
+        {"a picture and a sound, no stream found",
+         [](PlayerRun& r) {
+             r.Feed({"ID_VIDEO_ID=0", "ID_AUDIO_ID=0", "No stream found."});
+         },
+         false,
+         {E::LogAdd, E::LogAdd, E::LogAdd, E::FailedOpen}},
         {"ended after playback started", [](PlayerRun& r) { r.Feed({"Starting playback..."}); }, false, {E::StartPlay}},
         {"killed", [](PlayerRun&) {}, true, {}},
         {"quit", [](PlayerRun& r) { r.Dialogue.Quit(); }, false, {}},
@@ -427,8 +510,11 @@ TEST(PlayerDialogue, TheEndOfARunBeforePlaybackIsAFailedOpen)
         r.Dialogue.EndRun(c.killed);
         EXPECT_EQ(r.Peer.Fired, c.fired);
         EXPECT_EQ(r.Dialogue.FailedOpen(), !c.fired.empty() && c.fired.back() == E::FailedOpen);
+        EXPECT_EQ(r.Dialogue.FoundOnlySound(), c.onlySound);
         EXPECT_DOUBLE_EQ(r.Dialogue.Speed(), 1.0);
         EXPECT_FALSE(r.Dialogue.SpeedChanged());
+        r.Dialogue.BeginRun();
+        EXPECT_FALSE(r.Dialogue.FoundOnlySound());
     }
 }
 
