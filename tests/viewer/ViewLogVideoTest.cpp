@@ -1,6 +1,7 @@
 // The main window's video: attaching, synchronising and following with the real mplayer and a
 // clip made by ffmpeg, the actions' enabling, a failed open, and the floating window.
 
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
@@ -138,8 +139,49 @@ protected:
         return window.Video().Player().Position();
     }
 
+    // The grey level of the darkest pixel that Widget shows.
+    static int Darkest(QWidget& Widget)
+    {
+        const QImage image = Widget.grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        return darkest;
+    }
+
+    // The speed after a fresh answer of the player's.
+    static double AnsweredSpeed(TfrmViewLog& window)
+    {
+        TMPlayer& player = window.Video().Player();
+        const auto answers = [&] { return test::PlayerLog(player).count("ANS_SPEED=", Qt::CaseInsensitive); };
+        const qsizetype before = answers();
+        player.SendCommand("pausing_keep_force get_property speed");
+        EXPECT_TRUE(ServeUntil([&] { return answers() > before; })) << Log(window);
+        return player.Speed();
+    }
+
+    // The position a fresh answer gives, the same again a while later: the player stays there.
+    static void ExpectStaysAt(TfrmViewLog& window, double Seconds)
+    {
+        EXPECT_NEAR(AnsweredPosition(window), Seconds, 0.01) << Log(window);
+        test::ServeFor(600);
+        EXPECT_NEAR(AnsweredPosition(window), Seconds, 0.01) << Log(window);
+    }
+
+    // The number the position label shows.
+    static double Shown(TfrmViewLog& window) { return Find<QLabel>(window, "lblVideoPos")->text().toDouble(); }
+
     // The player's console log, for a failure's message.
     static std::string Log(TfrmViewLog& window) { return test::PlayerLog(window.Video().Player()).toStdString(); }
+
+    // The command line of the player's latest run.
+    static QString LastCommandLine(TfrmViewLog& window)
+    {
+        const QStringList lines = test::PlayerLog(window.Video().Player()).split('\n');
+        const qsizetype at = lines.lastIndexOf("command line:");
+        return at >= 0 && at + 1 < lines.size() ? lines[at + 1] : QString();
+    }
 };
 
 TEST_F(ViewLogVideoTest, VideoActionsNeedACurrentRun)
@@ -281,7 +323,12 @@ TEST_F(ViewLogVideoTest, InSessionViewTheCursorLoadsEachRunsVideo)
     EXPECT_FALSE(Find<QWidget>(window, "panVideo")->isVisible());
     EXPECT_FALSE(Action(window, "actSync")->isEnabled());
     Screenshot(window, "ViewLogVideoNone");
-    // With nothing to play, the buttons are there but disabled: clicks and keys show no box.
+    // With nothing to play, the buttons are there but disabled, and look it: their pictures are
+    // as faint as the disabled caption of Sound. Clicks and keys show no box.
+    const int disabledCaption = Darkest(*Find<QWidget>(window, "btnSound"));
+    const char* const pictured[] = {"btnPlay", "btnPause", "btnForward", "btnBackward"};
+    for (const char* name : pictured)
+        EXPECT_GE(Darkest(*Find<QWidget>(window, name)), disabledCaption - 20) << name;
     const QList<QWidget*> controls = Find<QWidget>(window, "panVCR")->findChildren<QWidget*>();
     ASSERT_GE(controls.size(), 10);  // the speeds, four buttons, the track bar, the position, Sound
     for (QWidget* control : controls) {
@@ -303,6 +350,8 @@ TEST_F(ViewLogVideoTest, InSessionViewTheCursorLoadsEachRunsVideo)
     EXPECT_TRUE(Action(window, "actSync")->isEnabled());
     for (QWidget* control : controls)
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    for (const char* name : pictured)
+        EXPECT_LT(Darkest(*Find<QWidget>(window, name)), disabledCaption - 100) << name;
 }
 
 // A log whose first run has no video, opened after one whose video played, and in a fresh
@@ -771,37 +820,41 @@ TEST_F(ViewLogVideoTest, AStartLetGoIsKilledAndTheStartAfterItTakesItsSize)
 }
 
 // Regression: once a clip had played to its end, a click on the track bar showed the player
-// control's "not active" error twice (a drag three times), and a speed once. A speed chosen then
-// is kept for the next start; the track bar starts the player again on the moment chosen, paused.
+// control's "not active" error twice (a drag three times), and a speed once. A speed and the sound
+// chosen then are kept for the next start; the track bar starts the player again on the moment
+// chosen, paused, with one move as with a drag.
 TEST_F(ViewLogVideoTest, AfterAClipsEndTheSpeedIsKeptAndTheTrackBarShowsItsMoment)
 {
-    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
-    window.show();
-    TMPlayer& player = window.Video().Player();
-    Prompts.AnswerFile(QString::fromStdString(Clip));
-    Action(window, "actAttachVideo")->trigger();
-    ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoLength() > 0; })) << Log(window);
-    Find<QToolButton>(window, "btnPlay")->click();
-    ASSERT_TRUE(ServeUntil([&] { return !player.Active(); })) << Log(window);
-    ASSERT_FALSE(player.EndedUnexpectedly()) << Log(window);
+    const std::string ride = WriteRides("ride.ZKTog");
+    for (const std::initializer_list<int> moves : {std::initializer_list<int>{50}, {20, 35, 50}}) {
+        SCOPED_TRACE(std::to_string(moves.size()) + " moves");
+        TfrmViewLog window({QString::fromStdString(ride)});
+        window.show();
+        TMPlayer& player = window.Video().Player();
+        Prompts.AnswerFile(QString::fromStdString(Clip));
+        Action(window, "actAttachVideo")->trigger();
+        ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoLength() > 0; })) << Log(window);
+        Find<QToolButton>(window, "btnPlay")->click();
+        ASSERT_TRUE(ServeUntil([&] { return !player.Active(); })) << Log(window);
+        ASSERT_FALSE(player.EndedUnexpectedly()) << Log(window);
 
-    for (const char* speed : {"Fast (x3)", "Normal", "Slow (1/3)"})
-        Speed(window, speed)->click();
-    EXPECT_TRUE(Speed(window, "Slow (1/3)")->isChecked());
-    EXPECT_FALSE(player.Active());
-    MoveTrackBar(window, {20, 35, 50});
-    EXPECT_TRUE(Prompts.Messages().empty()) << Prompts.Messages().front().toStdString();
-    ASSERT_TRUE(player.Active());
-    ASSERT_TRUE(PlayerAt(window, 1.5)) << Log(window);
-    EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "1.5");
-    EXPECT_EQ(Find<QSlider>(window, "tbVideo")->value(), 50);
-    ASSERT_TRUE(ServeUntil([&] { return player.Speed() == 0.33; })) << Log(window);
-    // It stays on that moment.
-    test::ServeFor(600);
-    player.RequestTimePos();
-    ASSERT_TRUE(PlayerAt(window, 1.5)) << Log(window);
-    EXPECT_TRUE(player.Paused());
-    EXPECT_TRUE(Prompts.Messages().empty());
+        for (const char* speed : {"Fast (x3)", "Normal", "Slow (1/3)"})
+            Speed(window, speed)->click();
+        EXPECT_TRUE(Speed(window, "Slow (1/3)")->isChecked());
+        Find<QToolButton>(window, "btnSound")->click();
+        test::ServeFor(100);
+        EXPECT_FALSE(player.Active()) << "the clip started again";
+        MoveTrackBar(window, moves);
+        EXPECT_TRUE(Prompts.Messages().empty()) << Prompts.Messages().front().toStdString();
+        ASSERT_TRUE(player.Active());
+        EXPECT_TRUE(LastCommandLine(window).contains(" -nosound ")) << Log(window);
+        ASSERT_TRUE(PlayerAt(window, 1.5)) << Log(window);
+        EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "1.5");
+        EXPECT_EQ(Find<QSlider>(window, "tbVideo")->value(), 50);
+        EXPECT_DOUBLE_EQ(AnsweredSpeed(window), 0.33);
+        ExpectStaysAt(window, 1.5);
+        EXPECT_TRUE(Prompts.Messages().empty());
+    }
 }
 
 // A speed chosen while no player ran is applied by the first player button at the next video, in
@@ -875,14 +928,21 @@ TEST_F(ViewLogVideoTest, APlayerStartedAgainTakesTheSizeItTells)
 }
 
 // Regression: Sound while a clip played started it again at 0 and at normal speed: the position
-// and the synchronised cursor jumped back, and the speed choice still showed Slow. The player
+// and the synchronised cursor jumped back, and the speed choice still showed Slow. So did a second
+// Sound during the restart of the first, before the new player had told where it was. The player
 // started again goes on where it was, in its pause state, at the chosen speed.
 TEST_F(ViewLogVideoTest, SoundGoesOnWhereTheVideoWasInItsPauseStateAndSpeed)
 {
     // Both runs synchronised at offset 0: video second t is second t of the run.
     const std::string ride = RidesWithTheirVideos(LongClip, {{1, 0, 0, 0}, {1, 0, 0, 0}});
-    for (const bool playing : {true, false}) {
-        SCOPED_TRACE(playing ? "playing" : "paused");
+    const struct {
+        const char* name;
+        bool playing;
+        int clicks;  // of Sound, one right after the other
+    } cases[] = {{"playing", true, 1}, {"paused", false, 1}, {"playing, twice", true, 2}, {"paused, twice", false, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool playing = c.playing;
         TfrmViewLog window({QString::fromStdString(ride)});
         window.show();
         TMPlayer& player = window.Video().Player();
@@ -901,10 +961,11 @@ TEST_F(ViewLogVideoTest, SoundGoesOnWhereTheVideoWasInItsPauseStateAndSpeed)
         const int32_t cursorBefore = cursor.Index();
         const qint64 process = PlayerProcess(window);
 
-        Find<QToolButton>(window, "btnSound")->click();
+        for (int k = 0; k < c.clicks; ++k)
+            Find<QToolButton>(window, "btnSound")->click();
         ASSERT_TRUE(player.Active());
         EXPECT_NE(PlayerProcess(window), process);
-        EXPECT_TRUE(test::PlayerLog(player).contains(" -nosound "));
+        EXPECT_EQ(LastCommandLine(window).contains(" -nosound "), c.clicks == 1);
         // What the user sees never goes back: the position shown, the cursor.
         double leastShown = before;
         int32_t leastCursor = cursorBefore;
@@ -949,9 +1010,7 @@ TEST_F(ViewLogVideoTest, ALogThatCannotBeOpenedLeavesTheVideoAsItWas)
         EXPECT_TRUE(Find<QWidget>(window, "panVideo")->isVisible());
         EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "2.7");
     }
-    player.RequestTimePos();
-    ASSERT_TRUE(PlayerAt(window, 2.7)) << Log(window);
-    EXPECT_TRUE(player.Paused());
+    ExpectStaysAt(window, 2.7);
 }
 
 // A file without picture (a sound) has told all it will of its size once it plays: the looks stop,
@@ -1000,6 +1059,189 @@ TEST_F(ViewLogVideoTest, APlayingPlayerIsAskedToQuitAndASoundStopsTheLooks)
         EXPECT_TRUE(ServeUntil([&] { return !Running(process); }));
         EXPECT_TRUE(Prompts.Messages().empty());
     }
+}
+
+// Regression: a speed chosen before any Play played the clip on (as a speed choice does), but the
+// position label, the track bar and a synchronised cursor stood still: only the player buttons
+// started following the position. Whatever makes the clip play, they follow it.
+TEST_F(ViewLogVideoTest, ASpeedChosenBeforeAnyPlayPlaysTheClipAndThePositionFollows)
+{
+    const struct {
+        const char* name;
+        std::function<std::string()> ride;
+        bool synced;
+    } cases[] = {
+        // Both runs synchronised at offset 0: video second t is second t of the run.
+        {"a clip",
+         [&] {
+             return RidesWithTheirVideos(LongClip, {{1, 0, 0, 0}, {1, 0, 0, 0}});
+         },
+         true},
+        {"a sound", [&] { return RideWith(Sound); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmViewLog window({QString::fromStdString(c.ride())});
+        window.show();
+        ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoLength() > 0; })) << Log(window);
+        auto* bar = Find<QSlider>(window, "tbVideo");
+        TStripCursor& cursor = test::ChartOf(window)->Cursors(0);
+        const int32_t cursorBefore = cursor.Index();
+
+        Speed(window, "Fast (x3)")->click();
+        EXPECT_TRUE(ServeUntil([&] {
+            return Shown(window) >= 3.0 && bar->value() >= 2 && (!c.synced || cursor.Index() >= 1000);
+        })) << "shown "
+            << Shown(window) << ", track bar " << bar->value() << ", cursor " << cursor.Index() << " from "
+            << cursorBefore << "\n"
+            << Log(window);
+        EXPECT_DOUBLE_EQ(AnsweredSpeed(window), 3.0);
+        EXPECT_TRUE(Prompts.Messages().empty());
+    }
+}
+
+// Regression: a speed chosen while a start was under way was lost: the start had asked for the
+// speed shown before, and the new choice was taken for the speed the player already had, as the
+// player had not answered yet. So were two choices on a running player within a few
+// milliseconds. The player ends at the speed shown, whenever the clicks come.
+TEST_F(ViewLogVideoTest, ThePlayerEndsAtTheSpeedShownWheneverTheClicksCome)
+{
+    const auto click = [](const char* button) {
+        return [button](TfrmViewLog& w) { Find<QToolButton>(w, button)->click(); };
+    };
+    const auto playOn = [](TfrmViewLog& w) {
+        Find<QToolButton>(w, "btnPlay")->click();
+        ASSERT_TRUE(ServeUntil([&] { return w.Video().Player().Position() > 0.3; })) << Log(w);
+    };
+    const struct {
+        const char* name;
+        std::string video;
+        std::function<void(TfrmViewLog&)> before;
+        std::function<void(TfrmViewLog&)> start;  // a start under way once it returns, or nothing
+        std::vector<const char*> speeds;          // chosen right after it, one after the other
+    } cases[] = {
+        {"Normal during the restart of Sound",
+         LongClip,
+         [&](TfrmViewLog& w) {
+             Speed(w, "Slow (1/3)")->click();
+             playOn(w);
+         },
+         click("btnSound"),
+         {"Normal"}},
+        {"Normal during a start after the clip's end",
+         Clip,
+         [&](TfrmViewLog& w) {
+             Find<QToolButton>(w, "btnPlay")->click();
+             ASSERT_TRUE(ServeUntil([&] { return !w.Video().Player().Active(); })) << Log(w);
+             Speed(w, "Slow (1/3)")->click();
+         },
+         click("btnPlay"),
+         {"Normal"}},
+        {"Fast, then Normal on a running player", LongClip, playOn, [](TfrmViewLog&) {}, {"Fast (x3)", "Normal"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmViewLog window({QString::fromStdString(RideWith(c.video))});
+        window.show();
+        ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoLength() > 0; })) << Log(window);
+        c.before(window);
+        c.start(window);
+        for (const char* speed : c.speeds)
+            Speed(window, speed)->click();
+        ASSERT_TRUE(window.Video().Player().Active());
+        EXPECT_DOUBLE_EQ(AnsweredSpeed(window), 1.0);
+        EXPECT_TRUE(Speed(window, "Normal")->isChecked());
+        EXPECT_TRUE(Prompts.Messages().empty());
+    }
+}
+
+// Regression: Sound turned off on a sound file said "Failed to open" and hid the player buttons,
+// Sound among them: without its sound the player finds nothing to play in it and ends before it
+// plays. The file opens all the same; with the sound off it plays muted, and turning the sound on
+// again plays it with its sound. Also for a sound file whose run is shown as the sound goes off.
+TEST_F(ViewLogVideoTest, ASoundFileWithTheSoundOffPlaysMutedAndTheSoundComesBack)
+{
+    const std::string ride = RideWith(Sound);
+    for (const bool offBeforeShown : {false, true}) {
+        SCOPED_TRACE(offBeforeShown ? "off as its run is shown" : "off while it plays");
+        TfrmViewLog window({QString::fromStdString(ride)});
+        TMPlayer& player = window.Video().Player();
+        auto* sound = Find<QToolButton>(window, "btnSound");
+        if (offBeforeShown)
+            sound->click();
+        window.show();
+        ASSERT_TRUE(ServeUntil([&] { return player.PlaysWithoutPicture(); })) << Log(window);
+        Find<QToolButton>(window, "btnPlay")->click();
+        ASSERT_TRUE(ServeUntil([&] { return Shown(window) > 0.5; })) << Log(window);
+        if (!offBeforeShown)
+            sound->click();
+        // Muted, the file goes on playing, from where it was; nothing says it failed.
+        const double muted = Shown(window);
+        ASSERT_TRUE(ServeUntil([&] { return Shown(window) > muted + 0.5 && player.Active(); })) << Log(window);
+        EXPECT_FALSE(sound->isChecked());
+        EXPECT_FALSE(player.FailedOpen());
+        EXPECT_EQ(Find<QLabel>(window, "panTopCaption")->text(), "");
+        for (const char* name : {"panVCR", "btnSound", "rgVideoSpeed"})
+            EXPECT_TRUE(Find<QWidget>(window, name)->isVisible()) << name;
+        EXPECT_TRUE(sound->isEnabled());
+
+        const qint64 mutedProcess = PlayerProcess(window);
+        sound->click();
+        EXPECT_NE(PlayerProcess(window), mutedProcess);
+        const double on = Shown(window);
+        ASSERT_TRUE(ServeUntil([&] { return Shown(window) > on + 0.5 && player.Active(); })) << Log(window);
+        EXPECT_GE(on, muted);
+        EXPECT_FALSE(LastCommandLine(window).contains(" -nosound ")) << Log(window);
+        EXPECT_FALSE(LastCommandLine(window).contains("-ao null")) << Log(window);
+        EXPECT_TRUE(Prompts.Messages().empty());
+    }
+}
+
+// Regression: Back after a clip had played to its end went back to the start, not 4 s before the
+// end: the position of a player that has gone read 0. After the end the position is the end the
+// label shows.
+TEST_F(ViewLogVideoTest, BackAfterTheEndGoesFourSecondsBackFromTheEnd)
+{
+    TfrmViewLog window({QString::fromStdString(RideWith(LongClip))});
+    window.show();
+    TMPlayer& player = window.Video().Player();
+    ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoLength() > 0; })) << Log(window);
+    player.SetPosition(118.0);
+    player.RequestTimePos();
+    ASSERT_TRUE(PlayerAt(window, 118.0)) << Log(window);
+    Find<QToolButton>(window, "btnPlay")->click();
+    ASSERT_TRUE(ServeUntil([&] { return !player.Active(); })) << Log(window);
+    const double end = Shown(window);
+    ASSERT_GT(end, 119.0) << Log(window);
+
+    Find<QToolButton>(window, "btnBackward")->click();
+    Find<QToolButton>(window, "btnPause")->click();
+    ASSERT_TRUE(player.Active());
+    EXPECT_TRUE(test::PlayerLog(player).contains("pausing_keep seek " + FormatNumber(u'.', end - 4.0) + " 2"))
+        << Log(window);
+    EXPECT_NEAR(AnsweredPosition(window), end - 4.0, 0.5) << Log(window);
+    EXPECT_TRUE(Prompts.Messages().empty());
+}
+
+// Regression check: runs that share one clip keep its player from one run to the next, where it
+// was; only another file starts the player again.
+TEST_F(ViewLogVideoTest, RunsThatShareAClipKeepItsPlayerWhereItWas)
+{
+    TfrmViewLog window({QString::fromStdString(RideWith(LongClip))});
+    window.show();
+    TMPlayer& player = window.Video().Player();
+    ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoLength() > 0; })) << Log(window);
+    player.SetPosition(0.9);
+    player.RequestTimePos();
+    ASSERT_TRUE(PlayerAt(window, 0.9)) << Log(window);
+    const qint64 process = PlayerProcess(window);
+
+    Action(window, "actNextRun")->trigger();
+    ASSERT_EQ(window.View().RunCode, 1);
+    EXPECT_TRUE(player.Active());
+    EXPECT_EQ(PlayerProcess(window), process);
+    EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "0.9");
+    EXPECT_NEAR(AnsweredPosition(window), 0.9, 0.01) << Log(window);
 }
 
 }  // namespace
