@@ -200,6 +200,11 @@ void TDataPanel::ShowRange(const TRunView& View)
     Events = View.Events;
     lblDiscardedTriggers->setText(
         QString("%1 front trig. discarded\n%2 rear trig. discarded").arg(View.FrontDiscarded).arg(View.RearDiscarded));
+    ShowEvents(true);
+}
+
+void TDataPanel::ShowEvents(bool Counted)
+{
     struct TList {
         QTextEdit* Memo;
         QLabel* Label;
@@ -212,7 +217,7 @@ void TDataPanel::ShowRange(const TRunView& View)
                            {memoRearBottom, lblRearBottom, Events.RearBottoms, "Rear"}};
     for (const TList& list : lists) {
         ShowEventLines(*list.Memo, list.Events, palette());
-        list.Label->setText(QString("%1 (%2 times)").arg(list.Side).arg(list.Events.size()));
+        list.Label->setText(Counted ? QString("%1 (%2 times)").arg(list.Side).arg(list.Events.size()) : list.Side);
     }
 }
 
@@ -233,10 +238,16 @@ void TDataPanel::ShowCursor(const TRunView& View, int32_t Index, double Seconds,
     lblLateralAccel->setText(ParamText(Controller, epLateralAccel, euG));
 }
 
+// As at start: no range, and no cursor either, so that no value of a log shown before stays.
 void TDataPanel::Clear()
 {
-    ShowRange(TRunView());
+    Events = TRunEvents();
+    ShowEvents(false);
     lblDiscardedTriggers->clear();
+    btnTimePos->setText("");
+    for (QLabel* value : {lblFrontSpeed, lblRearSpeed, lblFrontTravel, lblRearTravel, lblFrontVelocity, lblRearVelocity,
+                          lblFrontAccel, lblVerticalAccel, lblLateralAccel})
+        value->clear();
 }
 
 bool TDataPanel::Docked() const { return actHideData.isVisible(); }

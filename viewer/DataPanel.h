@@ -32,7 +32,8 @@ public:
     void ShowRange(const TRunView& View);
     // The cursor on chart sample Index at Seconds; Controller holds that sample decoded.
     void ShowCursor(const TRunView& View, int32_t Index, double Seconds, TController& Controller);
-    // Nothing shown: empty lists and values.
+    // Nothing shown, as at start: empty lists, values and cursor time, the lists' captions
+    // without a count.
     void Clear();
 
     bool Docked() const;
@@ -55,6 +56,9 @@ protected:
 
 private:
     void CreateWidgets();
+    // The lists of Events, each under its caption: its side with the list's count, or, when not
+    // Counted, the side alone.
+    void ShowEvents(bool Counted);
     int Left(bool Out) const;
     // Undocked, the panel's edge lies over the container's right columns: the container keeps
     // them free, so that nothing it holds (the chart's axis buttons) lies under the edge.

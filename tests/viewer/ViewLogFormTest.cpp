@@ -97,6 +97,21 @@ protected:
         return path;
     }
     static QString Text(QWidget& window, const char* name) { return Find<QLabel>(window, name)->text(); }
+    // What the data panel shows, its captions, values, cursor time and event lists, one text a
+    // line in the order of its widgets.
+    static QString PanelTexts(QWidget& window)
+    {
+        QStringList texts;
+        for (QWidget* widget : Find<QWidget>(window, "panData")->findChildren<QWidget*>()) {
+            if (auto* label = qobject_cast<QLabel*>(widget))
+                texts << widget->objectName() + ": " + label->text();
+            else if (auto* button = qobject_cast<QPushButton*>(widget))
+                texts << widget->objectName() + ": " + button->text();
+            else if (auto* memo = qobject_cast<QTextEdit*>(widget))
+                texts << widget->objectName() + ": " + memo->toPlainText();
+        }
+        return texts.join('\n');
+    }
 
     // A link block name of this test's own.
     static std::string LinkName(const std::string& what)
@@ -406,6 +421,45 @@ TEST_F(ViewLogFormTest, AFailedOpenShowsWhatAFreshWindowShowsAndNamesTheFile)
     for (const char* name : {"lblSessionStart", "lblRunNb", "lblRunStartTime", "lblRunLength"})
         EXPECT_EQ(Text(window, name), Text(fresh, name)) << name;
     EXPECT_TRUE(test::ChartOf(window)->grab().toImage() == test::ChartOf(fresh)->grab().toImage());
+}
+
+// Regression: after a damaged file the data panel still showed the cursor's time, speeds, travels
+// and accelerations of the log opened before, beside the empty chart; so did it after a log
+// without runs.
+TEST_F(ViewLogFormTest, ALogThatShowsNothingEmptiesTheDataPanelAsInAFreshWindow)
+{
+    const std::string good = WriteLog("good.ZKTog");
+    const std::string ride = RidingFile().Str();
+    struct TCase {
+        const char* Name;
+        TBytes File;
+        bool Damaged;
+    };
+    const TCase cases[] = {
+        {"a header that is not a log's", TBytes().Raw(std::string("Notes of the ride, not a log.\n")), true},
+        {"a negative layout count", TBytes().U16(10).U16(0xFFFF).Raw(ride.substr(4)), true},
+        {"a log cut short", TBytes().Raw(ride.substr(0, 3000)), true},
+        {"a log without runs", test::ToolFile(test::RidingSamples(0, 100, 10)), false},
+    };
+    TfrmViewLog fresh;
+    const QString empty = PanelTexts(fresh);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TfrmViewLog window({QString::fromStdString(good)});
+        window.show();
+        const TRect plot = test::ChartOf(window)->PlotRect();
+        test::ChartOf(window)->OnMouseMove(Qt::NoModifier, plot.Left + plot.Width() / 2, 50);
+        test::ChartOf(window)->OnClick();
+        ASSERT_FALSE(Find<QPushButton>(window, "btnTimePos")->text().isEmpty());
+        ASSERT_FALSE(Text(window, "lblFrontSpeed").isEmpty());
+
+        const QString path = QString::fromStdString(WriteLog("next.ZKTog", c.File));
+        if (c.Damaged)
+            EXPECT_THROW(window.OpenLogFile(path), Exception);
+        else
+            EXPECT_TRUE(window.OpenLogFile(path));
+        EXPECT_EQ(PanelTexts(window).toStdString(), empty.toStdString());
+    }
 }
 
 // Regression: a log file that ended inside its configuration stream was refused with "Invalid
