@@ -13,6 +13,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "ActionButton.h"
 #include "AppErrorBox.h"
 #include "Named.h"
@@ -219,6 +221,19 @@ void TDataPanel::ShowEvents(bool Counted)
         ShowEventLines(*list.Memo, list.Events, palette());
         list.Label->setText(Counted ? QString("%1 (%2 times)").arg(list.Side).arg(list.Events.size()) : list.Side);
     }
+    FitWidth();
+}
+
+void TDataPanel::FitWidth()
+{
+    const QMargins margins = layout()->contentsMargins();
+    int needed = kWidth;
+    for (QGroupBox* group : {gbBottomming, gbWheelLock})
+        needed = std::max(needed, margins.left() + group->minimumSizeHint().width() + margins.right());
+    if (needed == width())
+        return;
+    setFixedWidth(needed);
+    Place();
 }
 
 void TDataPanel::ShowCursor(const TRunView& View, int32_t Index, double Seconds, TController& Controller)

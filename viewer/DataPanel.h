@@ -59,6 +59,9 @@ private:
     // The lists of Events, each under its caption: its side with the list's count, or, when not
     // Counted, the side alone.
     void ShowEvents(bool Counted);
+    // The design width, or wider while the two captions of a list group need more to stand whole
+    // side by side (counts of many digits, a wide font).
+    void FitWidth();
     int Left(bool Out) const;
     // Undocked, the panel's edge lies over the container's right columns: the container keeps
     // them free, so that nothing it holds (the chart's axis buttons) lies under the edge.

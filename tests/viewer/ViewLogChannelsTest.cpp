@@ -1,6 +1,7 @@
 // The main window's parameter menu, channel editing, event lists, tuning input and titles.
 
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include "ButtonCaption.h"
 #include "ChannelTitles.h"
 #include "ChartOf.h"
+#include "DataPanel.h"
 #include "ECMSChart.h"
 #include "EventDetection.h"
 #include "ExportForm.h"
@@ -374,6 +376,69 @@ TEST_F(ViewLogChannelsTest, AxisButtonsShowWholeAtEverySize)
     expectWhole("ViewLogAxisButtonsSmall");
     Action(window, "actViewData")->trigger();
     expectWhole("ViewLogAxisButtonsDocked");
+}
+
+// Regression: in a session of many runs the captions read "Front (61 times" and "Rear (29 times":
+// the two captions of a list group had half the group's width each, less than their text.
+TEST_F(ViewLogChannelsTest, EventCountCaptionsShowWholeWithManyEvents)
+{
+    // The first run bottoms the fork 61 times and the shock 29 times.
+    std::vector<TLogSample> samples = test::TwoRuns();
+    const test::TModel7Setup setup;
+    for (size_t k = 0; k < 61; ++k)
+        for (size_t i = 100 + 95 * k; i < 130 + 95 * k; ++i)
+            samples[i].Analog[0] = test::FrontTravelRaw(setup, 0.95 * setup.FrontTravel);
+    for (size_t k = 0; k < 29; ++k)
+        for (size_t i = 100 + 200 * k; i < 130 + 200 * k; ++i)
+            samples[i].Analog[1] = test::RearTravelRaw(setup, 0.95 * setup.RearTravel);
+    const std::string path = Dir.File("bottoms.ZKTog");
+    test::WriteFileBytes(path, test::ToolFile(samples).Str());
+    // The lists are written before the window is shown, as for a file named on the command line.
+    TfrmViewLog window({QString::fromStdString(path)});
+    window.show();
+    ASSERT_EQ(Find<QLabel>(window, "lblFrontBottom")->text(), "Front (61 times)");
+    ASSERT_EQ(Find<QLabel>(window, "lblRearBottom")->text(), "Rear (29 times)");
+
+    // Each caption has the width and height of its text, beside the other caption of its group,
+    // inside its group; the panel, slid out or docked, ends at the window's right edge.
+    auto* panel = Find<TDataPanel>(window, "panData");
+    auto expectWhole = [&](const std::string& where) {
+        QCoreApplication::processEvents();
+        for (const auto& [front, rear] :
+             {std::pair("lblFrontBottom", "lblRearBottom"), {"lblFrontLock", "lblRearLock"}}) {
+            for (const char* name : {front, rear}) {
+                const QLabel& label = *Find<QLabel>(window, name);
+                const QString text = label.text();
+                const QRect room = label.contentsRect();
+                EXPECT_LE(label.fontMetrics().horizontalAdvance(text), room.width())
+                    << where << ": " << text.toStdString();
+                EXPECT_LE(label.fontMetrics().height(), room.height()) << where << ": " << text.toStdString();
+                const QWidget& group = *label.parentWidget();
+                EXPECT_TRUE(group.contentsRect().contains(label.geometry())) << where << ": " << text.toStdString();
+                EXPECT_TRUE(panel->rect().contains(group.geometry())) << where << ": " << name;
+            }
+            EXPECT_LT(Find<QLabel>(window, front)->geometry().right(), Find<QLabel>(window, rear)->geometry().left())
+                << where << ": " << front;
+        }
+        EXPECT_EQ(panel->geometry().right(), panel->parentWidget()->width() - 1) << where;
+    };
+    panel->Slide(true);
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return panel->x() == panel->parentWidget()->width() - panel->width(); }));
+    expectWhole("61 and 29 events");
+    Screenshot(window, "ViewLogEventCounts");
+
+    // Counts of more digits, in the docked panel too.
+    for (size_t count : {1234u, 99999u}) {
+        TRunView view;
+        view.Events = {TEventArray(count), TEventArray(count), TEventArray(count), TEventArray(count)};
+        panel->ShowRange(view);
+        expectWhole(std::to_string(count) + " events");
+    }
+    Action(window, "actViewData")->trigger();
+    expectWhole("docked");
+    EXPECT_LE(test::ChartOf(window)->geometry().right(), panel->x());
+    Screenshot(window, "ViewLogEventCountsDocked");
 }
 
 TEST_F(ViewLogChannelsTest, DoubleClickOnTheToolBarTunesTheWheelAccelerationLimit)
