@@ -10,17 +10,17 @@ namespace zkt {
 
 class TPlayerLink : public IVideoPlayer {
 public:
-    TPlayerLink(TMPlayer& Player, const TVideoMoment& Moment) : Player(Player), Moment(Moment) {}
+    TPlayerLink(TMPlayer& Player, const double& Moment) : Player(Player), Moment(Moment) {}
 
     std::string MediaAddr() const override { return Utf8ToCp1252(Player.MediaAddr().toStdString()); }
     bool Active() const override { return Player.Active(); }
-    double Position() const override { return Moment.Seconds(); }
+    double Position() const override { return Moment; }
     void SetPosition(double Seconds) override { Player.SetPosition(Seconds); }
     void RequestTimePos() override { Player.RequestTimePos(); }
 
 private:
     TMPlayer& Player;
-    const TVideoMoment& Moment;
+    const double& Moment;  // seconds
 };
 
 }  // namespace zkt

@@ -261,13 +261,10 @@ void TVideoArea::ConnectHandlers()
     for (QToolButton* button : {btnPlay, btnPause, btnForward, btnBackward})
         connect(button, &QToolButton::clicked, this, GuardedSlot([this, button] { btnVCRClick(button); }));
     // The player's events come from the handlers of its process: what they raise is shown after.
-    // A position is taken as told, for the run that told it: a start may come before it is taken.
     FPlayer->SetOnProgress([this](TMPlayer& Player) {
-        const double told = Player.Position();
-        const uint32_t run = Moment.Run();
-        GuardedLater([this, told, run] {
-            if (Moment.Told(run, told))
-                PlayerProgress();
+        GuardedLater([this, &Player] {
+            Moment = Player.Position();
+            PlayerProgress();
         });
     });
     FPlayer->SetOnFailedOpen([this](TMPlayer&) { GuardedLater([this] { PlayerFailedOpen(); }); });
@@ -344,7 +341,7 @@ void TVideoArea::ForgetVideo()
 // Another file starts without the position of the one before.
 void TVideoArea::ClearVideoPosition()
 {
-    Moment.Start(0);
+    HeadFor(0);
     lblVideoPos->clear();
     TrackBarUpdating = true;
     tbVideo->setValue(0);
@@ -453,7 +450,7 @@ void TVideoArea::StartPlayer(double Position)
 {
     SetPlayerSound();
     FPlayer->Open();
-    Moment.Start(Position);
+    HeadFor(Position);
     if (Position > 0)
         FPlayer->SetPosition(Position);
     FPlayer->SetSpeedKeepingPause(SelectedSpeed());
@@ -488,8 +485,10 @@ void TVideoArea::SetPlayerSound()
 void TVideoArea::SeekTo(double Position)
 {
     FPlayer->SetPosition(Position);
-    Moment.HeadFor(Position);
+    HeadFor(Position);
 }
+
+void TVideoArea::HeadFor(double Position) { Moment = std::max(Position, 0.0); }
 
 // The size as far as the player has told it, whenever it tells it; one that tells none (a file
 // without picture, a player that has ended) leaves the size known.
@@ -510,7 +509,7 @@ void TVideoArea::actSyncExecute()
     const std::optional<TShownRuns> shown = Host.ShownRuns();
     if (!shown || Chart.Cursors(0).Index() < 0)
         return;
-    SyncVideo(Doc, *shown, Chart.Cursors(0).X(), Moment.Seconds());
+    SyncVideo(Doc, *shown, Chart.Cursors(0).X(), Moment);
     actSync->setEnabled(false);
     actUnSync->setEnabled(true);
     actResync->setEnabled(false);
@@ -557,7 +556,7 @@ void TVideoArea::CursorToVideo(int32_t Run)
 // the cursor, without seeking the video again.
 void TVideoArea::PlayerProgress()
 {
-    const double position = Moment.Seconds();
+    const double position = Moment;
     lblVideoPos->setText(PositionText(position));
     // A player slow to start may tell the length only after the open stopped waiting for it.
     if (FVideoLength <= 0)
@@ -594,7 +593,9 @@ void TVideoArea::PlayerFailedOpen()
 void TVideoArea::PlayerEnded()
 {
     if (FPlayer->FoundOnlySound()) {
-        PlayMuted();
+        // From the event loop, not inside the end report of the run before.
+        QMetaObject::invokeMethod(
+            this, [this] { Guarded([this] { PlayMuted(); }); }, Qt::QueuedConnection);
         return;
     }
     if (!FPlayer->EndedUnexpectedly())
@@ -608,10 +609,11 @@ void TVideoArea::PlayerEnded()
 // or another file.
 void TVideoArea::PlayMuted()
 {
-    if (FPlayer->Active() || PlayerStart->Waiting() || FPlayer->MediaAddr().isEmpty() || NoPicture)
+    if (!FPlayer->FoundOnlySound() || FPlayer->Active() || PlayerStart->Waiting() || FPlayer->MediaAddr().isEmpty()
+        || NoPicture)
         return;
     NoPicture = true;
-    StartPlayer(Moment.Seconds());
+    StartPlayer(Moment);
 }
 
 // The player plays at the speed shown already: every start applies it, and so does a choice
@@ -619,7 +621,7 @@ void TVideoArea::PlayMuted()
 void TVideoArea::btnVCRClick(QWidget* Sender)
 {
     // Back goes 4 s before the moment shown, also from the end of a clip that has played out.
-    const double back = Moment.Seconds() - kBackwardSeconds;
+    const double back = Moment - kBackwardSeconds;
     const bool started = StartStoppedPlayer(Sender == btnBackward ? back : 0);
     if (Sender == btnPlay)
         FPlayer->SetPaused(false);
@@ -651,7 +653,7 @@ void TVideoArea::btnSoundClick()
     if (!FPlayer->Active())
         return;
     NoPicture = NoPicture || FPlayer->PlaysWithoutPicture();
-    const double position = Moment.Seconds();
+    const double position = Moment;
     StopPlayer();
     StartPlayer(position);
 }

@@ -104,6 +104,8 @@ private:
     double SelectedSpeed() const;
     // A seek that the user makes in the running player.
     void SeekTo(double Position);
+    // The moment of a start or a seek; a moment before the media's start is its start.
+    void HeadFor(double Position);
     void TakeVideoSize(QPoint Size);
 
     std::optional<int32_t> CurrentRun() const;
@@ -149,7 +151,10 @@ private:
     // The player has told that the file loaded has no picture: without its sound it would find
     // nothing to play, so Sound off plays it muted.
     bool NoPicture = false;
-    TVideoMoment Moment;                       // the video's position as the user knows it
+    // The video's moment as the user knows it, in seconds from the start of the media: the last
+    // position the player told, kept after its run has ended; where a start or a seek heads until
+    // the player tells one (it tells nothing while it starts, nor while paused unless asked).
+    double Moment = 0;
     bool TrackBarUpdating = false;             // the program moves the track bar
     bool MovingCursor = false;                 // the video moves the cursor: no seek back
     TVideoFollow Follow;                       // cursor and video in step

@@ -1,6 +1,5 @@
 #include "VideoSync.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace zkt {
@@ -161,22 +160,6 @@ std::optional<double> TVideoFollow::VideoToCursor(const TViewLogModel& doc, cons
         return std::nullopt;
     return RunStartDistance(*doc.Store, *chosen, shown.First) + position
            + doc.VideoSyncs[static_cast<size_t>(*chosen)].Offset;
-}
-
-void TVideoMoment::Start(double Seconds)
-{
-    ++FRun;
-    HeadFor(Seconds);
-}
-
-void TVideoMoment::HeadFor(double Seconds) { FSeconds = std::max(Seconds, 0.0); }
-
-bool TVideoMoment::Told(uint32_t Run, double Seconds)
-{
-    if (Run != FRun)
-        return false;
-    FSeconds = Seconds;
-    return true;
 }
 
 }  // namespace zkt

@@ -21,7 +21,7 @@ public:
     virtual ~IVideoPlayer() = default;
     virtual std::string MediaAddr() const = 0;  // Windows-1252, like the runs' video names
     virtual bool Active() const = 0;
-    virtual double Position() const = 0;  // the video's moment as the user knows it (TVideoMoment)
+    virtual double Position() const = 0;  // the video's moment as the user knows it
     virtual void SetPosition(double Seconds) = 0;
     virtual void RequestTimePos() = 0;  // its answer comes back as a progress event
 };
@@ -82,29 +82,6 @@ public:
     std::optional<double> VideoToCursor(const TViewLogModel& doc, const TShownRuns& shown, const IVideoPlayer& player);
 
     bool VideoSeekPending = false;  // the next progress event answers the cursor's seek
-};
-
-// The video's moment as the user knows it, in seconds from the start of the media: the last
-// position that the player's current run told, kept after the run's end. A start, or a seek that
-// the user makes, heads for another moment, which stands until the player tells one. Positions
-// reach the window later than the player tells them: one told by a run that another start has
-// replaced meanwhile is not taken.
-class TVideoMoment {
-public:
-    // A new run of the player (or another file), heading for Seconds; the player shows a moment
-    // before the media's start as its start.
-    void Start(double Seconds);
-    // A seek that the user makes in the run under way; likewise.
-    void HeadFor(double Seconds);
-    // The run whose positions are taken now.
-    uint32_t Run() const { return FRun; }
-    // A position that run Run told; false, and nothing taken, when another run has started since.
-    bool Told(uint32_t Run, double Seconds);
-    double Seconds() const { return FSeconds; }
-
-private:
-    uint32_t FRun = 0;
-    double FSeconds = 0;
 };
 
 }  // namespace zkt

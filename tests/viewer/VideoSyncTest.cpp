@@ -224,37 +224,5 @@ TEST_F(VideoSyncTest, EnteringARunWithAnotherVideoLoadsIt)
     EXPECT_FALSE(RunNeedsVideoLoad(Doc, Run(2), Player, 2));  // single-run view loads in ShowRun
 }
 
-// The moment the user knows: what the current run told, kept after it ends; what a start or a
-// seek heads for until the player tells one; never what a run told once another has started,
-// though it reaches the window only after that start.
-TEST(VideoMoment, TheMomentIsTheLastToldByTheCurrentRunOrWhereItHeads)
-{
-    TVideoMoment moment;
-    EXPECT_EQ(moment.Seconds(), 0);
-    const uint32_t first = moment.Run();
-    EXPECT_TRUE(moment.Told(first, 2.5));
-    EXPECT_EQ(moment.Seconds(), 2.5);  // also once that run has ended
-
-    moment.Start(2.5);  // Sound: a new run heads for the moment shown
-    const uint32_t second = moment.Run();
-    EXPECT_NE(second, first);
-    EXPECT_FALSE(moment.Told(first, 0.7));  // the run before, taken late
-    EXPECT_EQ(moment.Seconds(), 2.5);
-    moment.Start(moment.Seconds());  // Sound again before the new run told anything
-    EXPECT_EQ(moment.Seconds(), 2.5);
-    EXPECT_FALSE(moment.Told(second, 0.0));
-    EXPECT_TRUE(moment.Told(moment.Run(), 2.6));
-    EXPECT_EQ(moment.Seconds(), 2.6);
-
-    moment.HeadFor(8.0);  // a seek: the run stays, its next answer counts
-    EXPECT_EQ(moment.Seconds(), 8.0);
-    EXPECT_TRUE(moment.Told(moment.Run(), 8.0));
-    // Before the media's start is its start.
-    moment.HeadFor(-1.5);
-    EXPECT_EQ(moment.Seconds(), 0);
-    moment.Start(-4.0);
-    EXPECT_EQ(moment.Seconds(), 0);
-}
-
 }  // namespace
 }  // namespace zkt
