@@ -605,12 +605,13 @@ void TVideoArea::PlayerEnded()
 }
 
 // The sound off on a file whose player found only a sound in it, and nothing to play without
-// it: the file plays muted, from the moment the start headed for. Not once another start has come,
-// or another file.
+// it: the file plays muted, from the moment the start headed for. Once only: a file that plays
+// no better muted is not started again and again. Not once another start has come, or another
+// file, or the sound again.
 void TVideoArea::PlayMuted()
 {
-    if (!FPlayer->FoundOnlySound() || FPlayer->Active() || PlayerStart->Waiting() || FPlayer->MediaAddr().isEmpty()
-        || NoPicture)
+    if (!FPlayer->FoundOnlySound() || btnSound->isChecked() || NoPicture || FPlayer->Active() || PlayerStart->Waiting()
+        || FPlayer->MediaAddr().isEmpty())
         return;
     NoPicture = true;
     StartPlayer(Moment);
@@ -631,6 +632,10 @@ void TVideoArea::btnVCRClick(QWidget* Sender)
         FPlayer->FrameStep();
     else if (Sender == btnBackward && !started)
         SeekTo(back);
+    // A paused player tells its new place only when asked: the label, the track bar and a
+    // synchronised cursor go back with it.
+    if (Sender == btnBackward)
+        FPlayer->RequestTimePos();
     timVideoPlaying->start();
 }
 

@@ -150,14 +150,17 @@ protected:
         return darkest;
     }
 
-    // The speed after a fresh answer of the player's.
+    // The speed once the player has answered every question of its speed, one of the test's last.
     static double AnsweredSpeed(TfrmViewLog& window)
     {
         TMPlayer& player = window.Video().Player();
-        const auto answers = [&] { return test::PlayerLog(player).count("ANS_SPEED=", Qt::CaseInsensitive); };
-        const qsizetype before = answers();
         player.SendCommand("pausing_keep_force get_property speed");
-        EXPECT_TRUE(ServeUntil([&] { return answers() > before; })) << Log(window);
+        // The latest run's part of the console log: its commands and its answers.
+        const auto count = [&](const char* what) {
+            const QString log = test::PlayerLog(player);
+            return log.mid(log.lastIndexOf("command line:")).count(what, Qt::CaseInsensitive);
+        };
+        EXPECT_TRUE(ServeUntil([&] { return count("ANS_SPEED=") == count("get_property speed"); })) << Log(window);
         return player.Speed();
     }
 
@@ -616,19 +619,66 @@ TEST_F(ViewLogVideoTest, TheFloatingWindowAtItsSmallestOverlapsNothing)
     Screenshot(*floating, "FloatingVideoAtItsMinimum");
 }
 
-// Backward steps 4 s back; before 4 s the player is asked for a time before the start and shows
-// the start.
+// Backward steps 4 s back from where the video is, or heads: a second Back before the player has
+// told its new place goes on from the first's, and Back right after a start from where that start
+// heads. Before 4 s the player is asked for a time before the start and shows the start. The
+// position label goes back with it, also while paused.
 TEST_F(ViewLogVideoTest, BackwardStepsFourSecondsBack)
 {
-    TfrmViewLog window({QString::fromStdString(WriteRides("ride.ZKTog"))});
-    AttachClipAt(window, 2.5);
-    Find<QToolButton>(window, "btnBackward")->click();
-    EXPECT_TRUE(test::PlayerLog(window.Video().Player()).split('\n').contains("pausing_keep seek -1.50 2"))
-        << test::PlayerLog(window.Video().Player()).toStdString();
-    window.Video().Player().RequestTimePos();
-    ASSERT_TRUE(PlayerAt(window, 0.0)) << test::PlayerLog(window.Video().Player()).toStdString();
-    EXPECT_EQ(Find<QLabel>(window, "lblVideoPos")->text(), "0");
-    EXPECT_TRUE(window.Video().Player().Paused());
+    const auto back = [](TfrmViewLog& w) { Find<QToolButton>(w, "btnBackward")->click(); };
+    const struct {
+        const char* name;
+        double at;  // paused there
+        std::function<void(TfrmViewLog&)> act;
+        std::vector<std::string> seeks;  // of the latest run
+        const char* shown;               // once paused again; nullptr: playing on
+    } cases[] = {
+        {"once", 2.5, back, {"pausing_keep seek -1.50 2"}, "0"},
+        {"twice at once",
+         10.0,
+         [&](TfrmViewLog& w) {
+             back(w);
+             back(w);
+         },
+         {"pausing_keep seek +6.00 2", "pausing_keep seek +2.00 2"},
+         "2"},
+        {"right after Play at the clip's end",
+         119.0,
+         [&](TfrmViewLog& w) {
+             Find<QToolButton>(w, "btnPlay")->click();
+             ASSERT_TRUE(ServeUntil([&] { return !w.Video().Player().Active(); })) << Log(w);
+             Find<QToolButton>(w, "btnPlay")->click();
+             back(w);
+         },
+         {"pausing_keep seek -4.00 2"},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmViewLog window({QString::fromStdString(RideWith(LongClip))});
+        window.show();
+        TMPlayer& player = window.Video().Player();
+        ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoLength() > 0; })) << Log(window);
+        player.SetPosition(c.at);
+        player.RequestTimePos();
+        ASSERT_TRUE(PlayerAt(window, c.at)) << Log(window);
+
+        const qsizetype before = test::PlayerLog(player).size();
+        c.act(window);
+        // The seeks of the latest run since then.
+        const QString log = test::PlayerLog(player);
+        std::vector<std::string> seeks;
+        for (const QString& line : log.mid(std::max(before, log.lastIndexOf("command line:"))).split('\n'))
+            if (line.contains("seek "))
+                seeks.push_back(line.toStdString());
+        EXPECT_EQ(seeks, c.seeks) << Log(window);
+        if (c.shown) {
+            EXPECT_TRUE(ServeUntil([&] { return Find<QLabel>(window, "lblVideoPos")->text() == c.shown; }))
+                << Log(window);
+            EXPECT_TRUE(player.Paused());
+        }
+        EXPECT_TRUE(Prompts.Messages().empty());
+    }
 }
 
 TEST_F(ViewLogVideoTest, TheVideoFloatsInItsOwnWindowAndDocksBack)
@@ -1173,8 +1223,11 @@ TEST_F(ViewLogVideoTest, ASoundFileWithTheSoundOffPlaysMutedAndTheSoundComesBack
         ASSERT_TRUE(ServeUntil([&] { return player.PlaysWithoutPicture(); })) << Log(window);
         Find<QToolButton>(window, "btnPlay")->click();
         ASSERT_TRUE(ServeUntil([&] { return Shown(window) > 0.5; })) << Log(window);
-        if (!offBeforeShown)
+        if (!offBeforeShown) {
             sound->click();
+            // Known to have no picture, it starts muted at once.
+            EXPECT_TRUE(LastCommandLine(window).contains(" -ao null ")) << Log(window);
+        }
         // Muted, the file goes on playing, from where it was; nothing says it failed.
         const double muted = Shown(window);
         ASSERT_TRUE(ServeUntil([&] { return Shown(window) > muted + 0.5 && player.Active(); })) << Log(window);
@@ -1195,6 +1248,31 @@ TEST_F(ViewLogVideoTest, ASoundFileWithTheSoundOffPlaysMutedAndTheSoundComesBack
         EXPECT_FALSE(LastCommandLine(window).contains("-ao null")) << Log(window);
         EXPECT_TRUE(Prompts.Messages().empty());
     }
+}
+
+// A sound in which the player finds nothing to play, muted too, is started muted once, not again
+// and again.
+TEST_F(ViewLogVideoTest, ASoundThatPlaysNoBetterMutedIsStartedMutedOnce)
+{
+    const std::string folder = Dir.File("player");
+    std::filesystem::create_directory(folder);
+    const std::string starts = Dir.File("starts");
+    test::WriteFakePlayer(folder,
+                          "echo start >> '" + starts + "'\nprintf 'ID_AUDIO_ID=0\\nNo stream found.\\nID_EXIT=EOF\\n'");
+    const test::TEnvironmentOverride path("PATH", test::PathWithFirst(folder));
+    TfrmViewLog window({QString::fromStdString(RideWith(Sound))});
+    window.show();
+    TMPlayer& player = window.Video().Player();
+    const auto started = [&] { return QString::fromStdString(test::ReadFileBytes(starts)).count("start"); };
+    ASSERT_TRUE(ServeUntil([&] { return started() == 1 && !player.Active(); })) << Log(window);
+    Find<QToolButton>(window, "btnSound")->click();
+    Find<QToolButton>(window, "btnPlay")->click();
+    ASSERT_TRUE(ServeUntil([&] { return started() >= 3 && !player.Active(); })) << Log(window);
+    test::ServeFor(1000);
+    EXPECT_EQ(started(), 3) << Log(window);
+    EXPECT_FALSE(player.Active());
+    EXPECT_FALSE(player.FailedOpen());
+    EXPECT_TRUE(Prompts.Messages().empty());
 }
 
 // Regression: Back after a clip had played to its end went back to the start, not 4 s before the
