@@ -79,6 +79,16 @@ protected:
         ASSERT_TRUE(PlayerAt(window, Seconds)) << test::PlayerLog(window.Video().Player()).toStdString();
     }
 
+    // Shows the window, its player paused at Seconds of the video it loads.
+    static void ShowPausedAt(TfrmViewLog& window, double Seconds)
+    {
+        window.show();
+        ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoLength() > 0; })) << Log(window);
+        window.Video().Player().SetPosition(Seconds);
+        window.Video().Player().RequestTimePos();
+        ASSERT_TRUE(PlayerAt(window, Seconds)) << Log(window);
+    }
+
     // The video area as a failed open of Name leaves it: its caption, no player buttons, no
     // sync actions.
     static void ExpectFailedOpen(TfrmViewLog& window, const std::string& Name)
@@ -656,12 +666,8 @@ TEST_F(ViewLogVideoTest, BackwardStepsFourSecondsBack)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TfrmViewLog window({QString::fromStdString(RideWith(LongClip))});
-        window.show();
         TMPlayer& player = window.Video().Player();
-        ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoLength() > 0; })) << Log(window);
-        player.SetPosition(c.at);
-        player.RequestTimePos();
-        ASSERT_TRUE(PlayerAt(window, c.at)) << Log(window);
+        ShowPausedAt(window, c.at);
 
         const qsizetype before = test::PlayerLog(player).size();
         c.act(window);
@@ -1281,12 +1287,8 @@ TEST_F(ViewLogVideoTest, ASoundThatPlaysNoBetterMutedIsStartedMutedOnce)
 TEST_F(ViewLogVideoTest, BackAfterTheEndGoesFourSecondsBackFromTheEnd)
 {
     TfrmViewLog window({QString::fromStdString(RideWith(LongClip))});
-    window.show();
     TMPlayer& player = window.Video().Player();
-    ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoLength() > 0; })) << Log(window);
-    player.SetPosition(118.0);
-    player.RequestTimePos();
-    ASSERT_TRUE(PlayerAt(window, 118.0)) << Log(window);
+    ShowPausedAt(window, 118.0);
     Find<QToolButton>(window, "btnPlay")->click();
     ASSERT_TRUE(ServeUntil([&] { return !player.Active(); })) << Log(window);
     const double end = Shown(window);
@@ -1306,12 +1308,8 @@ TEST_F(ViewLogVideoTest, BackAfterTheEndGoesFourSecondsBackFromTheEnd)
 TEST_F(ViewLogVideoTest, RunsThatShareAClipKeepItsPlayerWhereItWas)
 {
     TfrmViewLog window({QString::fromStdString(RideWith(LongClip))});
-    window.show();
     TMPlayer& player = window.Video().Player();
-    ASSERT_TRUE(ServeUntil([&] { return window.Video().VideoLength() > 0; })) << Log(window);
-    player.SetPosition(0.9);
-    player.RequestTimePos();
-    ASSERT_TRUE(PlayerAt(window, 0.9)) << Log(window);
+    ShowPausedAt(window, 0.9);
     const qint64 process = PlayerProcess(window);
 
     Action(window, "actNextRun")->trigger();
