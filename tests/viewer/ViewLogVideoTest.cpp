@@ -160,7 +160,7 @@ protected:
         return darkest;
     }
 
-    // The speed once the player has answered every question of its speed, one of the test's last.
+    // The speed once the player has answered every question of it, the last one the test's own.
     static double AnsweredSpeed(TfrmViewLog& window)
     {
         TMPlayer& player = window.Video().Player();
@@ -1303,8 +1303,8 @@ TEST_F(ViewLogVideoTest, BackAfterTheEndGoesFourSecondsBackFromTheEnd)
     EXPECT_TRUE(Prompts.Messages().empty());
 }
 
-// Regression check: runs that share one clip keep its player from one run to the next, where it
-// was; only another file starts the player again.
+// Runs that share one clip keep its player from one run to the next, where it was: only another
+// file starts the player again.
 TEST_F(ViewLogVideoTest, RunsThatShareAClipKeepItsPlayerWhereItWas)
 {
     TfrmViewLog window({QString::fromStdString(RideWith(LongClip))});
