@@ -342,7 +342,14 @@ void TDataPanel::Place()
 {
     if (Docked())
         return;
-    setGeometry(Left(Shown), Container.y(), width(), Container.height());
+    const QRect place(Left(Shown), Container.y(), width(), Container.height());
+    // A slide under way goes on to the new place.
+    if (Sliding) {
+        Sliding->setEndValue(place.topLeft());
+        resize(place.size());
+    } else {
+        setGeometry(place);
+    }
     raise();
 }
 
@@ -351,10 +358,13 @@ void TDataPanel::Slide(bool Out)
     if (Docked() || Shown == Out)
         return;
     Shown = Out;
-    auto* slide = new QPropertyAnimation(this, "pos", this);
-    slide->setDuration(kSlideMs);
-    slide->setEndValue(QPoint(Left(Out), y()));
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    // A slide the other way under way gives way to this one.
+    if (Sliding)
+        Sliding->stop();
+    Sliding = new QPropertyAnimation(this, "pos", this);
+    Sliding->setDuration(kSlideMs);
+    Sliding->setEndValue(QPoint(Left(Out), y()));
+    Sliding->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 // Docked, the panel takes its place right of the chart.

@@ -5,6 +5,8 @@
 // when the pointer reaches its edge (back when the pointer enters the chart); docked it stands
 // beside the chart.
 
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -74,8 +76,9 @@ private:
     QAction& actHideData;
     QWidget& Container;
     QBoxLayout& DockLayout;
-    bool Shown = false;  // undocked and slid out
-    TRunEvents Events;   // of the range shown, for the lists' double-click
+    bool Shown = false;                    // undocked and slid out
+    QPointer<QPropertyAnimation> Sliding;  // the slide under way
+    TRunEvents Events;                     // of the range shown, for the lists' double-click
 
     QPushButton* btnTimePos = nullptr;
     QToolButton* btnViewData = nullptr;

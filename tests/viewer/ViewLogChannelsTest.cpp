@@ -5,9 +5,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolBar>
+
+#include <algorithm>
 
 #include "ButtonCaption.h"
 #include "ChannelTitles.h"
@@ -422,17 +425,25 @@ TEST_F(ViewLogChannelsTest, EventCountCaptionsShowWholeWithManyEvents)
         }
         EXPECT_EQ(panel->geometry().right(), panel->parentWidget()->width() - 1) << where;
     };
+    // Whatever happens on its way, a slide ends where the panel lies whole in the window.
+    const auto slid = [&] {
+        const QList<QPropertyAnimation*> slides = panel->findChildren<QPropertyAnimation*>();
+        return std::none_of(slides.begin(), slides.end(),
+                            [](auto* slide) { return slide->state() == QAbstractAnimation::Running; });
+    };
     panel->Slide(true);
-    ASSERT_TRUE(
-        test::ProcessEventsUntil([&] { return panel->x() == panel->parentWidget()->width() - panel->width(); }));
+    ASSERT_TRUE(test::ProcessEventsUntil(slid));
     expectWhole("61 and 29 events");
     Screenshot(window, "ViewLogEventCounts");
 
-    // Counts of more digits, in the docked panel too.
+    // Counts of more digits, in the docked panel too; the panel widened as it slides out.
     for (size_t count : {1234u, 99999u}) {
         TRunView view;
         view.Events = {TEventArray(count), TEventArray(count), TEventArray(count), TEventArray(count)};
+        panel->Slide(false);
+        panel->Slide(true);
         panel->ShowRange(view);
+        ASSERT_TRUE(test::ProcessEventsUntil(slid));
         expectWhole(std::to_string(count) + " events");
     }
     Action(window, "actViewData")->trigger();
